@@ -1,0 +1,48 @@
+#pragma once
+// The pack layer: the data archive "343.dat", loose files that override its members, and the
+// two-slot load area through which every loader reads a whole file.
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Last-error codes of the pack layer (0 = none; other positive values are errno codes).
+enum PackErrorCode : int32_t {
+    PACK_OK = 0,
+    PACK_NOT_FOUND = 2,
+    PACK_NO_MEMORY_ENTRY = 301,
+    PACK_NO_MEMORY_ARCHIVE = 302,
+    PACK_NOT_OPEN = 303,
+    PACK_SEEK_BEYOND_END = 304,
+    PACK_BAD_SIGNATURE = 306,
+    PACK_NAME_TOO_LONG = 307,
+    PACK_EXTRA_TOO_LONG = 308,
+    PACK_INFLATE_FAILED = 309,
+    PACK_INFLATE_TRUNCATED = 310,
+    PACK_INFLATE_BAD_DATA = 311,
+    PACK_BAD_METHOD = 312,
+    PACK_BAD_COMMENT = 313,
+};
+
+// The handle loaders keep: offsets into the load area (slot 0 starts at 0, slot 1 at 1,000,000).
+struct PackFile {
+    int32_t end = 0;
+    int32_t position = 0;
+};
+
+constexpr int32_t PACK_SLOT1_BASE = 1000000;
+
+void packOpenArchive(const std::string& fileName);
+int32_t packLastError();
+
+void packFileOpen(PackFile& file, const std::string& name);
+void packFileRead(PackFile& file, void* dest, int32_t n);
+void packFileReadLine(PackFile& file, std::string& line);
+void packFileSeek(PackFile& file, int32_t pos);
+void packFileClose(PackFile& file);
+void packReleaseLoadArea();
+
+// The bytes of an open file from its position to its end, for loaders that take a span.
+std::span<const uint8_t> packFileBytes(const PackFile& file);
+
+// Forgets every archive and frees the slots, so that a test starts clean.
+void packReset();

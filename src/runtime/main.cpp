@@ -1,0 +1,2 @@
+// Placeholder entry point; the frame loop comes next.
+int main() { return 0; }

@@ -1,0 +1,12 @@
+#pragma once
+// The scene script's section loaders, called by the first frame in this order.
+#include <string>
+
+void loadMaterials(const std::string& fileName);
+void loadSpritesAndMoveLists(const std::string& fileName);
+void loadScenes(const std::string& fileName);
+
+// Number of scenes loaded (the statistics overlay shows it).
+int sceneCount();
+// Sets the active camera index of the first scene, when one is loaded (the camera keys).
+void sceneSetFirstCamera(int index);

@@ -1,0 +1,58 @@
+// The shared GL test window.
+#include "support/gl_context.h"
+
+#include <GL/freeglut.h>  // window creation for the test context
+
+#include <algorithm>
+#include <cstdlib>
+
+static struct {
+    int window = 0;
+    int width = 0, height = 0;
+} gTestGl;
+
+static void glTestDisplay() {}
+
+bool glTestContext(int width, int height) {
+    if (!std::getenv("DISPLAY")) return false;
+    if (!gTestGl.window) {
+        int argc = 1;
+        char name[] = "tovexa-test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+        glutInitWindowSize(width, height);
+        gTestGl.window = glutCreateWindow("tovexa-test");
+        glutDisplayFunc(glTestDisplay);
+        glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    }
+    glutSetWindow(gTestGl.window);
+    if (width != gTestGl.width || height != gTestGl.height) {
+        glutReshapeWindow(width, height);
+        // Let the window system apply the new size before the test draws.
+        for (int i = 0; i < 20 && (glutGet(GLUT_WINDOW_WIDTH) != width || glutGet(GLUT_WINDOW_HEIGHT) != height); i++)
+            glutMainLoopEvent();
+        gTestGl.width = width;
+        gTestGl.height = height;
+    }
+    glViewport(0, 0, width, height);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    return true;
+}
+
+int glTestWidth() { return gTestGl.width; }
+int glTestHeight() { return gTestGl.height; }
+
+std::vector<uint8_t> glTestReadPixels(int x, int y, int width, int height) {
+    std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> rows(bottomUp.size());
+    size_t stride = size_t(width) * 4;
+    for (int r = 0; r < height; r++)
+        std::copy_n(bottomUp.data() + (height - 1 - r) * stride, stride, rows.data() + r * stride);
+    return rows;
+}
+
+std::vector<uint8_t> glTestReadFrame() { return glTestReadPixels(0, 0, gTestGl.width, gTestGl.height); }
