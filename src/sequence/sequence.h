@@ -42,3 +42,22 @@ void loadSequence(Sequence& sequence, const std::string& fileName);
 void runSequence(Sequence& sequence, int32_t now, int32_t previous, bool finish, int32_t firstLayer,
                  int32_t lastLayer);
 float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLength);
+
+// One command as its handler sees it: the event, and the local times of this and the previous
+// frame at which its parameters are evaluated.
+struct CommandRun {
+    const SequenceEvent& event;
+    const SequenceCommand& command;
+    int32_t now, previous;
+    int32_t localTime, previousLocalTime;
+};
+
+// The evaluated value of the command's last parameter called name (a later one wins), or
+// fallback when the command has none; commandText is the text of a name parameter.
+float commandNumber(const CommandRun& run, const char* name, float fallback = 0);
+std::string commandText(const CommandRun& run, const char* name);
+
+// Handlers of the kinds drawn by other subsystems; the sequencer's dispatch calls them.
+void runSpriteCommand(const CommandRun& run);
+void runMoveListCommand(const CommandRun& run);
+void runScene3DCommand(const CommandRun& run);
