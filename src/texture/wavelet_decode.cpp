@@ -99,16 +99,8 @@ void imageDequantize(std::span<const int32_t> coefficients, std::span<const doub
     int approx = levels + 1;
     double factor[WAVELET_MAX_LEVELS + 2];
     for (int k = 0; k <= approx; k++) factor[k] = tables[k] != 0 ? 1.0 / tables[k] : 0.0;
-    // The level of a coefficient is the smaller of its column's and its row's level, where the
-    // level of a column x is the k with width >> (k+1) <= x < width >> k (the approximation
-    // columns count as level L + 1).
-    auto levelOf = [approx](int pos, int size) {
-        int k = 0;
-        while (k < approx && pos < (size >> (k + 1))) k++;
-        return k;
-    };
     for (int y = 0; y < height; y++) {
-        int rowLevel = levelOf(y, height);
+        int rowLevel = imageLineLevel(y, height, levels);
         const int32_t* in = coefficients.data() + size_t(y) * width;
         double* out = plane.data() + size_t(y) * width;
         // Columns from the right: level 0 columns first, each segment with one factor.

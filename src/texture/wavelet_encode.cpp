@@ -35,15 +35,9 @@ struct LevelMap {
 LevelMap levelMap(int width, int height, int levels) {
     LevelMap map;
     map.level.resize(size_t(width) * height);
-    int approx = levels + 1;
-    auto levelOf = [approx](int pos, int size) {
-        int k = 0;
-        while (k < approx && pos < (size >> (k + 1))) k++;
-        return k;
-    };
     for (int y = 0; y < height; y++) {
-        int ly = levelOf(y, height);
-        for (int x = 0; x < width; x++) map.level[size_t(y) * width + x] = uint8_t(std::min(ly, levelOf(x, width)));
+        int ly = imageLineLevel(y, height, levels);
+        for (int x = 0; x < width; x++) map.level[size_t(y) * width + x] = uint8_t(std::min(ly, imageLineLevel(x, width, levels)));
     }
     return map;
 }

@@ -34,6 +34,15 @@ std::string imageCheck(const WaveletHeader& header, size_t fileSize);
 void imageExpandCoefficients(std::span<const uint8_t> symbols, uint32_t symbolCount, std::span<const uint8_t> values,
                              uint32_t valueCount, int valueBits, std::span<int32_t> coefficients);
 
+// The level of a row or column of the pyramid: the k with size >> (k+1) <= pos < size >> k, or
+// L + 1 inside the approximation band. A coefficient's level is the smaller of its row's and its
+// column's.
+inline int imageLineLevel(int pos, int size, int levels) {
+    int k = 0;
+    while (k <= levels && pos < (size >> (k + 1))) k++;
+    return k;
+}
+
 // Coefficients times the level's factor 1/Q[k] (0 where Q[k] is 0), into doubles.
 void imageDequantize(std::span<const int32_t> coefficients, std::span<const double> tables, int width, int height,
                      int levels, std::span<double> plane);
