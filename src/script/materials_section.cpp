@@ -1,3 +1,60 @@
-// MATERIALS section: filled in by the materials loader.
+// MATERIALS section: named textures from generator programs, render targets and pictures.
+#include <GL/freeglut.h>  // glutGet: the window size that render targets follow
+
+#include <cstdio>
+
+#include "proctex/proctex.h"
+#include "script/material.h"
+#include "script/materials.h"
 #include "script/script.h"
-void loadMaterials(const std::string&) {}
+#include "texture/texture.h"
+
+// A generator picture, or a black one for a render target, made into a texture.
+static int32_t generatedTexture(const MaterialRequest& r, TextureSize& size) {
+    if (r.width < 1 || r.height < 1 || r.width > MATERIAL_MAX_EDGE || r.height > MATERIAL_MAX_EDGE) {
+        std::fprintf(stderr, "tovexa: material %s: size %d x %d is outside 1..%d; using a black picture\n",
+                     r.name.c_str(), r.width, r.height, MATERIAL_MAX_EDGE);
+        const uint8_t black[3] = {0, 0, 0};
+        return uploadPixels(black, 1, 1, r.format, r.filter, r.wrap, r.alpha, r.invert, r.compressible, &size);
+    }
+    genInit(r.width, r.height);
+    if (r.source == MaterialSource::Generator) genRunProgramFile(r.file);
+    const GenState& gen = genState();
+    int32_t texture = uploadPixels(gen.buffers[4].data(), gen.width, gen.height, r.format, r.filter, r.wrap, r.alpha,
+                                   r.invert, r.compressible, &size);
+    genRelease();
+    return texture;
+}
+
+void materialBuild(const MaterialRequest& r) {
+    Material m;
+    m.name = r.name;
+    TextureSize size;
+    switch (r.source) {
+    case MaterialSource::Generator:
+    case MaterialSource::RenderTarget:
+        m.texture = generatedTexture(r, size);
+        m.translucent = r.alpha < 255;
+        break;
+    case MaterialSource::Picture:
+        m.texture = uploadImage(r.file, r.format, r.filter, r.wrap, r.alpha, r.invert, r.compressible, &size);
+        m.translucent = r.alpha < 255;
+        break;
+    case MaterialSource::PictureWithMask:
+        m.texture = uploadImageWithMask(r.file, r.mask, r.format, r.filter, r.wrap, r.invert, r.compressible, &size);
+        m.translucent = 1;
+        break;
+    }
+    m.width = size.width;
+    m.height = size.height;
+    materialList().items.push_back(std::move(m));
+}
+
+void loadMaterials(const std::string& fileName) {
+    MaterialWords words;
+    int32_t windowWidth = glutGet(GLUT_WINDOW_WIDTH), windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    scriptReadFile(fileName, [&](const ScriptEntry& entry) {
+        MaterialRequest request;
+        if (materialParseLine(entry, words, windowWidth, windowHeight, request)) materialBuild(request);
+    });
+}
