@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>  // two pixels at a time in the colour conversion
+#endif
 
 #include "pack/byte_reader.h"
 
@@ -114,10 +119,83 @@ void imageDequantize(std::span<const int32_t> coefficients, std::span<const doub
     }
 }
 
-uint8_t imageSampleToByte(double v) {
-    if (!(v > 0)) return 0;  // NaN from damaged tables reads as 0 as well
-    if (v >= 255) return 255;
-    return uint8_t(std::lrint(v));  // the default rounding mode: halves to even
+// imageExpandCoefficients and imageDequantize in one walk: zeros are written as runs, each other
+// coefficient is multiplied by the factor of its level as it is placed.
+static void expandDequantized(std::span<const uint8_t> symbols, uint32_t symbolCount, std::span<const uint8_t> values,
+                              uint32_t valueCount, int valueBits, std::span<const double> tables, int width,
+                              int height, int levels, double* plane) {
+    const int approx = levels + 1;
+    double factor[WAVELET_MAX_LEVELS + 2];
+    for (int k = 0; k <= approx; k++) factor[k] = tables[k] != 0 ? 1.0 / tables[k] : 0.0;
+    std::vector<uint8_t> columnLevel(static_cast<size_t>(width)), rowLevel(static_cast<size_t>(height));
+    for (int x = 0; x < width; x++) columnLevel[size_t(x)] = uint8_t(imageLineLevel(x, width, levels));
+    for (int y = 0; y < height; y++) rowLevel[size_t(y)] = uint8_t(imageLineLevel(y, height, levels));
+
+    const size_t n = size_t(width) * height;
+    uint64_t nSymbols = std::min<uint64_t>(symbolCount, uint64_t(symbols.size()) * 4);
+    uint64_t nValues = std::min<uint64_t>(valueCount, uint64_t(values.size()) * 8 / uint64_t(valueBits));
+    auto symbol = [&](uint64_t i) { return (symbols[i >> 2] >> ((i & 3) * 2)) & 3; };
+    // o is the output index; x, y its column and row, kept along without dividing.
+    size_t o = 0, x = 0, y = 0;
+    const size_t w = size_t(width);
+    auto advance = [&](size_t count) {
+        o += count;
+        x += count;
+        while (x >= w) {
+            x -= w;
+            y++;
+        }
+    };
+    // Values are taken in order from a 64-bit window over the value stream. Symbols 0, 2 and 3
+    // take the same path without branching on the symbol (the values of a picture are
+    // unpredictable); only runs leave it.
+    const uint8_t* valueBytes = values.data();
+    const size_t valueSize = values.size();
+    size_t valuePos = 0;
+    uint64_t window = 0;
+    int windowBits = 0;
+    const uint32_t valueMask = (1u << valueBits) - 1;
+    auto nextValue = [&]() -> uint32_t {
+        if (windowBits < valueBits) {
+            while (windowBits <= 56 && valuePos < valueSize) {
+                window |= uint64_t(valueBytes[valuePos++]) << windowBits;
+                windowBits += 8;
+            }
+        }
+        uint32_t v = uint32_t(window) & valueMask;
+        window >>= valueBits;
+        windowBits -= valueBits;
+        return v;
+    };
+    uint64_t i = 0, j = 0;
+    while (o < n && i < nSymbols) {
+        unsigned s = symbol(i);
+        bool needsValue = s != 0;
+        if (needsValue && j >= nValues) break;
+        if (s == 1) {
+            if (i + 1 >= nSymbols) break;
+            uint64_t run = (uint64_t(symbol(i + 1)) << valueBits) + nextValue() + 1;
+            size_t take = size_t(std::min<uint64_t>(run, n - o));
+            std::fill(plane + o, plane + o + take, 0.0);
+            advance(take);
+            i += 2;
+            j++;
+            continue;
+        }
+        // v when s is 2, -v when s is 3, 0 when s is 0 (no value is taken then).
+        int32_t v = needsValue ? int32_t(nextValue()) : 0;
+        int32_t negate = -int32_t(s == 3);
+        double f = factor[std::min(columnLevel[x], rowLevel[y])];
+        plane[o] = double((v ^ negate) - negate) * f;
+        o++;
+        if (++x == w) {
+            x = 0;
+            y++;
+        }
+        i++;
+        j += needsValue;
+    }
+    std::fill(plane + o, plane + n, 0.0);  // what the streams leave is 0
 }
 
 // Tables of all channels come first, then each channel's symbol and value streams.
@@ -134,21 +212,21 @@ std::string imageDecode(std::span<const uint8_t> bytes, std::vector<uint8_t>& pi
     std::vector<double> tables(size_t(channels) * (levels + 2));
     for (double& q : tables) q = in.f64();
 
-    std::vector<int32_t> coefficients(n);
-    std::vector<double> planes(n * channels), scratch(n);
+    // Every entry is written before it is read, so the buffers are not cleared first. The
+    // working plane is shared; each channel's result has a plane of its own.
+    std::unique_ptr<double[]> workBuffer(new double[n]), resultBuffer(new double[n * channels]);
+    std::span<double> work(workBuffer.get(), n);
     for (int c = 0; c < channels; c++) {
         size_t nSym = size_t(symbolBytes(header.symbolCount[c]));
         size_t nVal = size_t(valueBytes(header.valueCount[c], header.valueBits[c]));
         auto symbols = bytes.subspan(in.pos, nSym);
         auto values = bytes.subspan(in.pos + nSym, nVal);
         in.skip(nSym + nVal);
-        imageExpandCoefficients(symbols, header.symbolCount[c], values, header.valueCount[c], header.valueBits[c],
-                                coefficients);
-        std::span<double> plane(planes.data() + n * c, n);
-        imageDequantize(coefficients, std::span(tables).subspan(size_t(c) * (levels + 2), levels + 2), w, h, levels,
-                        plane);
-        imageInverseTransform(plane, scratch, w, h, levels);
+        expandDequantized(symbols, header.symbolCount[c], values, header.valueCount[c], header.valueBits[c],
+                          std::span(tables).subspan(size_t(c) * (levels + 2), levels + 2), w, h, levels, work.data());
+        imageInverseTransformInto(work, std::span(resultBuffer.get() + n * c, n), w, h, levels);
     }
+    const double* planes = resultBuffer.get();
 
     if (channels == 1) {
         pixels.resize(n);
@@ -156,10 +234,31 @@ std::string imageDecode(std::span<const uint8_t> bytes, std::vector<uint8_t>& pi
         return {};
     }
     pixels.resize(n * 4);
-    const double* Y = planes.data();
+    const double* Y = planes;
     const double* U = Y + n;
     const double* V = U + n;
-    for (size_t i = 0; i < n; i++) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two pixels at a time; clamping with max and min then rounding by the 1.5 * 2^52 shift is
+    // the scalar rule (max gives 0 for NaN, as the scalar test does).
+    const __m128d zero = _mm_setzero_pd(), top = _mm_set1_pd(255.0), shift = _mm_set1_pd(6755399441055744.0);
+    auto toBytes = [&](__m128d v) {
+        v = _mm_min_pd(_mm_max_pd(v, zero), top);
+        return _mm_cvttpd_epi32(_mm_sub_pd(_mm_add_pd(v, shift), shift));
+    };
+    for (; i + 2 <= n; i += 2) {
+        __m128d y = _mm_loadu_pd(Y + i), u = _mm_loadu_pd(U + i), v = _mm_loadu_pd(V + i);
+        __m128d r = _mm_add_pd(y, _mm_mul_pd(_mm_set1_pd(1.140251), v));
+        __m128d b = _mm_add_pd(y, _mm_mul_pd(_mm_set1_pd(2.028398), u));
+        __m128d g = _mm_mul_pd(_mm_sub_pd(_mm_sub_pd(y, _mm_mul_pd(_mm_set1_pd(0.3), r)), _mm_mul_pd(_mm_set1_pd(0.11), b)),
+                               _mm_set1_pd(1.694915));
+        __m128i bi = toBytes(b), gi = toBytes(g), ri = toBytes(r);
+        // Lanes 0 and 1 of each hold the two pixels' values; build B G R 0 words.
+        __m128i words = _mm_or_si128(_mm_or_si128(bi, _mm_slli_epi32(gi, 8)), _mm_slli_epi32(ri, 16));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&pixels[i * 4]), words);
+    }
+#endif
+    for (; i < n; i++) {
         double r = Y[i] + 1.140251 * V[i];
         double b = Y[i] + 2.028398 * U[i];
         double g = (Y[i] - 0.3 * r - 0.11 * b) * 1.694915;

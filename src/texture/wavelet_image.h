@@ -50,9 +50,19 @@ void imageDequantize(std::span<const int32_t> coefficients, std::span<const doub
 // The inverse transform of the whole plane in place, coarsest level first; scratch is a second
 // plane of the same size.
 void imageInverseTransform(std::span<double> plane, std::span<double> scratch, int width, int height, int levels);
+// The same with the result in out; plane is used as working space and left changed.
+void imageInverseTransformInto(std::span<double> plane, std::span<double> out, int width, int height, int levels);
 
-// Sample to byte: 0 at or below 0, 255 at or above 255, else rounded, halves to even.
-uint8_t imageSampleToByte(double v);
+// Sample to byte: 0 at or below 0, 255 at or above 255, else rounded, halves to even. Adding
+// and taking away 1.5 * 2^52 rounds in the default rounding mode (to nearest, halves to even;
+// the compiler may not fold the two without fast-math)
+// without a library call.
+inline uint8_t imageSampleToByte(double v) {
+    if (!(v > 0)) return 0;  // NaN from damaged tables reads as 0 as well
+    if (v >= 255) return 255;
+    double shifted = v + 6755399441055744.0;
+    return uint8_t(shifted - 6755399441055744.0);
+}
 
 // Decodes a whole file. pixels becomes width * height bytes (grey) or width * height * 4 bytes
 // (colour, memory order blue, green, red, 0) and "" is returned. A damaged file (a bits value
