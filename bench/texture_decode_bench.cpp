@@ -15,41 +15,25 @@
 #include "texture/png_file.h"
 #include "texture/wavelet_encode.h"
 #include "texture/wavelet_image.h"
+#include "texture_pictures.h"
 
 namespace {
 
 // A photograph-like picture: smooth light, value-noise texture at several scales, hard edges,
 // and, with grain on, the fine noise every photograph has.
 std::vector<uint8_t> photoLike(int size, bool grain) {
-    auto noise = [](int x, int y, int cell, uint32_t seed) {
-        auto lattice = [seed](int i, int j) {
-            uint32_t h = uint32_t(i) * 374761393u + uint32_t(j) * 668265263u + seed * 2246822519u;
-            h = (h ^ (h >> 13)) * 1274126177u;
-            return double(h & 0xFFFF) / 65535.0;
-        };
-        double fx = double(x) / cell, fy = double(y) / cell;
-        int ix = int(fx), iy = int(fy);
-        double tx = fx - ix, ty = fy - iy;
-        tx = tx * tx * (3 - 2 * tx);
-        ty = ty * ty * (3 - 2 * ty);
-        double a = lattice(ix, iy) * (1 - tx) + lattice(ix + 1, iy) * tx;
-        double b = lattice(ix, iy + 1) * (1 - tx) + lattice(ix + 1, iy + 1) * tx;
-        return a * (1 - ty) + b * ty;
-    };
     std::vector<uint8_t> rgb(size_t(size) * size * 3);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
             double n = 0, amp = 0.5;
-            for (int o = 0; o < 6; o++, amp *= 0.5) n += amp * noise(x, y, 128 >> o, uint32_t(o));
+            for (int o = 0; o < 6; o++, amp *= 0.5) n += amp * benchValueNoise(x, y, 128 >> o, uint32_t(o));
             double light = 0.6 + 0.4 * std::sin(x * 0.01) * std::cos(y * 0.013);
             bool object = std::hypot(x - size * 0.6, y - size * 0.4) < size * 0.2;
             double r = object ? 200 * n + 40 : 90 + 120 * n * light;
             double g = object ? 60 + 50 * n : 100 + 100 * n * light;
             double b = object ? 40 : 150 * light + 60 * n;
             if (grain) {
-                uint32_t h = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
-                h = (h ^ (h >> 15)) * 2246822519u;
-                double n = double((h >> 8) % 9) - 4.0;
+                double n = benchGrain(x, y, true);
                 r += n;
                 g += n;
                 b += n;

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "texture/png_file.h"
+#include "texture_pictures.h"
 #include "texture/wavelet_encode.h"
 
 namespace fs = std::filesystem;
@@ -25,22 +26,6 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
 };
-
-double noise(int x, int y, int cell, uint32_t seed) {
-    auto lattice = [seed](int i, int j) {
-        uint32_t h = uint32_t(i) * 374761393u + uint32_t(j) * 668265263u + seed * 2246822519u;
-        h = (h ^ (h >> 13)) * 1274126177u;
-        return double(h & 0xFFFF) / 65535.0;
-    };
-    double fx = double(x) / cell, fy = double(y) / cell;
-    int ix = int(fx), iy = int(fy);
-    double tx = fx - ix, ty = fy - iy;
-    tx = tx * tx * (3 - 2 * tx);
-    ty = ty * ty * (3 - 2 * ty);
-    double a = lattice(ix, iy) * (1 - tx) + lattice(ix + 1, iy) * tx;
-    double b = lattice(ix, iy + 1) * (1 - tx) + lattice(ix + 1, iy + 1) * tx;
-    return a * (1 - ty) + b * ty;
-}
 
 Picture generated(const std::string& name, int size, const std::function<void(int, int, double*)>& pixel) {
     Picture p{name, size, size, std::vector<uint8_t>(size_t(size) * size * 3)};
@@ -58,11 +43,10 @@ std::vector<Picture> pictures() {
     // Photograph-like: lit value-noise landscape with an object and film grain.
     out.push_back(generated("photo", 512, [](int x, int y, double* c) {
         double n = 0, amp = 0.5;
-        for (int o = 0; o < 7; o++, amp *= 0.5) n += amp * noise(x, y, 256 >> o, uint32_t(o));
+        for (int o = 0; o < 7; o++, amp *= 0.5) n += amp * benchValueNoise(x, y, 256 >> o, uint32_t(o));
         double light = 0.6 + 0.4 * std::sin(x * 0.01) * std::cos(y * 0.013);
         bool object = std::hypot(x - 300, y - 200) < 100;
-        uint32_t h = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u);
-        double grain = double(((h ^ (h >> 15)) * 2246822519u >> 8) % 7) - 3.0;
+        double grain = benchGrain(x, y);
         c[0] = (object ? 200 * n + 40 : 90 + 120 * n * light) + grain;
         c[1] = (object ? 60 + 50 * n : 100 + 100 * n * light) + grain;
         c[2] = (object ? 40 : 150 * light + 60 * n) + grain;
