@@ -108,13 +108,15 @@ void closeLauncher() {
     launcherWindowDestroy();
 }
 
-void onCommand(int pressed) {
+}  // namespace
+
+void launcherWindowProc(LauncherMessage message, int pressed) {
+    if (message == LauncherMessage::Close) closeLauncher();
+    if (message != LauncherMessage::Command) return;
     if (pressed == control(LauncherStartButton)) closeLauncher();
     // The program ends at once; the exit chain runs.
     if (pressed == control(LauncherQuitButton)) exit(0);
 }
-
-}  // namespace
 
 std::string launcherModeText(const DisplayMode& mode) {
     return std::to_string(mode.width) + "x" + std::to_string(mode.height) + " / " + std::to_string(mode.bitsPerPixel);
@@ -160,7 +162,7 @@ bool launcherRunDialog(LaunchSettings& settings) {
         return false;
     }
     createControls();
-    launcherWindowRun({onCommand, closeLauncher});
+    launcherWindowRun(launcherWindowProc);
     state.settings = nullptr;
     return true;
 }

@@ -3,6 +3,7 @@
 // state the window keeps while it is open.
 #include "launcher/launcher.h"
 #include "platform/display_modes.h"
+#include "platform/launcher_window.h"
 
 #include <functional>
 #include <string>
@@ -38,5 +39,8 @@ struct LauncherState {
 };
 
 LauncherState& launcherState();
+// The window's procedure: the start button and a close from the desktop read the choices and
+// close the window; the quit button ends the program.
+void launcherWindowProc(LauncherMessage message, int control);
 // Clears the launcher's state and puts launchSettings() back to its starting values.
 void launcherReset();

@@ -18,12 +18,12 @@ enum class LauncherControlKind {
     PushButton,
 };
 
-// What the loop reports. command: a button was pressed (its number); close: the desktop asks
-// to close the window (a window manager's close, not Escape).
-struct LauncherWindowEvents {
-    std::function<void(int control)> command;
-    std::function<void()> close;
+// What the loop reports to the window's procedure.
+enum class LauncherMessage {
+    Command,  // a button was pressed; control is its number
+    Close,    // the desktop asks to close the window (a window manager's close, not Escape)
 };
+using LauncherWindowProc = std::function<void(LauncherMessage message, int control)>;
 
 // Connects to the desktop; false when there is no X display.
 bool launcherWindowConnect();
@@ -52,8 +52,8 @@ int launcherListSelection(int control);          // -1 when nothing is selected
 void launcherFocus(int control);
 
 void launcherWindowShow();
-// Runs the loop until launcherWindowDestroy is called from one of the events.
-void launcherWindowRun(const LauncherWindowEvents& events);
+// Runs the loop, handing every message to proc, until proc calls launcherWindowDestroy.
+void launcherWindowRun(const LauncherWindowProc& proc);
 // Takes the window off the screen; the loop ends.
 void launcherWindowDestroy();
 

@@ -36,7 +36,7 @@ struct LauncherWindowState {
     Fl_Font labelFont = FL_HELVETICA_BOLD;  // its bold form, for the painted labels
     int fontSize = 12;
     std::string fontName = "sans";
-    LauncherWindowEvents events;
+    LauncherWindowProc proc;
     bool open = false;                     // the loop runs while this holds
 };
 
@@ -87,7 +87,7 @@ protected:
 
 void onButton(Fl_Widget*, void* data) {
     LauncherWindowState& state = launcherWindowState();
-    if (state.events.command) state.events.command(int(reinterpret_cast<intptr_t>(data)));
+    if (state.proc) state.proc(LauncherMessage::Command, int(reinterpret_cast<intptr_t>(data)));
 }
 
 // FLTK calls the window's callback for the window manager's close and for Escape; only the
@@ -95,7 +95,7 @@ void onButton(Fl_Widget*, void* data) {
 void onWindowClose(Fl_Widget*, void*) {
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
     LauncherWindowState& state = launcherWindowState();
-    if (state.events.close) state.events.close();
+    if (state.proc) state.proc(LauncherMessage::Close, -1);
 }
 
 void applyFont(Fl_Widget* control) {
@@ -282,13 +282,13 @@ void launcherWindowShow() {
     if (state.window) state.window->show();
 }
 
-void launcherWindowRun(const LauncherWindowEvents& events) {
+void launcherWindowRun(const LauncherWindowProc& proc) {
     LauncherWindowState& state = launcherWindowState();
     if (!state.window) return;
-    state.events = events;
+    state.proc = proc;
     state.open = true;
     while (state.open) Fl::wait();
-    state.events = {};
+    state.proc = nullptr;
     // Deleted here rather than in the event that closed it: FLTK may still be inside its callback.
     delete state.window;
     state.window = nullptr;

@@ -85,6 +85,19 @@ void pressKey(Fl_Window* window, int key) {
     Fl::handle(FL_KEYBOARD, window);
 }
 
+// What a window manager sends when the viewer closes a window: WM_DELETE_WINDOW, through the server.
+void askToClose(Fl_Window* window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = fl_xid(window);
+    event.xclient.message_type = XInternAtom(fl_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(fl_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(fl_display, fl_xid(window), False, NoEventMask, &event);
+    XFlush(fl_display);
+}
+
 std::vector<std::string> entries(Fl_Choice* choice) {
     std::vector<std::string> texts;
     for (int i = 0; i + 1 < choice->size(); ++i) texts.push_back(choice->menu()[i].label());
@@ -284,7 +297,7 @@ TEST_F(LauncherDialog, WindowManagerCloseStartsAndEscapeIsIgnored) {
         pressKey(window, FL_Escape);
         EXPECT_TRUE(window->shown()) << "Escape closed the launcher";
         EXPECT_EQ(Fl::first_window(), window);
-        Fl::handle(FL_CLOSE, window);
+        askToClose(window);
     }));
     EXPECT_EQ(settings.compression, 1);
     EXPECT_EQ(settings.fullscreen, 1);
