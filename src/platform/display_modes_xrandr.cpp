@@ -61,10 +61,10 @@ int screenBitsPerPixel(Display* display) {
     return bits;
 }
 
-// The output the screen's size follows: the primary one, else the first connected output that
-// drives a CRTC.
+// The output the screen's size follows: the primary one (XRandR 1.3 has that notion), else the
+// first connected output that drives a CRTC.
 RROutput mainOutput(Display* display, Window root, XRRScreenResources* resources) {
-    RROutput primary = XRRGetOutputPrimary(display, root);
+    RROutput primary = hasRandr(display, 3) ? XRRGetOutputPrimary(display, root) : None;
     if (primary != None) return primary;
     for (int i = 0; i < resources->noutput; ++i) {
         XRROutputInfo* info = XRRGetOutputInfo(display, resources, resources->outputs[i]);

@@ -68,11 +68,19 @@ Fl_Widget* child(Fl_Window* window, LauncherControl which) { return window->chil
 Fl_Choice* list(Fl_Window* window, LauncherControl which) { return dynamic_cast<Fl_Choice*>(child(window, which)); }
 Fl_Button* button(Fl_Window* window, LauncherControl which) { return dynamic_cast<Fl_Button*>(child(window, which)); }
 
-void click(Fl_Window* window, LauncherControl which) { child(window, which)->do_callback(); }
-
-void toggle(Fl_Window* window, LauncherControl which) {
-    Fl_Button* box = button(window, which);
-    box->value(!box->value());
+// A left click in the middle of the control, as the window receives it from the server.
+void click(Fl_Window* window, LauncherControl which) {
+    Fl_Widget* target = child(window, which);
+    Fl::e_x = target->x() + target->w() / 2;
+    Fl::e_y = target->y() + target->h() / 2;
+    Fl::e_x_root = window->x() + Fl::e_x;
+    Fl::e_y_root = window->y() + Fl::e_y;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    Fl::e_state = FL_BUTTON1;
+    Fl::e_is_click = 1;
+    Fl::handle(FL_PUSH, window);
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, window);
 }
 
 void pressKey(Fl_Window* window, int key) {
@@ -255,8 +263,8 @@ TEST_F(LauncherDialog, ChoicesBecomeTheSettingsAndReachTheDisplay) {
     std::vector<Call> calls;
     launcherState().openDisplayHook = [&calls](int w, int h, int b, int f, int flags) { calls.push_back({w, h, b, f, flags}); };
     gStep = [](Fl_Window* window) {
-        toggle(window, LauncherFullscreenBox);
-        toggle(window, LauncherTrilinearBox);
+        click(window, LauncherFullscreenBox);
+        click(window, LauncherTrilinearBox);
         list(window, LauncherTextureList)->value(2);
         list(window, LauncherSoundList)->value(3);
         list(window, LauncherModeList)->value(0);
@@ -293,7 +301,7 @@ TEST_F(LauncherDialog, WindowManagerCloseStartsAndEscapeIsIgnored) {
     LaunchSettings settings;
     settings.compression = 0;
     ASSERT_TRUE(runDialog(settings, [](Fl_Window* window) {
-        toggle(window, LauncherCompressionBox);
+        click(window, LauncherCompressionBox);
         pressKey(window, FL_Escape);
         EXPECT_TRUE(window->shown()) << "Escape closed the launcher";
         EXPECT_EQ(Fl::first_window(), window);
