@@ -16,17 +16,12 @@
 #include <FL/fl_draw.H>
 #include <X11/Xutil.h>  // after gtest: Xlib's macros clash with its names
 
+#include <GL/freeglut.h>  // the window the display setup opens
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
-// The display step is the display setup's; these tests record the call through
-// launcherState().openDisplayHook instead, so this stand-in only satisfies the linker where the
-// display setup is not part of the build. It must never run.
-__attribute__((weak)) void openDisplay(int, int, int, int, int) {
-    fprintf(stderr, "openDisplay stand-in called\n");
-    abort();
-}
 
 namespace {
 
@@ -372,6 +367,28 @@ void quitFromTheWindow() {
     Fl::add_timeout(10.0, [](void*) { _exit(4); });
     runLauncher(32);
     _exit(5);  // runLauncher returned
+}
+
+// Unchecking "Fullscreen" and starting opens a real window of the chosen mode's size.
+void startWindowed() {
+    gStep = [](Fl_Window* window) {
+        click(window, LauncherFullscreenBox);
+        list(window, LauncherModeList)->value(0);
+        click(window, LauncherStartButton);
+    };
+    Fl::add_timeout(0.0, runStep);
+    Fl::add_timeout(10.0, [](void*) { _exit(4); });
+    runLauncher(GLUT_STENCIL);
+    const LaunchSettings& s = launchSettings();
+    fprintf(stderr, "chosen %dx%d, window %dx%d, stencil %d\n", s.width, s.height, glutGet(GLUT_WINDOW_WIDTH),
+            glutGet(GLUT_WINDOW_HEIGHT), glutGet(GLUT_WINDOW_STENCIL_SIZE) > 0);
+    _exit(0);
+}
+
+TEST_F(LauncherProcess, UncheckedFullscreenOpensAWindowOfTheChosenSize) {
+    std::string size = std::to_string(Fl::w()) + "x" + std::to_string(Fl::h());
+    EXPECT_EXIT(startWindowed(), ::testing::ExitedWithCode(0),
+                "chosen " + size + ", window " + size + ", stencil 1");
 }
 
 TEST_F(LauncherProcess, QuitEndsAtOnceWithoutDisplay) {
