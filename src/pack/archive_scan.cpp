@@ -101,6 +101,19 @@ const CentralRecord* findCentral(const std::vector<CentralRecord>& records, uint
     return nullptr;
 }
 
+// Whether a local extra field holds a Zip64 record (its data descriptor has 8-byte sizes).
+bool hasZip64Extra(const PackArchive& archive, uint64_t offset, uint32_t length) {
+    uint8_t extra[255];
+    length = uint32_t(packArchiveReadAt(archive, offset, extra, length));
+    ByteReader r(std::span<const uint8_t>(extra, length));
+    while (r.remaining() >= 4) {
+        uint16_t id = r.u16(), size = r.u16();
+        if (id == 0x0001) return true;
+        r.skip(size);
+    }
+    return false;
+}
+
 void stopScan(PackArchive& archive, int32_t code, const char* what, uint64_t offset) {
     if (code) packSetError(code);
     archive.scanError = std::string(what) + " at offset " + std::to_string(offset);
@@ -144,12 +157,13 @@ void scanLocalHeaders(PackArchive& archive, const std::vector<CentralRecord>& ce
                 entry.uncompressedSize = rec->uncompressedSize;
             }
         }
+        bool zip64 = descriptor && hasZip64Extra(archive, entry.dataOffset - extraLength, extraLength);
         offset = entry.dataOffset + entry.compressedSize;
         archive.directory.push_back(std::move(entry));
         if (descriptor) {
             uint8_t sig[4];
             bool signed_ = packArchiveReadAt(archive, offset, sig, 4) == 4 && le32(sig) == SIG_DESCRIPTOR;
-            offset += signed_ ? 16 : 12;
+            offset += (signed_ ? 4 : 0) + (zip64 ? 20 : 12);  // CRC and the two sizes, 4 or 8 bytes each
         }
     }
 }
