@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -190,12 +191,26 @@ private:
     double number(const std::string& what) {
         const Tok& t = peek();
         double v = 0;
+        if (t.kind == Tok::Word && t.text.size() == 18 && t.text.compare(0, 2, "0x") == 0) {
+            uint64_t bits = 0;
+            auto [p, ec] = std::from_chars(t.text.data() + 2, t.text.data() + 18, bits, 16);
+            if (ec == std::errc() && p == t.text.data() + 18) {
+                std::memcpy(&v, &bits, 8);
+                next();
+                return v;
+            }
+        }
         if (t.kind == Tok::Word) {
             const char* b = t.text.data();
             const char* e = b + t.text.size();
             if (*b == '+') b++;
+            bool negative = *b == '-';
             auto [p, ec] = std::from_chars(b, e, v);
-            if (ec == std::errc() && p == e) { next(); return v; }
+            if (ec == std::errc() && p == e) {
+                if (v != v) v = negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
+                next();
+                return v;
+            }
         }
         failAt(t, "expected a number for " + what + ", found " + describe(t));
     }

@@ -2,6 +2,7 @@
 #include "sequence/sequence_text.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -9,9 +10,18 @@ namespace {
 // Fields compare by their bits, so that -0 and 0 stay apart.
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The shortest decimal that reads back to the same double.
+// The shortest decimal that reads back to the same double; a NaN other than the plain ones is
+// written as its bits.
 std::string num(double v) {
     char buf[64];
+    if (v != v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        if (bits == 0x7FF8000000000000ull) return "nan";
+        if (bits == 0xFFF8000000000000ull) return "-nan";
+        std::snprintf(buf, sizeof buf, "0x%016llX", static_cast<unsigned long long>(bits));
+        return buf;
+    }
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, p) : "0";
 }
