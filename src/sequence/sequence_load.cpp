@@ -3,7 +3,6 @@
 #include "sequence/sequence_file.h"
 
 #include "geometry/nearest.h"  // time rounding
-#include "pack/pack.h"         // packFileOpen, packFileBytes
 
 #include <algorithm>
 
@@ -80,11 +79,4 @@ void parseSequence(Sequence& sequence, std::span<const uint8_t> bytes) {
     for (double m : file.markers) sequence.markers.push_back(int16_t(uint16_t(uint32_t(ticks(m)) & 0xFFFF)));
     sequence.events.reserve(file.events.size());
     for (const SeqFileEvent& e : file.events) sequence.events.push_back(playerEvent(e));
-}
-
-void loadSequence(Sequence& sequence, const std::string& fileName) {
-    PackFile file;
-    packFileOpen(file, fileName);
-    parseSequence(sequence, packFileBytes(file));
-    packFileClose(file);
 }
