@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>  // gluOrtho2D
 
+#include <string_view>
+
 namespace {
 
 // A full-viewport quad in one colour, blended with whatever blending is set. Lighting stays off.
@@ -45,7 +47,7 @@ void glClearColorCommand(const CommandRun& run) {
 }
 
 struct GlAction {
-    const char* action;
+    std::string_view action;
     void (*run)(const CommandRun&, CommandPass&);
 };
 
@@ -61,7 +63,7 @@ const GlAction kGlActions[] = {
 
 void runGlCommand(const CommandRun& run, CommandPass& pass) {
     for (const GlAction& a : kGlActions)
-        if (run.command.action == a.action) {
+        if (std::string_view(run.command.action) == a.action) {
             a.run(run, pass);
             return;
         }

@@ -2,6 +2,8 @@
 // with the subsystems that draw them.
 #include "sequence/sequence_internal.h"
 
+#include <string_view>
+
 namespace {
 
 void spriteKind(const CommandRun& run, CommandPass&) { runSpriteCommand(run); }
@@ -9,7 +11,7 @@ void moveListKind(const CommandRun& run, CommandPass&) { runMoveListCommand(run)
 void scene3DKind(const CommandRun& run, CommandPass&) { runScene3DCommand(run); }
 
 struct KindHandler {
-    const char* kind;
+    std::string_view kind;
     void (*run)(const CommandRun&, CommandPass&);
 };
 
@@ -22,7 +24,7 @@ const KindHandler kKindHandlers[] = {
 
 const KindHandler* findKind(const std::string& kind) {
     for (const KindHandler& h : kKindHandlers)
-        if (kind == h.kind) return &h;
+        if (std::string_view(kind) == h.kind) return &h;
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -45,10 +46,10 @@ void restoreStandardState() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-const SequenceParam* lastParam(const CommandRun& run, const char* name) {
+const SequenceParam* lastParam(const CommandRun& run, std::string_view name) {
     const auto& params = run.command.params;
     for (size_t i = params.size(); i-- > 0;)
-        if (params[i].name == name) return &params[i];
+        if (std::string_view(params[i].name) == name) return &params[i];
     return nullptr;
 }
 
