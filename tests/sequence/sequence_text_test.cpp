@@ -207,3 +207,25 @@ TEST(SequenceTool, CompilesDecompilesAndReportsErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// The worked example of docs/timeline.md compiles and its decompiled text compiles to the same.
+TEST(SequenceText, TheDocumentedExampleCompiles) {
+    std::ifstream in(std::string(TOVEXA_SOURCE_DIR) + "/docs/timeline.md");
+    std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t section = doc.find("## A worked example");
+    ASSERT_NE(section, std::string::npos);
+    size_t open = doc.find("```\n", section);
+    size_t close = doc.find("```", open + 4);
+    ASSERT_NE(close, std::string::npos);
+    std::vector<uint8_t> bytes = compileText(doc.substr(open + 4, close - open - 4));
+    EXPECT_EQ(compileText(decompileBytes(bytes)), bytes);
+    Sequence s;
+    parseSequence(s, bytes);
+    ASSERT_EQ(s.events.size(), 4u);
+    EXPECT_EQ(s.end, 480);
+    EXPECT_EQ(s.events[3].start, 450);
+}
+
+}  // namespace

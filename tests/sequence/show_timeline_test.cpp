@@ -4,6 +4,7 @@
 
 #include "support/gl_context.h"
 #include "support/golden.h"
+#include "texture/texture_settings.h"
 
 #include <GL/gl.h>
 
@@ -19,6 +20,7 @@ struct ShowTimeline : ::testing::Test {
     Sequence show;
     void SetUp() override {
         sequenceReset();
+        textureSettings().maxTextureSize = 1024;  // grabs and viewports are limited by it
         std::ifstream in(std::string(TOVEXA_SOURCE_DIR) + "/demo/timeline/show.txt");
         std::stringstream text;
         text << in.rdbuf();
@@ -71,16 +73,16 @@ TEST_F(ShowTimeline, StencilMaskShowsColourThroughTheInsects) {
     EXPECT_LT(corner[0], 10);  // the pattern's top row is empty
 }
 
+// The box mask starts each bar as a square of about 100 pixels in the lower-left corner and
+// grows (24.0 s itself still belongs to the insect mask: an event's last tick is included).
 TEST_F(ShowTimeline, BoxMaskGrowsOverTheBar) {
     GL_TEST_CONTEXT(kSize, kSize);
-    auto lit = [](const std::vector<uint8_t>& f) {
-        int n = 0;
-        for (size_t i = 0; i < f.size(); i += 4) n += f[i] > 100;
-        return n;
-    };
-    int early = lit(frameAt(24.1)), late = lit(frameAt(24.9));
-    EXPECT_GT(late, early);
-    EXPECT_GT(late, kSize * kSize / 4);
+    std::vector<uint8_t> start = frameAt(24.05), half = frameAt(24.5);
+    EXPECT_GT(at(start, 50, kSize - 1 - 50)[0], 100);
+    EXPECT_GT(at(start, 99, kSize - 1 - 99)[0], 100);
+    EXPECT_LT(at(start, 120, kSize - 1 - 50)[0], 20);
+    EXPECT_LT(at(start, 50, kSize - 1 - 120)[0], 20);
+    EXPECT_GT(at(half, 200, kSize - 1 - 200)[0], 100);
 }
 
 TEST_F(ShowTimeline, StaticAndInsectsOverTheWash) {
