@@ -94,6 +94,7 @@ void synthLimit(SynthStereo& mix, float ceiling) {
     int64_t frames = mix.frames();
     std::vector<float> need(static_cast<size_t>(frames));
     for (int64_t n = 0; n < frames; n++) {
+        if (!std::isfinite(mix.left[n]) || !std::isfinite(mix.right[n])) mix.left[n] = mix.right[n] = 0.0f;
         float peak = std::max(std::fabs(mix.left[n]), std::fabs(mix.right[n]));
         need[n] = peak > ceiling ? ceiling / peak : 1.0f;
     }

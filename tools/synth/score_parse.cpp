@@ -50,6 +50,14 @@ struct Parser {
     }
 };
 
+// A word in quotes for a message.
+std::string quote(std::string_view word) {
+    std::string out(1, '"');
+    out.append(word);
+    out.push_back('"');
+    return out;
+}
+
 std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
     size_t i = 0;
@@ -163,7 +171,7 @@ const std::pair<const char*, SynthWave> kWaves[] = {{"sine", SynthWave::Sine},
 // "voice NAME key=value ..."
 void parseVoice(Parser& p, const std::vector<std::string_view>& words, int line) {
     if (words.size() < 2) return p.error(line, "voice needs a name");
-    if (p.voiceIndex.count(words[1])) return p.error(line, "voice \"" + std::string(words[1]) + "\" is defined twice");
+    if (p.voiceIndex.count(words[1])) return p.error(line, "voice " + quote(words[1]) + " is defined twice");
     if (p.result.score.voices.size() >= kMaxVoices) return p.error(line, "too many voices");
     SynthVoice voice;
     voice.name = std::string(words[1]);
@@ -171,7 +179,7 @@ void parseVoice(Parser& p, const std::vector<std::string_view>& words, int line)
         size_t eq = words[i].find('=');
         std::string_view key = words[i].substr(0, eq);
         std::string_view text = eq == std::string_view::npos ? std::string_view() : words[i].substr(eq + 1);
-        std::string quoted = "\"" + std::string(words[i]) + "\"";
+        std::string quoted = quote(words[i]);
         if (key == "kind") {
             if (auto kind = lookupName(text, kKinds)) voice.kind = *kind;
             else p.error(line, "unknown kind in " + quoted);
@@ -217,7 +225,7 @@ void parseChord(Parser& p, const std::vector<std::string_view>& words, int line)
     std::vector<int> tones;
     for (size_t i = 2; i < words.size(); i++) {
         auto note = parseNoteName(words[i]);
-        if (!note) return p.error(line, "bad note \"" + std::string(words[i]) + "\"");
+        if (!note) return p.error(line, "bad note " + quote(words[i]));
         tones.push_back(*note);
     }
     p.chordTones[std::string(words[1])] = tones;
@@ -230,10 +238,10 @@ void parsePattern(Parser& p, const std::vector<std::string_view>& words, int lin
     for (size_t i = 2; i < words.size(); i++) {
         if (words[i] == "|") continue;  // a bar line for the reader
         if (!appendSteps(words[i], it->second.steps))
-            return p.error(line, "bad step \"" + std::string(words[i]) + "\"");
+            return p.error(line, "bad step " + quote(words[i]));
     }
     if (it->second.steps.size() > kMaxPatternSteps) {
-        p.error(line, "pattern \"" + it->first + "\" is longer than 64 bars");
+        p.error(line, "pattern " + quote(it->first) + " is longer than 64 bars");
         it->second.steps.resize(kMaxPatternSteps);
     }
 }
@@ -242,7 +250,7 @@ void parsePattern(Parser& p, const std::vector<std::string_view>& words, int lin
 std::optional<std::pair<int, int>> barsOf(Parser& p, std::string_view word, int line) {
     auto range = parseBarRange(word);
     if (!range || range->second > p.result.score.bars) {
-        p.error(line, "bad bar range \"" + std::string(word) + "\" (the piece has " +
+        p.error(line, "bad bar range " + quote(word) + " (the piece has " +
                           std::to_string(p.result.score.bars) + " bars)");
         return std::nullopt;
     }
@@ -252,7 +260,7 @@ std::optional<std::pair<int, int>> barsOf(Parser& p, std::string_view word, int 
 std::optional<int> voiceOf(Parser& p, std::string_view word, int line) {
     auto it = p.voiceIndex.find(word);
     if (it == p.voiceIndex.end()) {
-        p.error(line, "unknown voice \"" + std::string(word) + "\"");
+        p.error(line, "unknown voice " + quote(word));
         return std::nullopt;
     }
     return it->second;
@@ -265,7 +273,7 @@ void resolveChords(Parser& p, const Pending& l) {
     if (!range) return;
     std::vector<int> cycle;
     for (size_t i = 2; i < l.words.size(); i++) {
-        if (!p.chordTones.count(l.words[i])) return p.error(l.line, "unknown chord \"" + std::string(l.words[i]) + "\"");
+        if (!p.chordTones.count(l.words[i])) return p.error(l.line, "unknown chord " + quote(l.words[i]));
         auto at = std::find(p.chordNames.begin(), p.chordNames.end(), l.words[i]);
         if (at == p.chordNames.end()) at = p.chordNames.insert(at, std::string(l.words[i]));
         cycle.push_back(int(at - p.chordNames.begin()));
@@ -286,11 +294,11 @@ void resolvePlay(Parser& p, const Pending& l) {
     auto range = barsOf(p, l.words[1], l.line);
     auto voice = voiceOf(p, l.words[2], l.line);
     auto pat = p.patterns.find(l.words[3]);
-    if (pat == p.patterns.end()) return p.error(l.line, "unknown pattern \"" + std::string(l.words[3]) + "\"");
+    if (pat == p.patterns.end()) return p.error(l.line, "unknown pattern " + quote(l.words[3]));
     if (!range || !voice) return;
     const std::vector<Step>& steps = pat->second.steps;
     if (steps.empty() || steps.size() % kSynthStepsPerBar != 0)
-        return p.error(l.line, "pattern \"" + pat->first + "\" has " + std::to_string(steps.size()) +
+        return p.error(l.line, "pattern " + quote(pat->first) + " has " + std::to_string(steps.size()) +
                                    " steps, not a whole number of bars of 16");
     SynthScore& score = p.result.score;
     bool drum = score.voices[*voice].kind != SynthKind::Tone;
@@ -309,8 +317,8 @@ void resolvePlay(Parser& p, const Pending& l) {
         releaseAll(t);
         if (s.kind == StepKind::Rest) continue;
         if (drum != (s.kind == StepKind::Hit)) {
-            return p.error(l.line, drum ? "voice \"" + std::string(l.words[2]) + "\" is a drum: its patterns take x and X"
-                                        : "voice \"" + std::string(l.words[2]) + "\" plays notes, not x or X");
+            return p.error(l.line, drum ? "voice " + quote(l.words[2]) + " is a drum: its patterns take x and X"
+                                        : "voice " + quote(l.words[2]) + " plays notes, not x or X");
         }
         std::vector<int> pitches;
         if (s.kind == StepKind::Hit || s.kind == StepKind::Note) {
@@ -339,7 +347,7 @@ void resolveRamp(Parser& p, const Pending& l) {
     auto from = parseNumber(l.words[4]);
     auto to = parseNumber(l.words[5]);
     bool cutoff = l.words[3] == "cutoff";
-    if (!cutoff && l.words[3] != "gain") return p.error(l.line, "ramp moves cutoff or gain, not \"" + std::string(l.words[3]) + "\"");
+    if (!cutoff && l.words[3] != "gain") return p.error(l.line, "ramp moves cutoff or gain, not " + quote(l.words[3]));
     float low = cutoff ? 20.0f : 0.0f, high = cutoff ? 20000.0f : 4.0f;
     if (!from || !to || *from < low || *from > high || *to < low || *to > high)
         return p.error(l.line, "ramp values out of range");
@@ -396,7 +404,7 @@ SynthParseResult synthParseScore(std::string_view text, std::string_view fileNam
         else if (key == "chord") parseChord(p, l.words, l.line);
         else if (key == "pattern") parsePattern(p, l.words, l.line);
         else if (key == "chords" || key == "play" || key == "ramp" || key == "section") p.pending.push_back(l);
-        else p.error(l.line, "unknown directive \"" + std::string(key) + "\"");
+        else p.error(l.line, "unknown directive " + quote(key));
     }
     if (p.result.score.bars == 0) p.error(line, "the score does not say how many bars it has");
     p.barChord.assign(p.result.score.bars, -1);

@@ -13,7 +13,9 @@ void putU32(std::vector<uint8_t>& out, uint32_t v) {
     putU16(out, v >> 16);
 }
 
-void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void putTag(std::vector<uint8_t>& out, const char* tag) {
+    for (int i = 0; i < 4; i++) out.push_back(uint8_t(tag[i]));
+}
 
 }  // namespace
 
