@@ -13,6 +13,9 @@ constexpr double kRenderMargin = 0.05; // seconds rendered past a cut so the lim
 
 int64_t toFrames(double seconds) { return int64_t(std::llround(seconds * kSynthRate)); }
 
+// Keeps an oscillator's phase in [0, 1) so long notes stay in tune.
+float wrap(float phase) { return phase >= 1.0f ? phase - 1.0f : phase; }
+
 float midiHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 
 // The voice's setting at a time: a ramp over that bar wins over the voice's own value.
@@ -73,7 +76,7 @@ void renderTone(const SynthScore& score, int voiceIndex, const SynthNote& note, 
     float norm = 1.0f / std::sqrt(float(v.unison));
     for (int u = 0; u < v.unison; u++) {
         float spread = v.unison > 1 ? float(u) / float(v.unison - 1) - 0.5f : 0.0f;  // -0.5..0.5
-        inc[u] = hz * std::exp2(spread * v.detune / 12.0f) / kSynthRate;
+        inc[u] = std::min(0.45f, hz * std::exp2(spread * v.detune / 12.0f) / kSynthRate);  // below Nyquist
         phase[u] = v.unison > 1 ? rng.uniform() : 0.0f;
         float angle = (0.5f + spread * v.width) * 0.5f * kSynthPi;  // constant-power pan
         toLeft[u] = std::cos(angle) * norm * 1.4142f;
@@ -104,8 +107,7 @@ void renderTone(const SynthScore& score, int voiceIndex, const SynthNote& note, 
                 }
                 case SynthWave::Noise: s = rng.bipolar(); break;
             }
-            p += inc[u];
-            phase[u] = p >= 1.0f ? p - 1.0f : p;
+            phase[u] = wrap(p + inc[u]);
             left += s * toLeft[u];
             right += s * toRight[u];
         }
@@ -136,12 +138,12 @@ void renderDrum(const SynthVoice& v, const SynthNote& note, uint32_t seed, Synth
         float fadeOut = 1.0f - k / float(length);
         switch (v.kind) {
             case SynthKind::Kick:
-                phase += v.pitch * (1.0f + 3.0f * sweep) / kSynthRate;
+                phase = wrap(phase + v.pitch * (1.0f + 3.0f * sweep) / kSynthRate);
                 s = std::tanh(1.6f * (std::sin(2.0f * kSynthPi * phase) * body + 0.35f * rng.bipolar() * click));
                 break;
             case SynthKind::Snare:
-                phase += v.pitch / kSynthRate;
-                phase2 += 1.52f * v.pitch / kSynthRate;
+                phase = wrap(phase + v.pitch / kSynthRate);
+                phase2 = wrap(phase2 + 1.52f * v.pitch / kSynthRate);
                 filter.run(rng.bipolar(), &high);
                 s = 0.55f * tone * (std::sin(2.0f * kSynthPi * phase) + 0.5f * std::sin(2.0f * kSynthPi * phase2)) +
                     0.8f * high * body;
@@ -149,8 +151,7 @@ void renderDrum(const SynthVoice& v, const SynthNote& note, uint32_t seed, Synth
             case SynthKind::Hat: {
                 float sum = 0.0f;
                 for (int i = 0; i < 6; i++) {
-                    metal[i] += v.pitch * kMetal[i] / kSynthRate;
-                    if (metal[i] >= 1.0f) metal[i] -= 1.0f;
+                    metal[i] = wrap(metal[i] + v.pitch * kMetal[i] / kSynthRate);
                     sum += metal[i] < 0.5f ? 1.0f : -1.0f;
                 }
                 filter.run(sum / 6.0f + 0.6f * rng.bipolar(), &high);
