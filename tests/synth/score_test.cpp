@@ -114,7 +114,8 @@ const ErrorCase kErrors[] = {
     {"voice drum kind=snare\n", "t.score:7: voice \"drum\" is defined twice"},
     {"ramp 1 keys pitch 1 2\n", "t.score:7: ramp moves cutoff or gain"},
     {"ramp 1 keys cutoff 5 200\n", "t.score:7: ramp values out of range"},
-    {"tempo fast\n", "t.score:7: tempo takes one number"},
+    {"tempo fast\n", "t.score:7: tempo takes one number from 20 to 400"},
+    {"bars 2.5\n", "t.score:7: bars takes one number from 1 to 1000"},
     {"pattern p |\nplay 1 drum p\n", "t.score:8: pattern \"p\" has 0 steps"},
 };
 

@@ -364,16 +364,21 @@ void resolveSection(Parser& p, const Pending& l) {
 
 // "tempo", "bars", "fade" and "master" take one number each.
 void parseGlobal(Parser& p, const std::vector<std::string_view>& words, int line) {
+    struct Range { const char* name; double low, high; const char* text; };
+    static const Range kRanges[] = {{"tempo", 20, 400, "20 to 400"}, {"bars", 1, kMaxBars, "1 to 1000"},
+                                    {"fade", 0, 60, "0 to 60"}, {"master", 0, 8, "0 to 8"}};
+    const Range* range = nullptr;
+    for (const Range& r : kRanges)
+        if (words[0] == r.name) range = &r;
     auto value = words.size() == 2 ? parseNumber(words[1]) : std::nullopt;
+    bool whole = words[0] != "bars" || (value && *value == std::floor(*value));
+    if (!value || *value < range->low || *value > range->high || !whole)
+        return p.error(line, std::string(range->name) + " takes one number from " + range->text);
     SynthScore& score = p.result.score;
-    std::string_view key = words[0];
-    double v = value.value_or(-1.0);
-    bool ok = false;
-    if (key == "tempo" && (ok = v >= 20 && v <= 400)) score.tempo = v;
-    if (key == "bars" && (ok = v >= 1 && v <= kMaxBars && v == int(v))) score.bars = int(v);
-    if (key == "fade" && (ok = v >= 0 && v <= 60)) score.fade = v;
-    if (key == "master" && (ok = v >= 0 && v <= 8)) score.master = float(v);
-    if (!ok) p.error(line, std::string(key) + " takes one number in range");
+    if (words[0] == "tempo") score.tempo = *value;
+    else if (words[0] == "bars") score.bars = int(*value);
+    else if (words[0] == "fade") score.fade = *value;
+    else score.master = float(*value);
 }
 
 }  // namespace
