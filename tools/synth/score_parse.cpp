@@ -1,11 +1,12 @@
-// The score reader: one directive a line, "#" at the start of a word begins a comment. Definitions (voices, chords,
-// patterns) may come in any order; the arrangement lines ("play", "chords", "ramp", "section")
-// are resolved once the whole file is read, so their errors name their own lines.
+// The score reader: one directive a line, "#" at the start of a word begins a comment.
+// Definitions (voices, chords, patterns) may come in any order; the arrangement lines ("play",
+// "chords", "ramp", "section") are resolved once the whole file is read, so their errors name
+// their own lines.
 #include "synth.h"
 
-#include <algorithm>     // std::sort, std::clamp
+#include <algorithm>     // std::find, std::stable_sort
 #include <charconv>      // std::from_chars
-#include <cmath>         // std::isfinite
+#include <cmath>         // std::isfinite, std::floor
 #include <map>           // names to definitions
 #include <optional>      // values that may not parse
 
@@ -24,10 +25,6 @@ struct Step {
     float velocity = 1.0f;
 };
 
-struct Pattern {
-    std::vector<Step> steps;
-    int line = 0;
-};
 
 // An arrangement line kept until the whole file is read.
 struct Pending {
@@ -40,7 +37,7 @@ struct Parser {
     SynthParseResult result;
     std::map<std::string, int, std::less<>> voiceIndex;
     std::map<std::string, std::vector<int>, std::less<>> chordTones;
-    std::map<std::string, Pattern, std::less<>> patterns;
+    std::map<std::string, std::vector<Step>, std::less<>> patterns;  // a name met again appends
     std::vector<Pending> pending;
     std::vector<int> barChord;  // index into chordNames per bar (0-based), -1 where none is set
     std::vector<std::string> chordNames;
@@ -233,16 +230,15 @@ void parseChord(Parser& p, const std::vector<std::string_view>& words, int line)
 
 void parsePattern(Parser& p, const std::vector<std::string_view>& words, int line) {
     if (words.size() < 3) return p.error(line, "pattern needs a name and steps");
-    auto [it, fresh] = p.patterns.try_emplace(std::string(words[1]));
-    if (fresh) it->second.line = line;
+    auto it = p.patterns.try_emplace(std::string(words[1])).first;
     for (size_t i = 2; i < words.size(); i++) {
         if (words[i] == "|") continue;  // a bar line for the reader
-        if (!appendSteps(words[i], it->second.steps))
+        if (!appendSteps(words[i], it->second))
             return p.error(line, "bad step " + quote(words[i]));
     }
-    if (it->second.steps.size() > kMaxPatternSteps) {
+    if (it->second.size() > kMaxPatternSteps) {
         p.error(line, "pattern " + quote(it->first) + " is longer than 64 bars");
-        it->second.steps.resize(kMaxPatternSteps);
+        it->second.resize(kMaxPatternSteps);
     }
 }
 
@@ -296,7 +292,7 @@ void resolvePlay(Parser& p, const Pending& l) {
     auto pat = p.patterns.find(l.words[3]);
     if (pat == p.patterns.end()) return p.error(l.line, "unknown pattern " + quote(l.words[3]));
     if (!range || !voice) return;
-    const std::vector<Step>& steps = pat->second.steps;
+    const std::vector<Step>& steps = pat->second;
     if (steps.empty() || steps.size() % kSynthStepsPerBar != 0)
         return p.error(l.line, "pattern " + quote(pat->first) + " has " + std::to_string(steps.size()) +
                                    " steps, not a whole number of bars of 16");
