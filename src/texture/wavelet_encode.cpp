@@ -61,51 +61,189 @@ void emitZeros(WaveletChannelStreams& out, uint64_t run) {
 
 struct ChannelTrial {
     WaveletChannelStreams streams;
+    std::vector<int32_t> q;      // quantised coefficients, signed
+    std::vector<double> steps;   // per level, approximation last
     double cost = std::numeric_limits<double>::infinity();
 };
 
-// Quantises a transformed plane with value width b and codes it; cost = squared error +
-// lambda * bits.
-ChannelTrial quantiseChannel(const std::vector<double>& plane, const LevelMap& map, int levels, int b, double step,
-                             double lambda) {
-    ChannelTrial trial;
+// The streams of quantised coefficients: zero runs, signs and magnitudes.
+void codeStreams(ChannelTrial& trial) {
     WaveletChannelStreams& out = trial.streams;
-    out.valueBits = b;
-    const int approx = levels + 1;
-    const double top = double((1u << b) - 1);
-    std::vector<double> largest(approx + 1, 0.0);
-    for (size_t i = 0; i < plane.size(); i++)
-        largest[map.level[i]] = std::max(largest[map.level[i]], std::fabs(plane[i]));
-    std::vector<double> steps(approx + 1);
-    out.tables.resize(approx + 1);
-    for (int k = 0; k <= approx; k++) {
-        steps[k] = std::max(step, largest[k] / top);
-        out.tables[k] = 1.0 / steps[k];
-    }
-    double error = 0;
+    out.symbols.clear();
+    out.values.clear();
     uint64_t run = 0;
-    for (size_t i = 0; i < plane.size(); i++) {
-        int k = map.level[i];
-        double a = plane[i];
-        // A dead zone around 0 in the detail bands: small details cost more than they give.
-        double deadZone = k == approx ? 0.0 : 0.22;
-        double q = std::floor(std::fabs(a) / steps[k] + 0.5 - deadZone);
-        q = std::clamp(q, 0.0, top);
-        double back = q * steps[k] * (a < 0 ? -1 : 1);
-        error += (a - back) * (a - back);
-        if (q == 0) {
+    for (int32_t v : trial.q) {
+        if (v == 0) {
             run++;
             continue;
         }
         emitZeros(out, run);
         run = 0;
-        out.symbols.push_back(a < 0 ? 3 : 2);
-        out.values.push_back(uint32_t(q));
+        out.symbols.push_back(v < 0 ? 3 : 2);
+        out.values.push_back(uint32_t(v < 0 ? -v : v));
     }
     // Trailing zeros are not stored: the decoder fills what the streams leave with 0.
-    double bits = 2.0 * out.symbols.size() + double(b) * out.values.size();
-    trial.cost = error + lambda * bits;
+}
+
+double streamBits(const WaveletChannelStreams& s) { return 2.0 * s.symbols.size() + double(s.valueBits) * s.values.size(); }
+
+// Quantises a transformed plane with value width b and codes it; cost = squared error (in the
+// transform, which is orthonormal apart from the decoder's smoothing) + lambda * bits.
+ChannelTrial quantiseChannel(const std::vector<double>& plane, const LevelMap& map, int levels, int b, double step,
+                             double lambda) {
+    ChannelTrial trial;
+    trial.streams.valueBits = b;
+    const int approx = levels + 1;
+    const double top = double((1u << b) - 1);
+    std::vector<double> largest(approx + 1, 0.0);
+    for (size_t i = 0; i < plane.size(); i++)
+        largest[map.level[i]] = std::max(largest[map.level[i]], std::fabs(plane[i]));
+    trial.steps.resize(approx + 1);
+    trial.streams.tables.resize(approx + 1);
+    for (int k = 0; k <= approx; k++) {
+        trial.steps[k] = std::max(step, largest[k] / top);
+        trial.streams.tables[k] = 1.0 / trial.steps[k];
+    }
+    double error = 0;
+    trial.q.resize(plane.size());
+    for (size_t i = 0; i < plane.size(); i++) {
+        int k = map.level[i];
+        double a = plane[i];
+        // A dead zone around 0 in the detail bands: small details cost more than they give.
+        double deadZone = k == approx ? 0.0 : 0.22;
+        double q = std::clamp(std::floor(std::fabs(a) / trial.steps[k] + 0.5 - deadZone), 0.0, top);
+        double back = q * trial.steps[k] * (a < 0 ? -1 : 1);
+        error += (a - back) * (a - back);
+        trial.q[i] = int32_t(a < 0 ? -q : q);
+    }
+    codeStreams(trial);
+    trial.cost = error + lambda * streamBits(trial.streams);
     return trial;
+}
+
+// Squared error of the picture the decoder makes of a trial against the channel's samples.
+double decodedError(const ChannelTrial& trial, const LevelMap& map, const std::vector<double>& samples, int width,
+                    int height, int levels) {
+    std::vector<double> plane(trial.q.size()), out(trial.q.size());
+    for (size_t i = 0; i < plane.size(); i++) plane[i] = trial.q[i] * (1.0 / trial.streams.tables[map.level[i]]);
+    imageInverseTransformInto(plane, out, width, height, levels);
+    double error = 0;
+    for (size_t i = 0; i < out.size(); i++) error += (out[i] - samples[i]) * (out[i] - samples[i]);
+    return error;
+}
+
+// Where a detail is 0 and the decoder would smooth its pair, a detail of one step can keep the
+// pair sharp. Level by level from the coarsest, with the decoder's own reconstruction of the
+// low band, each such place is tried in the vertical pass (the LH and HH bands) and in the
+// horizontal pass (through the HL band), and kept where it lowers error + lambda * bits.
+void keepEdgesSharp(ChannelTrial& trial, const std::vector<double>& samples, int width, int height, int levels,
+                    const LevelMap& map, double lambda) {
+    const size_t stride = size_t(width);
+    const double c = 0.7071067811865476;
+    const double bitCost = lambda * (4 + trial.streams.valueBits);
+    // The inputs of every forward level: the targets of the decoder's levels.
+    std::vector<std::vector<double>> inputs(levels + 1);
+    std::vector<double> work = samples;
+    std::vector<double> tmp(std::max(width, height));
+    for (int k = 0; k <= levels; k++) {
+        int W = width >> k, H = height >> k;
+        inputs[k].resize(size_t(W) * H);
+        for (int y = 0; y < H; y++) std::copy_n(work.data() + y * stride, W, inputs[k].data() + size_t(y) * W);
+        for (int y = 0; y < H; y++) forwardLine(work.data() + y * stride, 1, W, tmp.data());
+        for (int x = 0; x < W; x++) forwardLine(work.data() + x, ptrdiff_t(stride), H, tmp.data());
+    }
+
+    std::vector<double> a(trial.q.size());
+    for (size_t i = 0; i < a.size(); i++) a[i] = trial.q[i] * trial.steps[map.level[i]];
+    std::vector<double> t(a.size());
+    auto sq = [](double v) { return v * v; };
+    for (int k = levels; k >= 0; k--) {
+        const int W = width >> k, H = height >> k, halfH = H / 2, halfW = W / 2;
+        const double step = trial.steps[k];
+        const std::vector<double>& target = inputs[k];
+        // Target of the vertical pass: the rows of the level's input after the horizontal step.
+        std::vector<double> targetT(size_t(W) * H);
+        for (int y = 0; y < H; y++) {
+            const double* r = target.data() + size_t(y) * W;
+            for (int j = 0; j < halfW; j++) {
+                targetT[size_t(y) * W + j] = (r[2 * j] + r[2 * j + 1]) * c;
+                targetT[size_t(y) * W + halfW + j] = (r[2 * j] - r[2 * j + 1]) * c;
+            }
+        }
+        // Vertical pass: error of pairs j-1 .. j+1 of column x against the target.
+        auto columnError = [&](int x, int j) {
+            double e = 0;
+            for (int p = std::max(0, j - 1); p <= std::min(halfH - 1, j + 1); p++) {
+                double o0, o1;
+                imagePairRule(a.data() + x, a.data() + size_t(halfH) * stride + x, ptrdiff_t(stride), p, halfH, o0, o1);
+                e += sq(o0 - targetT[size_t(2 * p) * W + x]) + sq(o1 - targetT[size_t(2 * p + 1) * W + x]);
+            }
+            return e;
+        };
+        for (int x = 0; x < W; x++)
+            for (int j = 1; j + 1 < halfH; j++) {
+                size_t at = size_t(halfH + j) * stride + x;
+                if (a[at] != 0) continue;
+                double o0, o1, s = a[size_t(j) * stride + x];
+                imagePairRule(a.data() + x, a.data() + size_t(halfH) * stride + x, ptrdiff_t(stride), j, halfH, o0, o1);
+                if (o0 == c * s && o1 == c * s) continue;  // not smoothed
+                double want = targetT[size_t(2 * j) * W + x] - targetT[size_t(2 * j + 1) * W + x];
+                if (want == 0) continue;
+                double before = columnError(x, j);
+                a[at] = want > 0 ? step : -step;
+                if (columnError(x, j) + bitCost < before) trial.q[at] = want > 0 ? 1 : -1;
+                else a[at] = 0;
+            }
+        // The vertical pass as the decoder runs it.
+        auto verticalColumn = [&](int x) {
+            for (int p = 0; p < halfH; p++)
+                imagePairRule(a.data() + x, a.data() + size_t(halfH) * stride + x, ptrdiff_t(stride), p, halfH,
+                              t[size_t(2 * p) * stride + x], t[size_t(2 * p + 1) * stride + x]);
+        };
+        for (int x = 0; x < W; x++) verticalColumn(x);
+        // Horizontal pass: error of pairs m-1 .. m+1 of rows y0 .. y1 against the level's input.
+        auto rowsError = [&](int y0, int y1, int m) {
+            double e = 0;
+            for (int y = y0; y <= y1; y++)
+                for (int p = std::max(0, m - 1); p <= std::min(halfW - 1, m + 1); p++) {
+                    double o0, o1;
+                    const double* row = t.data() + size_t(y) * stride;
+                    imagePairRule(row, row + halfW, 1, p, halfW, o0, o1);
+                    e += sq(o0 - target[size_t(y) * W + 2 * p]) + sq(o1 - target[size_t(y) * W + 2 * p + 1]);
+                }
+            return e;
+        };
+        for (int y = 0; y < H; y++)
+            for (int m = 1; m + 1 < halfW; m++) {
+                const double* row = t.data() + size_t(y) * stride;
+                if (row[halfW + m] != 0) continue;
+                double o0, o1;
+                imagePairRule(row, row + halfW, 1, m, halfW, o0, o1);
+                if (o0 == c * row[m] && o1 == c * row[m]) continue;
+                size_t at = size_t(y / 2) * stride + halfW + m;  // HL band
+                if (a[at] != 0) continue;
+                double want = target[size_t(y) * W + 2 * m] - target[size_t(y) * W + 2 * m + 1];
+                if (want == 0) continue;
+                int y0 = std::max(0, 2 * (y / 2) - 2), y1 = std::min(H - 1, 2 * (y / 2) + 3);
+                double before = rowsError(y0, y1, m);
+                a[at] = want > 0 ? step : -step;
+                verticalColumn(halfW + m);
+                if (rowsError(y0, y1, m) + bitCost < before) {
+                    trial.q[at] = want > 0 ? 1 : -1;
+                } else {
+                    a[at] = 0;
+                    verticalColumn(halfW + m);
+                }
+            }
+        // The level's output becomes the low band of the next finer level.
+        for (int y = 0; y < H; y++) {
+            const double* row = t.data() + size_t(y) * stride;
+            for (int p = 0; p < halfW; p++)
+                imagePairRule(row, row + halfW, 1, p, halfW, a[size_t(y) * stride + 2 * p],
+                              a[size_t(y) * stride + 2 * p + 1]);
+        }
+    }
+    codeStreams(trial);
 }
 
 struct PlaneTrial {
@@ -117,6 +255,7 @@ PlaneTrial encodePlane(const std::vector<double>& samples, int width, int height
                        double step) {
     PlaneTrial result;
     const double lambda = 0.1155 * step * step;
+    LevelMap bestMap;
     for (int levels : levelChoices) {
         std::vector<double> plane = samples;
         imageForwardTransform(plane, width, height, levels);
@@ -126,9 +265,18 @@ PlaneTrial encodePlane(const std::vector<double>& samples, int width, int height
             if (trial.cost < result.best.cost) {
                 result.best = std::move(trial);
                 result.levels = levels;
+                bestMap = map;
             }
         }
     }
+    // The decoder's smoothing is not in the cost above; try keeping edges sharp and keep
+    // whichever decodes better for its size.
+    ChannelTrial& best = result.best;
+    double plainCost = decodedError(best, bestMap, samples, width, height, result.levels) + lambda * streamBits(best.streams);
+    ChannelTrial sharp = best;
+    keepEdgesSharp(sharp, samples, width, height, result.levels, bestMap, lambda);
+    double sharpCost = decodedError(sharp, bestMap, samples, width, height, result.levels) + lambda * streamBits(sharp.streams);
+    if (sharpCost < plainCost) best = std::move(sharp);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // The show's own picture format: a grey or colour picture stored as quantised coefficients of a
 // multi-level Haar wavelet transform, coded with two-bit symbols and packed values. Colour is
 // kept as luma and two colour differences.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -50,6 +51,9 @@ void imageDequantize(std::span<const int32_t> coefficients, std::span<const doub
 // The inverse transform of the whole plane in place, coarsest level first; scratch is a second
 // plane of the same size.
 void imageInverseTransform(std::span<double> plane, std::span<double> scratch, int width, int height, int levels);
+// The pair rule of both passes for pair j of a line of half pairs, whose low and high samples
+// are s[i * step] and d[i * step] (the encoder simulates the decoder with it).
+void imagePairRule(const double* s, const double* d, ptrdiff_t step, int j, int half, double& o0, double& o1);
 // The same with the result in out; plane is used as working space and left changed.
 void imageInverseTransformInto(std::span<double> plane, std::span<double> out, int width, int height, int levels);
 

@@ -144,6 +144,18 @@ void horizontalLine(const double* row, double* out, int W) {
 
 }  // namespace
 
+void imagePairRule(const double* s, const double* d, ptrdiff_t step, int j, int half, double& o0, double& o1) {
+    double sj = s[j * step], dj = d[j * step];
+    if (j == 0 || j == half - 1) {
+        o0 = (sj + dj) * kC;
+        o1 = (sj - dj) * kC;
+        return;
+    }
+    const bool first = j == 1, last = j == half - 2;
+    innerPair(sj, dj, s[(j - 1) * step], d[(j - 1) * step], s[(first ? j - 1 : j - 2) * step], s[(j + 1) * step],
+              d[(j + 1) * step], s[(last ? j + 1 : j + 2) * step], first, last, o0, o1);
+}
+
 void imageInverseTransformInto(std::span<double> plane, std::span<double> out, int width, int height, int levels) {
     // Each coarser level goes into out and is copied back into the plane's top-left corner,
     // where the next finer level takes it as its low band; the finest level stays in out.
