@@ -140,6 +140,31 @@ TEST(MaterialsLoad, PicturesMasksTargetsAndDamage) {
     EXPECT_EQ(findMaterial("COLOUR"), 0);
 }
 
+TEST(MaterialsLoad, GeneratorProgramsGetTheirSize) {
+    GL_TEST_CONTEXT(800, 600);
+    SettingsGuard guard;
+    textureSettings().maxTextureSize = 256;
+    ScratchDir scratch("materials_generator");
+    // The programs do not exist: the generator's picture stays black, the size is the script's
+    // (not limited here; the upload squashes it to the largest texture).
+    scratch.write("scripts/script.ini",
+                  "[MATERIALS]\r\n"
+                  "PARAM = Gen, textures\\none.tex, 64, RGBA, NEAREST, REPEAT, 0.5, 0, 0\r\n"
+                  "PARAM = Big, textures\\none.tex, 512, RGB, NEAREST, REPEAT, 1, 0, 0\r\n"
+                  "PARAM = Huge, textures\\none.tex, 100000, RGB, NEAREST, REPEAT, 1, 0, 0\r\n"
+                  "PARAM = Empty, textures\\none.tex, 0, RGB, NEAREST, REPEAT, 1, 0, 0\r\n");
+    loadMaterials("scripts\\script.ini");
+    ASSERT_EQ(materialList().items.size(), 4u);
+    EXPECT_EQ(material("GEN").width, 64);
+    EXPECT_EQ(material("GEN").translucent, 1);
+    EXPECT_EQ(textureTexels(material("GEN").texture, 64, 64)[3], 128);
+    EXPECT_EQ(material("BIG").width, 256);
+    for (const char* name : {"HUGE", "EMPTY"}) {
+        EXPECT_NE(material(name).texture, 0) << name;
+        EXPECT_EQ(material(name).width, 1) << name;
+    }
+}
+
 TEST(MaterialsLoad, RenderTargetsFollowTheWindowAndTheLimit) {
     SettingsGuard guard;
     struct Case {
