@@ -75,7 +75,7 @@ size_t _dataBeforeChildren(uint16_t id) {
     case 0x4600: return 12;  // light position
     case 0x4610: return 12;  // spot target
     case 0x4700: return 32;  // camera record
-    default: return 0;
+    default: return 0;  // the face list's size is read from its count
     }
 }
 
@@ -109,7 +109,11 @@ void _listLevel(Reader3ds& r, size_t end, int depth, std::vector<ChunkInfo>& out
             if (c.id == 0x4000) r.in.pos = name.pos;
         }
         out.push_back(info);
-        if (_isContainer(c.id)) {
+        if (c.id == 0x4120 && r.in.pos + 2 <= childEnd) {  // material and smoothing groups follow
+            size_t faces = r.in.u16();
+            r.in.pos = std::min(r.in.pos + faces * 8, childEnd);
+            _listLevel(r, childEnd, depth + 1, out);
+        } else if (_isContainer(c.id)) {
             r.in.pos = std::min(r.in.pos + _dataBeforeChildren(c.id), childEnd);
             _listLevel(r, childEnd, depth + 1, out);
         }

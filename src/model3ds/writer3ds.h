@@ -1,0 +1,27 @@
+#pragma once
+// Writing 3DS chunk files: a chunk builder, and the scene description compiler behind
+// tovexa-make3ds (meshes with mapping and smoothing groups, hierarchy, TCB keys, lights, cameras).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Chunks are opened and closed in nesting order; closing one writes its length.
+struct ChunkWriter {
+    std::vector<uint8_t> bytes;
+    std::vector<size_t> open;
+
+    void begin(uint16_t id);
+    void end();
+    void u16(uint16_t v);
+    void u32(uint32_t v);
+    void f32(float v);
+    void floats(std::initializer_list<float> v);
+    void str(const std::string& s);  // zero-terminated
+    // A whole chunk with a float colour child (0x0010).
+    void colour(float r, float g, float b);
+};
+
+// Compiles a scene description (see tools/make3ds/README.md) into the bytes of a 3DS file.
+// Errors name the source and line; on any error the result is empty.
+std::vector<uint8_t> compile3dsDescription(const std::string& text, const std::string& sourceName,
+                                           std::vector<std::string>& errors);
