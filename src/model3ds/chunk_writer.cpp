@@ -46,3 +46,40 @@ void ChunkWriter::colour(float r, float g, float b) {
     floats({r, g, b});
     end();
 }
+
+void writeMeshChunk(ChunkWriter& w, const std::string& name, const std::vector<Vector3>& positions,
+                    const std::vector<Triangle>& faces, const std::vector<TexCoord2>& mapping,
+                    const std::vector<uint32_t>& smoothing, const float* axes) {
+    w.begin(0x4000);
+    w.str(name);
+    w.begin(0x4100);
+    w.begin(0x4110);
+    w.u16(uint16_t(positions.size()));
+    for (const Vector3& p : positions) w.floats({p.x, p.y, p.z});
+    w.end();
+    if (!mapping.empty()) {
+        w.begin(0x4140);
+        w.u16(uint16_t(mapping.size()));
+        for (const TexCoord2& t : mapping) w.floats({t.u, t.v});
+        w.end();
+    }
+    if (axes) {
+        w.begin(0x4160);
+        for (int i = 0; i < 12; i++) w.f32(axes[i]);
+        w.end();
+    }
+    w.begin(0x4120);
+    w.u16(uint16_t(faces.size()));
+    for (const Triangle& t : faces) {
+        w.u16(uint16_t(t.a)), w.u16(uint16_t(t.b)), w.u16(uint16_t(t.c));
+        w.u16(0x0007);
+    }
+    if (!smoothing.empty()) {
+        w.begin(0x4150);
+        for (uint32_t g : smoothing) w.u32(g);
+        w.end();
+    }
+    w.end();
+    w.end();
+    w.end();
+}

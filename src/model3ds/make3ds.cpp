@@ -21,6 +21,7 @@ struct Key {
 
 struct MeshDesc {
     std::string name;
+    int line = 0;
     std::vector<Vector3> positions;
     std::vector<TexCoord2> uvs;
     std::vector<uint16_t> faces;  // a, b, c per face
@@ -34,6 +35,7 @@ enum class NodeType { Object, Dummy, Camera, Light };
 struct NodeDesc {
     NodeType type = NodeType::Object;
     std::string name;
+    int line = 0;
     std::string parent;
     bool hasPivot = false;
     Vector3 pivot;
@@ -272,6 +274,7 @@ Description _parse(const std::string& text, Parser& ps) {
             d.meshes.push_back(MeshDesc{});
             mesh = &d.meshes.back(), node = nullptr;
             mesh->name = ps.word();
+            mesh->line = ps.line;
         } else if (k == "light") {
             LightDesc l;
             l.name = ps.word();
@@ -292,6 +295,7 @@ Description _parse(const std::string& text, Parser& ps) {
             node->type = k == "node" ? NodeType::Object : k == "dummy" ? NodeType::Dummy
                          : k == "cameranode" ? NodeType::Camera : NodeType::Light;
             node->name = ps.word();
+            node->line = ps.line;
             _nodeOptions(ps, *node);
         } else if (mesh && _meshLine(ps, k, *mesh)) {
         } else if (node && _nodeLine(ps, k, *node)) {
@@ -310,6 +314,7 @@ Description _parse(const std::string& text, Parser& ps) {
 
 void _checkMeshes(Parser& ps, const Description& d) {
     for (const MeshDesc& m : d.meshes) {
+        ps.line = m.line;
         if (m.positions.size() > 65535) ps.fail("mesh " + m.name + " has more than 65535 vertices");
         if (m.faces.size() / 3 > 65535) ps.fail("mesh " + m.name + " has more than 65535 faces");
         for (uint16_t i : m.faces)
@@ -322,32 +327,10 @@ void _checkMeshes(Parser& ps, const Description& d) {
 }
 
 void _writeMesh(ChunkWriter& w, const MeshDesc& m) {
-    w.begin(0x4000);
-    w.str(m.name);
-    w.begin(0x4100);
-    w.begin(0x4110);
-    w.u16(uint16_t(m.positions.size()));
-    for (const Vector3& p : m.positions) w.floats({p.x, p.y, p.z});
-    w.end();
-    w.begin(0x4140);
-    w.u16(uint16_t(m.uvs.size()));
-    for (const TexCoord2& t : m.uvs) w.floats({t.u, t.v});
-    w.end();
-    w.begin(0x4160);
-    w.floats({1, 0, 0, 0, 1, 0, 0, 0, 1, m.origin.x, m.origin.y, m.origin.z});
-    w.end();
-    w.begin(0x4120);
-    w.u16(uint16_t(m.faces.size() / 3));
-    for (size_t f = 0; f < m.faces.size(); f += 3) {
-        w.u16(m.faces[f]), w.u16(m.faces[f + 1]), w.u16(m.faces[f + 2]);
-        w.u16(0x0007);  // all three edges visible
-    }
-    w.begin(0x4150);
-    for (uint32_t g : m.smooth) w.u32(g);
-    w.end();
-    w.end();
-    w.end();
-    w.end();
+    std::vector<Triangle> faces;
+    for (size_t f = 0; f + 2 < m.faces.size(); f += 3) faces.push_back({m.faces[f], m.faces[f + 1], m.faces[f + 2]});
+    const float axes[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, m.origin.x, m.origin.y, m.origin.z};
+    writeMeshChunk(w, m.name, m.positions, faces, m.uvs, m.smooth, axes);
 }
 
 void _writeTrack(ChunkWriter& w, uint16_t id, const std::vector<Key>& keys, int values) {
@@ -414,6 +397,7 @@ std::vector<const NodeDesc*> _nodeOrder(Parser& ps, const Description& d) {
     std::map<std::string, int> seen;
     for (const NodeDesc& n : d.nodes) {
         if (n.type != NodeType::Object && n.type != NodeType::Dummy) continue;
+        ps.line = n.line;
         if (seen.count(n.name)) ps.fail("node " + n.name + " is given twice");
         if (!n.parent.empty() && !seen.count(n.parent))
             ps.fail("node " + n.name + ": its parent " + n.parent + " must be given before it");
@@ -487,6 +471,7 @@ void _writeKeyframer(ChunkWriter& w, Parser& ps, const Description& d) {
                      (n.type == NodeType::Object && [&] { for (auto& m : d.meshes) if (m.name == n.name) return true; return false; }()) ||
                      (n.type == NodeType::Camera && [&] { for (auto& c : d.cameras) if (c.name == n.name) return true; return false; }()) ||
                      (n.type == NodeType::Light && [&] { for (auto& l : d.lights) if (l.name == n.name) return true; return false; }());
+        ps.line = n.line;
         if (!known) ps.fail("node " + n.name + " names no mesh, camera or light of the description");
     }
 }
@@ -499,7 +484,7 @@ std::vector<uint8_t> compile3dsDescription(const std::string& text, const std::s
     Description d = _parse(text, ps);
     _checkMeshes(ps, d);
     for (const MeshDesc& m : d.meshes)  // a mesh without a node of its own gets a plain one
-        if (!_findNode(d, NodeType::Object, m.name)) d.nodes.push_back(NodeDesc{NodeType::Object, m.name, "", false, {}, {}});
+        if (!_findNode(d, NodeType::Object, m.name)) d.nodes.push_back(NodeDesc{NodeType::Object, m.name, m.line, "", false, {}, {}});
     ChunkWriter w;
     w.begin(0x4D4D);
     w.begin(0x0002);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/vecmath.h"
+
 // Chunks are opened and closed in nesting order; closing one writes its length.
 struct ChunkWriter {
     std::vector<uint8_t> bytes;
@@ -20,6 +22,13 @@ struct ChunkWriter {
     // A whole chunk with a float colour child (0x0010).
     void colour(float r, float g, float b);
 };
+
+// A named object holding one triangle mesh: vertex list, face list (all edges visible) with its
+// smoothing groups when given, mapping coordinates when given, local axes when given (12 floats:
+// X, Y, Z axis, origin).
+void writeMeshChunk(ChunkWriter& w, const std::string& name, const std::vector<Vector3>& positions,
+                    const std::vector<Triangle>& faces, const std::vector<TexCoord2>& mapping,
+                    const std::vector<uint32_t>& smoothing, const float* axes);
 
 // Compiles a scene description (see tools/make3ds/README.md) into the bytes of a 3DS file.
 // Errors name the source and line; on any error the result is empty.
