@@ -45,6 +45,51 @@ void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
+Scene3D sampleModel(const std::string& name) {
+    std::ifstream in(std::string(TOVEXA_SOURCE_DIR) + "/demo/models/" + name + ".scene");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> errors;
+    std::vector<uint8_t> bytes = compile3dsDescription(text.str(), name + ".scene", errors);
+    EXPECT_TRUE(errors.empty()) << name;
+    Scene3D s;
+    load3dsSceneFromBytes(bytes, name + ".3DS", s);
+    return s;
+}
+
+void beginFrame(Vector3 eye, Vector3 up) {
+    glViewport(0, 0, 160, 120);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 160.0 / 120.0, 1, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(eye.x, eye.y, eye.z, 0, 0, 0, up.x, up.y, up.z);
+}
+
+// Every mesh of the scene placed at time, in a colour per object (lit by its normals when lit).
+void drawObjects(const Scene3D& s, int32_t time, bool lit) {
+    const float colours[6][3] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}};
+    for (size_t i = 0; i < s.objects.size(); i++) {
+        const SceneObject& o = s.objects[i];
+        if (o.dummy) continue;
+        glPushMatrix();
+        placeObject(s, int32_t(i), time, true, false);
+        glColor3fv(colours[i % 6]);
+        glBegin(GL_TRIANGLES);
+        for (const Triangle& t : o.triangles)
+            for (int k = 0; k < 3; k++) {
+                if (lit) glNormal3fv(&o.normals[t[k]].x);
+                glVertex3fv(&o.positions[t[k]].x);
+            }
+        glEnd();
+        glPopMatrix();
+    }
+}
+
 class Placement : public testing::Test {
 protected:
     void SetUp() override {
@@ -135,39 +180,11 @@ TEST(RotationAt, EmptyOneTwoAndThreeKeys) {
 // The sample show's spinning hierarchy drawn flat-shaded at two times: the moons sit at the ends
 // of the arms and swing round with the pivot.
 TEST_F(Placement, SpinningHierarchyFrame) {
-    std::ifstream in(std::string(TOVEXA_SOURCE_DIR) + "/demo/models/hierarchy.scene");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<std::string> errors;
-    std::vector<uint8_t> bytes = compile3dsDescription(text.str(), "hierarchy.scene", errors);
-    ASSERT_TRUE(errors.empty());
-    Scene3D s;
-    load3dsSceneFromBytes(bytes, "HIERARCHY.3DS", s);
+    Scene3D s = sampleModel("hierarchy");
     GL_TEST_CONTEXT(160, 120);
-    const float colours[6][3] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}};
     for (int time : {0, 60}) {
-        glViewport(0, 0, 160, 120);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45, 160.0 / 120.0, 1, 50);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(0, 0, 12, 0, 0, 0, 0, 1, 0);  // looking down the z axis onto the x-y plane
-        for (size_t i = 0; i < s.objects.size(); i++) {
-            const SceneObject& o = s.objects[i];
-            if (o.dummy) continue;
-            glPushMatrix();
-            placeObject(s, int32_t(i), time, true, false);
-            glColor3fv(colours[i % 6]);
-            glBegin(GL_TRIANGLES);
-            for (const Triangle& t : o.triangles)
-                for (int k = 0; k < 3; k++) glVertex3fv(&o.positions[t[k]].x);
-            glEnd();
-            glPopMatrix();
-        }
+        beginFrame({0, 0, 12}, {0, 1, 0});  // looking down the z axis onto the x-y plane
+        drawObjects(s, time, false);
         std::vector<uint8_t> frame = glTestReadFrame();
         testOutputPng("placement/hierarchy_" + std::to_string(time) + ".png", frame, 160, 120);
         auto at = [&](int x, int y) { return &frame[(size_t(y) * 160 + x) * 4]; };  // top row first
@@ -193,5 +210,33 @@ TEST_F(Placement, SpinningHierarchyFrame) {
             EXPECT_GT(wx, 90);
             EXPECT_LT(wy, 45);
         }
+    }
+}
+
+// Each model of the sample show, lit from the eye with back faces culled: an inside-out mesh
+// would vanish, and normals pointing inwards would leave it dark.
+TEST_F(Placement, SampleShowModelsFaceOutwards) {
+    struct View { const char* name; Vector3 eye; };
+    const View views[] = {{"knot", {0, -8, 4}}, {"lights", {0, -9, 7}}, {"hierarchy", {0, -7, 3}}, {"room", {3, -3, 2.5f}}};
+    for (const View& v : views) {
+        Scene3D s = sampleModel(v.name);
+        beginFrame(v.eye, {0, 0, 1});
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_COLOR_MATERIAL);
+        glEnable(GL_NORMALIZE);
+        const float at[4] = {v.eye.x, v.eye.y, v.eye.z, 1};
+        glLightfv(GL_LIGHT0, GL_POSITION, at);
+        drawObjects(s, 0, true);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        std::vector<uint8_t> frame = glTestReadFrame();
+        testOutputPng(std::string("placement/model_") + v.name + ".png", frame, 160, 120);
+        int bright = 0;
+        for (size_t p = 0; p < frame.size(); p += 4) bright += (frame[p] + frame[p + 1] + frame[p + 2]) > 150;
+        EXPECT_GT(bright, 160 * 120 / 50) << v.name;
     }
 }
