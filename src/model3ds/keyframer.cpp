@@ -169,6 +169,7 @@ void _readPositionTrack(Reader3ds& r, const Chunk3ds& c) {
 
 void _readNode(Reader3ds& r, const Chunk3ds& node, NodeKind kind) {
     r.nodeKind = kind;
+    r.foundObject = -1;  // an instance name before any header of this node renames nothing
     while (r.in.pos < node.end) {
         Chunk3ds c = readChunk(r);
         if (!c.valid) break;

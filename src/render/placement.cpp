@@ -25,6 +25,11 @@ void _place(const Scene3D& scene, int32_t index, int32_t time, bool own, bool in
     if (!inverse) objectTransform(o, time, own, false);
 }
 
+// (t - t0) / (t1 - t0) without int32 overflow: key frames from a file can be far apart.
+float _fraction(int32_t t, int32_t t0, int32_t t1) {
+    return float(double(int64_t(t) - t0) / double(int64_t(t1) - t0));
+}
+
 }  // namespace
 
 void placeObject(const Scene3D& scene, int32_t objectIndex, int32_t time, bool own, bool inverse) {
@@ -63,7 +68,7 @@ Quaternion rotationAt(const RotationTrack& track, int32_t t) {
     if (n == 1 || t <= k[0].time) return k[0].value;
     if (n == 2) {
         if (t > k[1].time) return k[1].value;
-        float f = float(t - k[0].time) / float(k[1].time - k[0].time);
+        float f = _fraction(t, k[0].time, k[1].time);
         return quatSlerp(k[0].value, k[1].value, 0, f);
     }
     int32_t seg = -1;
@@ -75,7 +80,7 @@ Quaternion rotationAt(const RotationTrack& track, int32_t t) {
     }
     if (seg < 0) return k[n - 1].value;
     const RotationKey &a = k[seg], &b = k[seg + 1];
-    float f = float(t - a.time) / float(b.time - a.time);
+    float f = _fraction(t, a.time, b.time);
     float spin = std::trunc((b.value.w - a.value.w) / (2 * PI_F));
     auto slerp = [&](const Quaternion& x, const Quaternion& y) { return quatSlerp(x, y, spin, f); };
     Quaternion qa = slerp(a.value, a.outTangent);

@@ -240,3 +240,12 @@ TEST_F(Placement, SampleShowModelsFaceOutwards) {
         EXPECT_GT(bright, 160 * 120 / 50) << v.name;
     }
 }
+
+TEST(RotationAt, KeysFarApartDoNotOverflow) {
+    RotationTrack two;
+    two.keys = {RotationKey{-2000000000, Quaternion{1, 0, 0, 0}},
+                RotationKey{2000000000, quatFromAxisAngle(PI_F / 2, 0, 0, 1)}};
+    two.capacity = two.count = 2;
+    Quaternion half = rotationAt(two, 0), expect = quatFromAxisAngle(PI_F / 4, 0, 0, 1);
+    EXPECT_NEAR(half.z, expect.z, 1e-6);
+}
