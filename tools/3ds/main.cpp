@@ -17,7 +17,7 @@ static bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
     CLI::App app{"Shows the chunk tree of a 3D Studio file, or the scene the player reads from it."};
     std::string dumpFile, sceneFile;
-    auto* dump = app.add_subcommand("dump", "Print the chunk tree: offsets, ids, names and lengths");
+    auto* dump = app.add_subcommand("dump", "Print the chunk tree: offsets, ids, names and lengths (exit status 2 when the tree is damaged)");
     dump->add_option("FILE", dumpFile, "a .3DS file")->required();
     auto* scene = app.add_subcommand("scene",
         "Print what the reader built: objects with vertex, face and edge counts, bounds, parents, "
