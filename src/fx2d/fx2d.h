@@ -7,6 +7,7 @@
 #include "fx2d/sprite.h"
 
 constexpr uint32_t PAINT_RANDOM_START = 12783680u;
+constexpr uint32_t PAINT_RANDOM_FACTOR = 22695477u;
 
 struct Fx2dState {  // everything the 2D effects remember between calls
     std::vector<Sprite> sprites;

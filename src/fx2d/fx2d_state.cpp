@@ -17,6 +17,6 @@ bool fx2dNameMatches(const std::string& name, const std::string& text) {
 
 uint32_t paintRandom() {
     uint32_t& state = fx2dState().paintRandomState;
-    state *= 22695477u;
+    state *= PAINT_RANDOM_FACTOR;
     return state >> 16;
 }

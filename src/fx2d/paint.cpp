@@ -10,6 +10,15 @@
 #include <emmintrin.h>
 #endif
 
+// nearest() for the brush's hot loop: the processor's conversion rounds halves to even in the
+// default rounding mode, as nearest does; values out of range (and NaN) take nearest's path.
+static inline int32_t nearestQuick(float x) {
+#if defined(__SSE2__)
+    if (x > -2147483648.0f && x < 2147483648.0f) return _mm_cvtss_si32(_mm_set_ss(x));
+#endif
+    return nearest(x);
+}
+
 static constexpr float kPi = 3.1415927f;
 // Keeps the red byte whole and clears the lowest bit of the three higher bytes, so that two
 // masked pixels can be added and halved without the bytes running into each other (but red).
@@ -82,24 +91,61 @@ void blitPicture(uint32_t* dst, int32_t x, int32_t y, int32_t pw, int32_t ph, in
     }
 }
 
+// keyListSpline for times that only grow: the segment search resumes where the last one ended
+// instead of starting from the first key. Gives exactly keyListSpline's values.
+struct SplineWalker {
+    const KeyList& path;
+    uint32_t segment = 0;
+    void at(int32_t t, float& x, float& y, float& z) {
+        const uint32_t n = path.count;
+        if (n < 3 || t <= path.keys[0].time) {
+            keyListSpline(path, t, x, y, z);
+            return;
+        }
+        while (segment + 1 < n && !(path.keys[segment].time <= t && t < path.keys[segment + 1].time)) segment++;
+        if (segment + 1 >= n) {  // times are not strictly ascending, or t is past the end
+            keyListSpline(path, t, x, y, z);
+            segment = 0;
+            return;
+        }
+        const PathKey& a = path.keys[segment];
+        const PathKey& b = path.keys[segment + 1];
+        const float s = float(t - a.time) / float(b.time - a.time);
+        const float s2 = s * s, s3 = s2 * s;
+        const float h1 = 2 * s3 - 3 * s2 + 1, h2 = -2 * s3 + 3 * s2, h3 = s3 - 2 * s2 + s, h4 = s3 - s2;
+        float out[3];
+        for (int c = 0; c < 3; c++) out[c] = h1 * a.value[c] + h2 * b.value[c] + h3 * a.tangent[c] + h4 * b.tangent[c];
+        x = out[0];
+        y = out[1];
+        z = out[2];
+    }
+};
+
 void brushPath(uint32_t* picture, const KeyList& path, float frac, uint32_t colour, int32_t W, int32_t H) {
     if (path.count == 0) return;
     const float f = std::clamp(frac * 0.5f + 0.5f, 0.5f, 1.0f);
     const float first = float(path.keys[0].time), last = float(path.keys[path.count - 1].time);
     const int32_t tStart = nearest(last * (1 - f) + first * f);
     const int32_t tEnd = nearest(last * f + first * (1 - f));
+    SplineWalker walker{path};
+    // paintRandom's state in a local, so that the pixel stores (also 32-bit words) cannot alias it.
+    uint32_t random = fx2dState().paintRandomState;
     for (int32_t tau = tStart; tau <= tEnd; tau++) {
         float x = 0, y = 0, z = 0;
-        keyListSpline(path, tau, x, y, z);
-        const int32_t dots = std::abs(nearest(z));
-        for (int32_t k = 0; k < dots; k++) {
-            const int32_t dx = int32_t(paintRandom() & 3) - 1;
-            const int32_t dy = int32_t(paintRandom() & 3) - 1;
-            const int64_t px = int64_t(nearest(x)) + dx, py = int64_t(nearest(y)) + dy;
+        walker.at(tau, x, y, z);
+        const int64_t dots = std::abs(int64_t(nearestQuick(z)));
+        const int32_t px0 = nearestQuick(x), py0 = nearestQuick(y);
+        for (int64_t k = 0; k < dots; k++) {
+            random *= PAINT_RANDOM_FACTOR;
+            const int32_t dx = int32_t((random >> 16) & 3) - 1;
+            random *= PAINT_RANDOM_FACTOR;
+            const int32_t dy = int32_t((random >> 16) & 3) - 1;
+            const int64_t px = int64_t(px0) + dx, py = int64_t(py0) + dy;
             if (px >= 0 && px < W && py >= 0 && py < H) plotDot(picture, int32_t(px), int32_t(py), colour, W, H);
         }
         if (tau == INT32_MAX) break;
     }
+    fx2dState().paintRandomState = random;
 }
 
 void fuzzyCircle(uint32_t* picture, int32_t cx, int32_t cy, int32_t r, uint32_t colour, int32_t W, int32_t H) {

@@ -74,15 +74,15 @@ void warpPixelsSimd(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, c
         const __m128i y8 = _mm_unpacklo_epi64(lo2, hi2), x8 = _mm_unpackhi_epi64(lo2, hi2);
         // Source indices: yi × W fits 16 bits (both at most 256), so a 16-bit multiply serves.
         const __m128i j = _mm_add_epi32(_mm_mullo_epi16(_mm_srli_epi32(y8, 8), widthV), _mm_srli_epi32(x8, 8));
-        alignas(16) int32_t js[4];
-        _mm_store_si128((__m128i*)js, j);
+        const int32_t j0 = _mm_cvtsi128_si32(j), j1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0x55));
+        const int32_t j2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0xAA)), j3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0xFF));
         // Fractions as 16-bit lanes: f0 f0 f1 f1 f2 f2 f3 f3.
         const __m128i fy = _mm_packs_epi32(_mm_and_si128(y8, low8), _mm_and_si128(y8, low8));
         const __m128i fx = _mm_packs_epi32(_mm_and_si128(x8, low8), _mm_and_si128(x8, low8));
         const __m128i fyPairs = _mm_unpacklo_epi16(fy, fy), fxPairs = _mm_unpacklo_epi16(fx, fx);
-        const __m128i out01 = warpTwoPixels(src, width, js[0], js[1], _mm_shuffle_epi32(fyPairs, 0x00),
+        const __m128i out01 = warpTwoPixels(src, width, j0, j1, _mm_shuffle_epi32(fyPairs, 0x00),
                                             _mm_shuffle_epi32(fyPairs, 0x55), _mm_unpacklo_epi32(fxPairs, fxPairs));
-        const __m128i out23 = warpTwoPixels(src, width, js[2], js[3], _mm_shuffle_epi32(fyPairs, 0xAA),
+        const __m128i out23 = warpTwoPixels(src, width, j2, j3, _mm_shuffle_epi32(fyPairs, 0xAA),
                                             _mm_shuffle_epi32(fyPairs, 0xFF), _mm_unpackhi_epi32(fxPairs, fxPairs));
         _mm_storeu_si128((__m128i*)(dst + i), _mm_unpacklo_epi64(out01, out23));
     }
