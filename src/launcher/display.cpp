@@ -74,6 +74,12 @@ static void openFullScreen(int width, int height, int bitsPerPixel) {
 
 void openDisplay(int width, int height, int bitsPerPixel, int fullscreen, int displayFlags) {
     RuntimeState& rt = runtimeState();
+    static char programName[] = "tovexa";
+    static char* defaultArgv[] = {programName, nullptr};
+    if (!rt.argv) {  // tests open the display without a command line
+        rt.argc = 1;
+        rt.argv = defaultArgv;
+    }
     glutInit(&rt.argc, rt.argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
     glutInitDisplayMode(unsigned(displayFlags) | GLUT_DOUBLE | GLUT_DEPTH);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/display_modes.h"
 #include "texture/png_file.h"
 
 namespace fs = std::filesystem;
@@ -107,4 +108,29 @@ TEST(Player, FiveLoadingFramesShowOneToFiveSquares) {
     EXPECT_FALSE(fs::exists(out / "loading_6.png"));
     // An empty show ends before its first frame: nothing else is written.
     EXPECT_FALSE(fs::exists(out / "frame_000030.png"));
+}
+
+// Full screen under Xvfb: the only mode XRandR lists is the screen's own size.
+TEST(Player, FullScreenAtTheScreensSizeStarts) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    DisplayMode screen = displayModeCurrent();
+    ASSERT_GT(screen.width, 0);
+    fs::path dir = playerDataDir("fullscreen", true);
+    PlayerRun run = playerRun("--data " + dir.string() + " --no-launcher --fullscreen --mode " +
+                              std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                              " --sound none --no-message-windows");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(displayModeCurrent().width, screen.width) << "the screen keeps its mode";
+}
+
+TEST(Player, FullScreenModeTheScreenLacksIsRefused) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerDataDir("fullscreen-bad", true);
+    PlayerRun run = playerRun("--data " + dir.string() +
+                              " --no-launcher --fullscreen --mode 333x222:32 --sound none --no-message-windows");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("333x222:32: This fullscreen mode is not supported by your video card.\n"
+                           "Please choose another mode in the Settings Screen."),
+              std::string::npos)
+        << run.err;
 }
