@@ -201,3 +201,19 @@ TEST_F(MoveListPictures, AMissingPictureLeavesNoStamp) {
     EXPECT_EQ(moveListList()[0].pictureWidth, 0);
 }
 }  // namespace
+
+namespace {
+// The show's own 2D script parses: every sprite and move list is accepted.
+TEST_F(SpritesSection, TheShowsSpritesScriptLoads) {
+    std::ifstream in(std::string(TOVEXA_SOURCE_DIR) + "/demo/script/20-sprites.ini", std::ios::binary);
+    ASSERT_TRUE(in) << "demo/script/20-sprites.ini";
+    std::string text;
+    for (std::string line; std::getline(in, line);) text += line + "\r\n";  // as the assembly writes it
+    load(text);
+    EXPECT_EQ(spriteList().size(), 10u);
+    ASSERT_EQ(moveListList().size(), 2u);
+    EXPECT_EQ(moveListList()[0].pictureBlend, BLEND_CHROMA);
+    EXPECT_EQ(moveListList()[1].pictureBlend, BLEND_ADD);
+    EXPECT_EQ(spriteList()[4].gridColumns, 16);
+}
+}  // namespace
