@@ -69,6 +69,13 @@ protected:
         const uint8_t* p = &frame[(size_t(row) * kW + size_t(px)) * 4];
         return {p[0], p[1], p[2]};
     }
+    struct Probe {
+        float x, y;
+        Rgb colour;
+    };
+    static void expectColours(const std::vector<uint8_t>& frame, std::initializer_list<Probe> probes) {
+        for (const Probe& p : probes) EXPECT_EQ(at(frame, p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
+    }
 };
 
 TEST_F(SpriteGl, QuadShowsThePictureUprightAtTheCentre) {
@@ -76,12 +83,8 @@ TEST_F(SpriteGl, QuadShowsThePictureUprightAtTheCentre) {
     drawSprite(s, 0, false, 0, 1, 0, 0);
     const auto frame = glTestReadFrame();
     testOutputPng("fx2d/quad.png", frame, kW, kH);
-    EXPECT_EQ(at(frame, 0.56f, 0.6f), kRed);
-    EXPECT_EQ(at(frame, 0.76f, 0.6f), kGreen);
-    EXPECT_EQ(at(frame, 0.56f, 0.4f), kBlue);
-    EXPECT_EQ(at(frame, 0.76f, 0.4f), kWhite);
-    EXPECT_EQ(at(frame, 0.40f, 0.5f), kBlack);
-    EXPECT_EQ(at(frame, 0.66f, 0.75f), kBlack);
+    expectColours(frame, {{0.56f, 0.6f, kRed}, {0.76f, 0.6f, kGreen}, {0.56f, 0.4f, kBlue},
+                          {0.76f, 0.4f, kWhite}, {0.40f, 0.5f, kBlack}, {0.66f, 0.75f, kBlack}});
 }
 
 TEST_F(SpriteGl, AnimateCentresAndTurnsAQuarter) {
@@ -93,11 +96,8 @@ TEST_F(SpriteGl, AnimateCentresAndTurnsAQuarter) {
     const auto frame = glTestReadFrame();
     testOutputPng("fx2d/animate.png", frame, kW, kH);
     // Turned 90 degrees counter-clockwise: 0.2 wide and 0.6 tall, the top-left red now bottom-left.
-    EXPECT_EQ(at(frame, 0.62f, 0.35f), kRed);
-    EXPECT_EQ(at(frame, 0.62f, 0.65f), kGreen);
-    EXPECT_EQ(at(frame, 0.72f, 0.35f), kBlue);
-    EXPECT_EQ(at(frame, 0.72f, 0.65f), kWhite);
-    EXPECT_EQ(at(frame, 0.52f, 0.5f), kBlack);  // beyond the 0.2 width
+    expectColours(frame, {{0.62f, 0.35f, kRed}, {0.62f, 0.65f, kGreen}, {0.72f, 0.35f, kBlue},
+                          {0.72f, 0.65f, kWhite}, {0.52f, 0.5f, kBlack}});  // 0.52: beyond the 0.2 width
     EXPECT_NE(at(frame, 0.63f, 0.78f), kBlack);  // within the 0.6 height
     EXPECT_EQ(at(frame, 0.63f, 0.83f), kBlack);
 }
