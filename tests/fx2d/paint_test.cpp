@@ -146,3 +146,16 @@ TEST_F(Paint, CirclesAndStrokesFromTheFixedRandomStart) {
         EXPECT_EQ(goldenCompare(c.name, pictureRgba(ml), 128, 128, 0, 0), "") << c.name;
     }
 }
+
+// Painting and warping together over frames: the feedback trails a move list shows.
+TEST_F(Paint, FeedbackTunnelAfterThirtyFrames) {
+    MoveList ml;
+    moveListInit(ml, 128, 128, 0xFF000000u);
+    buildWarpMap(ml, 128 * 128, 2.5f, 0.1f, 1);
+    buildWarpMap(ml, 128 * 128, 0.1f, 0.5f, 0);
+    for (int32_t t = 0; t < 30; t++) {
+        paintPicture(ml, t * 4, 0, 2, 0.01f);
+        warpPicture(ml, ml.backMap, t * 1000);
+    }
+    EXPECT_EQ(goldenCompare("fx2d_paint_feedback", pictureRgba(ml), 128, 128, 0, 0), "");
+}
