@@ -101,17 +101,37 @@ const CentralRecord* findCentral(const std::vector<CentralRecord>& records, uint
     return nullptr;
 }
 
+// Whether a local extra field holds a Zip64 record (its data descriptor has 8-byte sizes).
+bool hasZip64Extra(const PackArchive& archive, uint64_t offset, uint32_t length) {
+    uint8_t extra[255];
+    length = uint32_t(packArchiveReadAt(archive, offset, extra, length));
+    ByteReader r(std::span<const uint8_t>(extra, length));
+    while (r.remaining() >= 4) {
+        uint16_t id = r.u16(), size = r.u16();
+        if (id == 0x0001) return true;
+        r.skip(size);
+    }
+    return false;
+}
+
+void stopScan(PackArchive& archive, int32_t code, const char* what, uint64_t offset) {
+    if (code) packSetError(code);
+    archive.scanError = std::string(what) + " at offset " + std::to_string(offset);
+}
+
 // Walks the local headers from the start of the file until the central directory.
 void scanLocalHeaders(PackArchive& archive, const std::vector<CentralRecord>& central) {
     uint64_t offset = 0;
     for (;;) {
         uint8_t header[30];
         size_t got = packArchiveReadAt(archive, offset, header, sizeof header);
-        if (got < 4) return;
+        if (got == 0 && offset == archive.fileSize) return;
+        if (offset > archive.fileSize) return stopScan(archive, 0, "member data runs past the end of the file", offset);
+        if (got < 4) return stopScan(archive, 0, "file ends inside a local header", offset);
         uint32_t signature = le32(header);
         if (signature == SIG_CENTRAL) return;
-        if (signature != SIG_LOCAL) { packSetError(PACK_BAD_SIGNATURE); return; }
-        if (got < sizeof header) return;
+        if (signature != SIG_LOCAL) return stopScan(archive, PACK_BAD_SIGNATURE, "bad local header signature", offset);
+        if (got < sizeof header) return stopScan(archive, 0, "file ends inside a local header", offset);
         ByteReader r(header);
         r.skip(6);
         PackEntry entry;
@@ -122,12 +142,13 @@ void scanLocalHeaders(PackArchive& archive, const std::vector<CentralRecord>& ce
         entry.compressedSize = r.u32();
         entry.uncompressedSize = r.u32();
         uint32_t nameLength = r.u16(), extraLength = r.u16();
-        if (nameLength > 255) { packSetError(PACK_NAME_TOO_LONG); return; }
+        if (nameLength > 255) return stopScan(archive, PACK_NAME_TOO_LONG, "member name longer than 255 bytes", offset);
         entry.name.resize(nameLength);
-        if (packArchiveReadAt(archive, offset + sizeof header, entry.name.data(), nameLength) < nameLength) return;
-        if (extraLength > 255) { packSetError(PACK_EXTRA_TOO_LONG); return; }
+        if (packArchiveReadAt(archive, offset + sizeof header, entry.name.data(), nameLength) < nameLength)
+            return stopScan(archive, 0, "file ends inside a local header", offset);
+        if (extraLength > 255) return stopScan(archive, PACK_EXTRA_TOO_LONG, "extra field longer than 255 bytes", offset);
         entry.dataOffset = offset + sizeof header + nameLength + extraLength;
-        if (entry.dataOffset > archive.fileSize) return;
+        if (entry.dataOffset > archive.fileSize) return stopScan(archive, 0, "file ends inside a local header", offset);
         bool descriptor = (entry.flags & FLAG_DESCRIPTOR) != 0;
         if (descriptor) {
             if (const CentralRecord* rec = findCentral(central, offset)) {
@@ -136,12 +157,13 @@ void scanLocalHeaders(PackArchive& archive, const std::vector<CentralRecord>& ce
                 entry.uncompressedSize = rec->uncompressedSize;
             }
         }
+        bool zip64 = descriptor && hasZip64Extra(archive, entry.dataOffset - extraLength, extraLength);
         offset = entry.dataOffset + entry.compressedSize;
         archive.directory.push_back(std::move(entry));
         if (descriptor) {
             uint8_t sig[4];
             bool signed_ = packArchiveReadAt(archive, offset, sig, 4) == 4 && le32(sig) == SIG_DESCRIPTOR;
-            offset += signed_ ? 16 : 12;
+            offset += (signed_ ? 4 : 0) + (zip64 ? 20 : 12);  // CRC and the two sizes, 4 or 8 bytes each
         }
     }
 }

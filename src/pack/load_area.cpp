@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "pack/pack_internal.h"
 
@@ -45,10 +46,15 @@ void packFileOpen(PackFile& file, const std::string& name) {
     uint32_t size = opened ? stream.size : 0;
     int32_t slot = state.area.slots[0].taken ? 1 : 0;
     std::vector<uint8_t>& bytes = state.area.slots[slot].bytes;
-    if (bytes.size() < std::max(size, PACK_SLOT_SIZE)) bytes.resize(std::max(size, PACK_SLOT_SIZE));
+    try {
+        if (bytes.size() < std::max(size, PACK_SLOT_SIZE)) bytes.resize(std::max(size, PACK_SLOT_SIZE));
+    } catch (const std::bad_alloc&) {
+        size = uint32_t(std::min<size_t>(size, bytes.size()));
+        error = PACK_NO_MEMORY_ENTRY;
+    }
     if (opened) {
         size_t got = packStreamRead(stream, bytes.data(), size);
-        error = packLastError();
+        if (error == PACK_OK) error = packLastError();
         // What a damaged member could not deliver reads as zero, not as an earlier file's bytes.
         std::memset(bytes.data() + got, 0, size - got);
         packStreamClose(stream);

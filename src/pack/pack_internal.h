@@ -43,6 +43,7 @@ struct PackArchive {
     std::vector<uint8_t> memory;
     uint64_t fileSize = 0;
     std::vector<PackEntry> directory;
+    std::string scanError;     // where and why the scan of the local headers stopped early
     bool hasComment = false;
     std::string commentError;  // why the checkpoint comment was ignored, for the archive tool
 };

@@ -34,10 +34,11 @@ TEST_F(ArchiveScanTest, ArchivesOfInfoZipAndPythonReadByteExact) {
         {"zip deflated", "zip -q -r -X -9 ../out.zip ."},
         {"zip stored", "zip -q -r -X -0 ../out.zip ."},
         {"zip mixed", "zip -q -r -X -n .bin ../out.zip ."},
-        {"zip to a pipe", "zip -q -r -X -fz- - . | cat > ../out.zip"},
+        {"zip to a pipe", "zip -q -r -X - . | cat > ../out.zip"},
         {"python deflated", "/usr/bin/python3 " + script + " ../out.zip . deflated"},
         {"python mixed", "/usr/bin/python3 " + script + " ../out.zip . mixed"},
         {"python to a pipe", "/usr/bin/python3 " + script + " - . stream | cat > ../out.zip"},
+        {"python zip64 to a pipe", "/usr/bin/python3 " + script + " - . stream64 | cat > ../out.zip"},
     };
     std::vector<TreeFile> tree = sampleTree();
     for (const TreeFile& f : tree) writeFile(dir + "/tree/" + f.path, f.bytes);

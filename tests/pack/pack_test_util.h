@@ -71,9 +71,10 @@ struct ScopedChdir {
 inline void putU16(Bytes& out, uint32_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); }
 inline void putU32(Bytes& out, uint32_t v) { putU16(out, v & 0xFFFF); putU16(out, v >> 16); }
 
-inline Bytes rawDeflate(const Bytes& data, int level = 9) {
+// memLevel sets the block size: low values give many small blocks.
+inline Bytes rawDeflate(const Bytes& data, int level = 9, int memLevel = 9) {
     z_stream zs{};
-    deflateInit2(&zs, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    deflateInit2(&zs, level, Z_DEFLATED, -15, memLevel, Z_DEFAULT_STRATEGY);
     Bytes out(deflateBound(&zs, uLong(data.size())) + 16);
     zs.next_in = const_cast<Bytef*>(data.data());
     zs.avail_in = uInt(data.size());
@@ -94,6 +95,7 @@ struct ZipMember {
     int64_t localCompressedSize = -1, localUncompressedSize = -1;  // override the local header
     uint16_t flags = 0;  // bit 3: sizes in a data descriptor, zero in the local header
     Bytes extra;
+    Bytes precompressed;  // written as the member's data instead of compressing data
 };
 struct ZipParts {
     Bytes bytes;                       // the whole archive
@@ -109,7 +111,7 @@ inline ZipParts assembleZip(const std::vector<ZipMember>& members, const Bytes& 
     Bytes& b = z.bytes;
     std::vector<uint32_t> crcs;
     for (const ZipMember& m : members) {
-        Bytes data = m.method == 8 ? rawDeflate(m.data) : m.data;
+        Bytes data = !m.precompressed.empty() ? m.precompressed : m.method == 8 ? rawDeflate(m.data) : m.data;
         uint32_t crc = uint32_t(crc32(0, m.data.data(), uInt(m.data.size())));
         bool descriptor = (m.flags & 8) != 0;
         uint32_t csize = m.localCompressedSize >= 0 ? uint32_t(m.localCompressedSize) : descriptor ? 0 : uint32_t(data.size());

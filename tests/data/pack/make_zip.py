@@ -6,6 +6,7 @@ usage: make_zip.py OUT DIR MODE
   MODE mixed      ".bin" files stored, the rest deflated
   MODE stream     deflated, written to a non-seekable stream (sizes in data descriptors);
                   OUT "-" writes to standard output
+  MODE stream64   as stream, with Zip64 records (8-byte sizes in the data descriptors)
 """
 import os
 import sys
@@ -30,8 +31,8 @@ def main():
                 data = f.read()
             info = zipfile.ZipInfo(arc, date_time=(2024, 1, 1, 0, 0, 0))
             info.compress_type = method
-            if mode == "stream":
-                with z.open(info, "w") as w:  # unknown size up front: a data descriptor follows
+            if mode.startswith("stream"):
+                with z.open(info, "w", force_zip64=mode == "stream64") as w:  # unknown size up front: a data descriptor follows
                     w.write(data)
             else:
                 z.writestr(info, data, compress_type=method, compresslevel=9)
