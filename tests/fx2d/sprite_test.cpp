@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "fx2d/fx2d.h"
+#include "fx2d_test_util.h"
 #include "support/gl_context.h"
 #include "support/golden.h"
 #include "texture/texture_settings.h"
@@ -16,16 +17,7 @@ using Rgb = std::array<int, 3>;
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
 
 // A texture of w x h texels (rows top first, as the sprite shows them), nearest filtering.
-GLuint makeTexture(int w, int h, const std::vector<uint32_t>& texels) {
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    return id;
-}
+GLuint makeTexture(int w, int h, const std::vector<uint32_t>& texels) { return fx2dTestTexture(w, h, texels); }
 
 // Top-left red, top-right green, bottom-left blue, bottom-right white.
 GLuint quadrantTexture() { return makeTexture(2, 2, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu}); }
