@@ -144,16 +144,20 @@ struct Parser {
         layer = int(n);
     }
 
-    const GenOpInfo* findOp(const Word& w, int32_t& code) {
+    // The operation named by w; false (with an error) when there is none.
+    bool findOp(const Word& w, int32_t& code, const GenOpInfo*& found) {
+        found = nullptr;
         std::string_view name = w.text;
         if (name.starts_with("op") && name.size() > 2) {
             auto r = std::from_chars(name.data() + 2, name.data() + name.size(), code);
-            if (r.ec == std::errc() && r.ptr == name.data() + name.size()) return genOpByCode(code);
+            if (r.ec == std::errc() && r.ptr == name.data() + name.size()) {
+                found = genOpByCode(code);
+                return true;
+            }
         }
-        const GenOpInfo* op = genOpByName(name);
-        if (op) {
-            code = op->code;
-            return op;
+        if ((found = genOpByName(name))) {
+            code = found->code;
+            return true;
         }
         std::vector<std::string> names;
         for (const GenOpInfo& known : genOps()) names.push_back(known.name);
@@ -162,8 +166,7 @@ struct Parser {
         std::string near = genNearestName(name, names);
         error(w.column, "unknown operation \"" + std::string(name) + "\"" +
                             (near.empty() ? "" : "; did you mean \"" + near + "\"?"));
-        code = -1;
-        return nullptr;
+        return false;
     }
 
     int paramIndex(const GenOpInfo* op, const Word& name) {
@@ -192,8 +195,8 @@ struct Parser {
 
     void operationLine(const Statement& st, bool stored, int32_t nameColumn, const Word& nameWord) {
         int32_t code = 0;
-        const GenOpInfo* op = findOp(nameWord, code);
-        if (code < 0) return;
+        const GenOpInfo* op = nullptr;
+        if (!findOp(nameWord, code, op)) return;
         if (!stored && storedSeen[layer]) {
             error(nameColumn, "operations must come before the \"stored\" slots of their layer");
             return;
