@@ -8,32 +8,68 @@
 #include "proctex/gen_internal.h"
 
 namespace {
-// The nine values around a pixel of one channel; n[4] is the centre:
-// 0 1 2 / 3 4 5 / 6 7 8 for (x-1, y-1) ... (x+1, y+1).
+// The nine values around a pixel of one channel, passed as n0 .. n8 for
+// (x-1, y-1) (x, y-1) (x+1, y-1) / (x-1, y) (x, y) (x+1, y) / (x-1, y+1) (x, y+1) (x+1, y+1).
+#define GEN_NINE int n0, int n1, int n2, int n3, int n4, int n5, int n6, int n7, int n8
+// The same as bytes, for the kernels that only compare (byte minimum and maximum vectorise best).
+#define GEN_NINE_BYTES \
+    uint8_t n0, uint8_t n1, uint8_t n2, uint8_t n3, uint8_t n4, uint8_t n5, uint8_t n6, uint8_t n7, uint8_t n8
+
+// Pixel by pixel straight from the scratch buffer: the order matters when dst is the scratch
+// buffer itself.
 template <class K>
-void filter3x3(uint8_t* dst, K kernel) {
+void filter3x3Literal(uint8_t* dst, K kernel) {
     const GenState& g = genState();
     const uint8_t* s = genScratch();
     size_t rowBytes = size_t(g.width) * 3;
     for (int32_t y = 0; y < g.height; y++) {
-        size_t up = size_t((y - 1) & g.heightMask) * rowBytes, mid = size_t(y) * rowBytes;
-        size_t down = size_t((y + 1) & g.heightMask) * rowBytes;
+        const uint8_t* up = s + size_t((y - 1) & g.heightMask) * rowBytes;
+        const uint8_t* mid = s + size_t(y) * rowBytes;
+        const uint8_t* down = s + size_t((y + 1) & g.heightMask) * rowBytes;
         for (int32_t x = 0; x < g.width; x++) {
-            size_t left = size_t((x - 1) & g.widthMask) * 3, centre = size_t(x) * 3;
-            size_t right = size_t((x + 1) & g.widthMask) * 3;
-            for (int c = 0; c < 3; c++) {
-                int n[9] = {s[up + left + c],   s[up + centre + c],   s[up + right + c],
-                            s[mid + left + c],  s[mid + centre + c],  s[mid + right + c],
-                            s[down + left + c], s[down + centre + c], s[down + right + c]};
-                dst[mid + centre + c] = kernel(n);
-            }
+            size_t l = size_t((x - 1) & g.widthMask) * 3, c = size_t(x) * 3, r = size_t((x + 1) & g.widthMask) * 3;
+            for (int k = 0; k < 3; k++)
+                dst[size_t(y) * rowBytes + c + k] = kernel(up[l + k], up[c + k], up[r + k], mid[l + k], mid[c + k],
+                                                           mid[r + k], down[l + k], down[c + k], down[r + k]);
         }
     }
 }
 
+// Row by row over rows padded with their wrapped neighbour pixels, so that the left and right
+// values are plain offsets and the loop vectorises. Only for a dst other than the scratch buffer,
+// where the order of the pixels does not matter.
+template <class K>
+void filter3x3Rows(uint8_t* dst, K kernel) {
+    const GenState& g = genState();
+    const uint8_t* s = genScratch();
+    const size_t rowBytes = size_t(g.width) * 3;
+    static uint8_t padded[3][3 * GEN_MAX_SIZE + 6];
+    auto pad = [&](int row, int32_t y) {
+        const uint8_t* src = s + size_t(y & g.heightMask) * rowBytes;
+        std::memcpy(padded[row] + 3, src, rowBytes);
+        std::memcpy(padded[row], src + rowBytes - 3, 3);
+        std::memcpy(padded[row] + 3 + rowBytes, src, 3);
+    };
+    for (int32_t y = 0; y < g.height; y++) {
+        pad(0, y - 1);
+        pad(1, y);
+        pad(2, y + 1);
+        const uint8_t *u = padded[0] + 3, *m = padded[1] + 3, *d = padded[2] + 3;
+        uint8_t* out = dst + size_t(y) * rowBytes;
+        for (size_t i = 0; i < rowBytes; i++)
+            out[i] = kernel(u[i - 3], u[i], u[i + 3], m[i - 3], m[i], m[i + 3], d[i - 3], d[i], d[i + 3]);
+    }
+}
+
+template <class K>
+void filter3x3(uint8_t* dst, K kernel) {
+    if (dst == genScratch())
+        filter3x3Literal(dst, kernel);
+    else
+        filter3x3Rows(dst, kernel);
+}
+
 uint8_t limitEdge(int g) { return uint8_t(std::min(2 * std::abs(g), 255)); }
-int rowsDifference(const int* n) { return (n[0] + 2 * n[1] + n[2]) - (n[6] + 2 * n[7] + n[8]); }
-int columnsDifference(const int* n) { return (n[0] + 2 * n[3] + n[6]) - (n[2] + 2 * n[5] + n[8]); }
 
 // intSqrt of every sum below 257^2; from there on the root is at least 257 and the result 255,
 // because the integer Newton step never falls below the true root.
@@ -48,7 +84,11 @@ const uint8_t* edgeRootTable() {
     return table;
 }
 
-uint8_t median9(const int* n) {
+// The selection list of the rule, for reference: it keeps the five largest values in descending
+// order, starting from the first value and four zeros, so L[4] ends as the fifth largest of the
+// nine. The filter itself uses the min/max network below, which selects the same value.
+inline uint8_t medianList(GEN_NINE) {
+    const int n[9] = {n0, n1, n2, n3, n4, n5, n6, n7, n8};
     int l[5] = {n[0], 0, 0, 0, 0};
     for (int i = 1; i < 9; i++) {
         int v = n[i];
@@ -64,50 +104,103 @@ uint8_t median9(const int* n) {
     return uint8_t(l[4]);
 }
 
-uint8_t edgeAngle(const int* n) {
-    int gx = columnsDifference(n), gy = rowsDifference(n);
+// The fifth largest of nine by a fixed exchange network (branch-free, so it vectorises).
+inline uint8_t medianNetwork(GEN_NINE_BYTES) {
+    auto sort2 = [](uint8_t& a, uint8_t& b) {
+        uint8_t lo = std::min(a, b), hi = std::max(a, b);
+        a = lo;
+        b = hi;
+    };
+    sort2(n1, n2); sort2(n4, n5); sort2(n7, n8);
+    sort2(n0, n1); sort2(n3, n4); sort2(n6, n7);
+    sort2(n1, n2); sort2(n4, n5); sort2(n7, n8);
+    n3 = std::max(n0, n3); n5 = std::min(n5, n8); sort2(n4, n7);
+    n6 = std::max(n3, n6); n4 = std::max(n1, n4); n2 = std::min(n2, n5);
+    n4 = std::min(n4, n7); sort2(n4, n2); n4 = std::max(n6, n4);
+    return std::min(n4, n2);
+}
+
+inline int rowsDifference(GEN_NINE) {
+    (void)n3; (void)n4; (void)n5;
+    return (n0 + 2 * n1 + n2) - (n6 + 2 * n7 + n8);
+}
+inline int columnsDifference(GEN_NINE) {
+    (void)n1; (void)n4; (void)n7;
+    return (n0 + 2 * n3 + n6) - (n2 + 2 * n5 + n8);
+}
+
+uint8_t edgeAngle(GEN_NINE) {
+    int gx = columnsDifference(n0, n1, n2, n3, n4, n5, n6, n7, n8);
+    int gy = rowsDifference(n0, n1, n2, n3, n4, n5, n6, n7, n8);
     if (gx == 0) return gy > 0 ? 196 : gy == 0 ? 128 : 64;
     float a = float(std::atan(double(gy) / double(gx)));
     return gx > 0 ? genLowByte(127.5f + a * 40.584511f) : genLowByte(a * 40.584511f);
 }
+
+uint8_t blur9(GEN_NINE) { return uint8_t((n0 + 2 * n1 + n2 + 2 * n3 + 4 * n4 + 2 * n5 + n6 + 2 * n7 + n8) >> 4); }
+uint8_t sharpen9(GEN_NINE) {
+    int v = (5 * n4) / 2 - (n0 + n2 + n6 + n8) / 8 - (n1 + n7 + n3 + n5) / 4;
+    return uint8_t(std::clamp(v, 0, 255));
+}
+uint8_t edgesHorizontal9(GEN_NINE) { return limitEdge(rowsDifference(n0, n1, n2, n3, n4, n5, n6, n7, n8)); }
+uint8_t edgesVertical9(GEN_NINE) { return limitEdge(columnsDifference(n0, n1, n2, n3, n4, n5, n6, n7, n8)); }
+uint8_t edgeMagnitude9(GEN_NINE) {
+    int gx = (n2 + n5 + n8) + 128 - (n0 + n3 + n6);
+    int gy = (n6 + n7 + n8) + 128 - (n0 + n1 + n2);
+    (void)n4;
+    return genEdgeRoot(uint32_t(gx * gx + gy * gy));
+}
+uint8_t erode9(GEN_NINE_BYTES) {
+    using std::min;
+    return uint8_t(min(min(min(n0, n1), min(n2, n3)), min(min(n4, n5), min(min(n6, n7), n8))));
+}
+uint8_t dilate9(GEN_NINE_BYTES) {
+    using std::max;
+    return uint8_t(max(max(max(n0, n1), max(n2, n3)), max(max(n4, n5), max(max(n6, n7), n8))));
+}
+
+// The kernel of a 3x3 code, for both paths.
+template <class Run>
+void withKernel(int32_t code, Run run) {
+    switch (code) {
+    case 31: edgeRootTable(); run(edgeMagnitude9); break;
+    case 33: run(blur9); break;
+    case 34: run(sharpen9); break;
+    case 35: run(edgesHorizontal9); break;
+    case 36: run(edgesVertical9); break;
+    case 39: run(medianNetwork); break;
+    case 48: run(edgeAngle); break;
+    case 50: run(erode9); break;
+    case 51: run(dilate9); break;
+    default: break;
+    }
+}
 }  // namespace
 
-// Per-pixel edge magnitude for a byte: exposed for the table test.
 uint8_t genEdgeRoot(uint32_t sum) { return sum < kRootTableSize ? edgeRootTable()[sum] : 255; }
+
+uint8_t genMedianList(const uint8_t* n) { return medianList(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]); }
+uint8_t genMedianNetwork(const uint8_t* n) {
+    return medianNetwork(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]);
+}
 
 void genFilter3x3(int32_t code, const float* p) {
     const uint8_t* src = genBuffer(p, 0);
     uint8_t* dst = genBuffer(p, 1);
     if (!src || !dst) return;
     genCopyToScratch(src);
-    switch (code) {
-    case 33:
-        filter3x3(dst, [](const int* n) {
-            return uint8_t((n[0] + 2 * n[1] + n[2] + 2 * n[3] + 4 * n[4] + 2 * n[5] + n[6] + 2 * n[7] + n[8]) >> 4);
-        });
-        break;
-    case 34:
-        filter3x3(dst, [](const int* n) {
-            int v = (5 * n[4]) / 2 - (n[0] + n[2] + n[6] + n[8]) / 8 - (n[1] + n[7] + n[3] + n[5]) / 4;
-            return uint8_t(std::clamp(v, 0, 255));
-        });
-        break;
-    case 35: filter3x3(dst, [](const int* n) { return limitEdge(rowsDifference(n)); }); break;
-    case 36: filter3x3(dst, [](const int* n) { return limitEdge(columnsDifference(n)); }); break;
-    case 31:
-        edgeRootTable();
-        filter3x3(dst, [](const int* n) {
-            int gx = (n[2] + n[5] + n[8]) + 128 - (n[0] + n[3] + n[6]);
-            int gy = (n[6] + n[7] + n[8]) + 128 - (n[0] + n[1] + n[2]);
-            return genEdgeRoot(uint32_t(gx * gx + gy * gy));
-        });
-        break;
-    case 39: filter3x3(dst, median9); break;
-    case 48: filter3x3(dst, edgeAngle); break;
-    case 50: filter3x3(dst, [](const int* n) { return uint8_t(*std::min_element(n, n + 9)); }); break;
-    case 51: filter3x3(dst, [](const int* n) { return uint8_t(*std::max_element(n, n + 9)); }); break;
-    default: break;
-    }
+    withKernel(code, [&](auto kernel) { filter3x3(dst, kernel); });
+}
+
+void genFilter3x3Literal(int32_t code, const float* p) {
+    const uint8_t* src = genBuffer(p, 0);
+    uint8_t* dst = genBuffer(p, 1);
+    if (!src || !dst) return;
+    genCopyToScratch(src);
+    if (code == 39)
+        filter3x3Literal(dst, medianList);
+    else
+        withKernel(code, [&](auto kernel) { filter3x3Literal(dst, kernel); });
 }
 
 namespace {

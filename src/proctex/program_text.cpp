@@ -320,7 +320,12 @@ void formatOp(std::string& out, const GenLayer& layer, int slot, bool stored) {
     for (int i = 0; i < GEN_PARAMS; i++) {
         if (i >= named && std::bit_cast<uint32_t>(params[i]) == 0) continue;
         out += ' ';
-        out += i < named ? op->params[i] : "p" + std::to_string(i);
+        if (i < named) {
+            out += op->params[i];
+        } else {
+            out += 'p';
+            out += char('0' + i);
+        }
         out += '=';
         out += formatFloat(params[i]);
     }

@@ -100,3 +100,29 @@ TEST(FastPaths, EqualiseMatchesTheRules) {
             ASSERT_EQ(buf(0), expected);
         }
 }
+
+TEST(FastPaths, MedianNetworkSelectsWhatTheListSelects) {
+    std::mt19937 rng(9);
+    for (int round = 0; round < 200000; round++) {
+        uint8_t n[9];
+        int spread = 1 + int(rng() % 256);  // small spreads give many equal values
+        for (uint8_t& v : n) v = uint8_t(rng() % spread);
+        ASSERT_EQ(genMedianNetwork(n), genMedianList(n));
+    }
+}
+
+TEST(FastPaths, RowFiltersMatchThePixelByPixelRules) {
+    std::mt19937 rng(13);
+    for (int code : {31, 33, 34, 35, 36, 39, 48, 50, 51})
+        for (int w : {1, 2, 4, 32})
+            for (int h : {1, 2, 16}) {
+                genStart(w, h);
+                randomBuffer(0, rng());
+                if (rng() % 2)  // also smooth pictures, where the edge operations give mid values
+                    for (size_t i = 3; i < buf(0).size(); i++) buf(0)[i] = uint8_t(buf(0)[i - 3] / 2 + rng() % 8);
+                runOp(code, {0, 1});
+                float p[GEN_PARAMS] = {0, 2};
+                genFilter3x3Literal(code, p);
+                ASSERT_EQ(buf(1), buf(2)) << "op " << code << " size " << w << "x" << h;
+            }
+}
