@@ -1,10 +1,11 @@
 // The per-pixel colour operations. Each reads only the same pixel of its inputs, so an input may
-// also be the destination. The byte-wise ones run over fixed-size chunks copied to local arrays:
-// the compiler vectorises the chunk loop, and the result does not depend on how the buffers
-// overlap.
+// also be the destination. The float ones run as SSE2 blocks (colour_simd.h) and finish with the
+// scalar rule; the others run over fixed-size chunks copied to local arrays, a loop the compiler
+// vectorises whatever the overlap of the buffers.
 #include <algorithm>  // std::clamp
 
 #include "geometry/nearest.h"  // nearest: the equalisation maps
+#include "proctex/colour_simd.h"
 #include "proctex/gen_internal.h"
 
 namespace {
@@ -12,10 +13,10 @@ constexpr size_t kChunk = 192;  // a multiple of 3 (whole pixels) and of 64 (vec
 
 // dst[i] := f(a[i], b[i], i mod kChunk); the chunk index tells a per-channel kernel its channel.
 template <class F>
-void mapBytes(const uint8_t* a, const uint8_t* b, uint8_t* dst, F f) {
+void mapBytes(const uint8_t* a, const uint8_t* b, uint8_t* dst, F f, size_t from = 0) {
     alignas(64) uint8_t ta[kChunk], tb[kChunk], to[kChunk];
-    size_t n = genBytes(), i = 0;
-    for (; i + kChunk <= n; i += kChunk) {
+    size_t n = genBytes(), i = from;
+    for (; i % kChunk == 0 && i + kChunk <= n; i += kChunk) {
         std::memcpy(ta, a + i, kChunk);
         std::memcpy(tb, b + i, kChunk);
         for (size_t j = 0; j < kChunk; j++) to[j] = f(ta[j], tb[j], j);
@@ -44,12 +45,38 @@ struct MixArgs {
     float wa, wb;
 };
 
-template <class Op>
-void mixBitwise(const MixArgs& m, Op op) {
-    float wa = m.wa, wb = m.wb;
-    mapBytes(m.a, m.b, m.dst, [=](uint8_t a, uint8_t b, size_t) {
-        return uint8_t(op(uint32_t(genTrunc(float(a) * wa)), uint32_t(genTrunc(float(b) * wb))));
-    });
+// The SSE2 blocks first, then the scalar rule f for the rest.
+template <class Simd, class F>
+void mapFloats(const MixArgs& m, Simd simd, F f) {
+    size_t done = gensimd::mapFloats(m.a, m.b, m.dst, genBytes(), simd);
+    mapBytes(m.a, m.b, m.dst, f, done);
+}
+
+template <class SimdOp, class Op>
+void mixBitwise(const MixArgs& m, SimdOp simdOp, Op op) {
+    const __m128 wa = _mm_set1_ps(m.wa), wb = _mm_set1_ps(m.wb);
+    float sa = m.wa, sb = m.wb;
+    mapFloats(
+        m,
+        [=](__m128 a, __m128 b, int) {
+            return simdOp(gensimd::lowBytes(_mm_mul_ps(a, wa)), gensimd::lowBytes(_mm_mul_ps(b, wb)));
+        },
+        [=](uint8_t a, uint8_t b, size_t) {
+            return uint8_t(op(uint32_t(genTrunc(float(a) * sa)), uint32_t(genTrunc(float(b) * sb))));
+        });
+}
+
+// darker and lighter: b where the weighted comparison holds, else a.
+template <class Cmp, class F>
+void mixSelect(const MixArgs& m, Cmp cmp, F f) {
+    const __m128 wa = _mm_set1_ps(m.wa), wb = _mm_set1_ps(m.wb);
+    mapFloats(
+        m,
+        [=](__m128 a, __m128 b, int) {
+            __m128 takeB = cmp(_mm_mul_ps(a, wa), _mm_mul_ps(b, wb));
+            return _mm_cvttps_epi32(_mm_or_ps(_mm_and_ps(takeB, b), _mm_andnot_ps(takeB, a)));
+        },
+        f);
 }
 
 // The unary kernels read src twice (as a and b) to share the chunk loop.
@@ -65,34 +92,55 @@ void genMix(int32_t code, const float* p) {
     MixArgs m{genBuffer(p, 0), genBuffer(p, 1), genBuffer(p, 2), p[3], p[4]};
     if (!m.a || !m.b || !m.dst) return;
     float wa = m.wa, wb = m.wb;
+    const __m128 va = _mm_set1_ps(wa), vb = _mm_set1_ps(wb);
     switch (code) {
     case 10:
-        mapBytes(m.a, m.b, m.dst,
-                 [=](uint8_t a, uint8_t b, size_t) { return genClamp(float(a) * wa + float(b) * wb); });
+        mapFloats(
+            m, [=](__m128 a, __m128 b, int) { return gensimd::clampToInts(_mm_add_ps(_mm_mul_ps(a, va), _mm_mul_ps(b, vb))); },
+            [=](uint8_t a, uint8_t b, size_t) { return genClamp(float(a) * wa + float(b) * wb); });
         break;
     case 11: {
+        // a × b is exact in float (at most 65025), so the product of the two floats is the same.
         float k = GEN_INV255 * wa * wb;
-        mapBytes(m.a, m.b, m.dst, [=](uint8_t a, uint8_t b, size_t) { return genClamp(float(int(a) * int(b)) * k); });
+        const __m128 vk = _mm_set1_ps(k);
+        mapFloats(
+            m, [=](__m128 a, __m128 b, int) { return gensimd::clampToInts(_mm_mul_ps(_mm_mul_ps(a, b), vk)); },
+            [=](uint8_t a, uint8_t b, size_t) { return genClamp(float(int(a) * int(b)) * k); });
         break;
     }
     case 13:
-        mapBytes(m.a, m.b, m.dst,
-                 [=](uint8_t a, uint8_t b, size_t) { return float(b) * wb <= float(a) * wa ? b : a; });
+        mixSelect(
+            m, [](__m128 a, __m128 b) { return _mm_cmple_ps(b, a); },
+            [=](uint8_t a, uint8_t b, size_t) { return float(b) * wb <= float(a) * wa ? b : a; });
         break;
     case 14:
-        mapBytes(m.a, m.b, m.dst,
-                 [=](uint8_t a, uint8_t b, size_t) { return float(a) * wa <= float(b) * wb ? b : a; });
+        mixSelect(
+            m, [](__m128 a, __m128 b) { return _mm_cmple_ps(a, b); },
+            [=](uint8_t a, uint8_t b, size_t) { return float(a) * wa <= float(b) * wb ? b : a; });
         break;
-    case 15: mixBitwise(m, [](uint32_t a, uint32_t b) { return (a ^ b) & 255u; }); break;
-    case 16: mixBitwise(m, [](uint32_t a, uint32_t b) { return (a | b) & 255u; }); break;
-    case 17: mixBitwise(m, [](uint32_t a, uint32_t b) { return (a & b) & 255u; }); break;
+    case 15:
+        mixBitwise(m, [](__m128i a, __m128i b) { return _mm_xor_si128(a, b); }, [](uint32_t a, uint32_t b) { return (a ^ b) & 255u; });
+        break;
+    case 16:
+        mixBitwise(m, [](__m128i a, __m128i b) { return _mm_or_si128(a, b); }, [](uint32_t a, uint32_t b) { return (a | b) & 255u; });
+        break;
+    case 17:
+        mixBitwise(m, [](__m128i a, __m128i b) { return _mm_and_si128(a, b); }, [](uint32_t a, uint32_t b) { return (a & b) & 255u; });
+        break;
     default: break;
     }
 }
 
 void genScaleRgb(const float* p) {
+    const uint8_t* src = genBuffer(p, 0);
+    uint8_t* dst = genBuffer(p, 1);
+    if (!src || !dst) return;
     ChannelPattern<float> factor(p[2], p[3], p[4]);
-    mapUnary(p, [&](uint8_t s, size_t j) { return genClamp(float(s) * factor.values[j]); });
+    gensimd::ChannelLanes lanes(p[2], p[3], p[4]);
+    mapFloats(
+        MixArgs{src, src, dst, 0, 0},
+        [&](__m128 s, __m128, int k) { return gensimd::clampToInts(_mm_mul_ps(s, lanes.lanes[k])); },
+        [&](uint8_t s, uint8_t, size_t j) { return genClamp(float(s) * factor.values[j]); });
 }
 
 // Offsets beyond ±256 give the same limited results as ±256, which keeps the sum in range.
@@ -112,9 +160,14 @@ void genRotateBits(const float* p) {
     uint32_t left = uint32_t(genInt(p, 2)) & 31u, right = (8u - uint32_t(genInt(p, 2))) & 31u;
     uint8_t keepLeft = left < 8 ? 0xFF : 0, keepRight = right < 8 ? 0xFF : 0;
     uint32_t l = left & 7u, r = right & 7u;
-    mapUnary(p, [=](uint8_t s, size_t) {
-        return uint8_t((uint8_t(s << l) & keepLeft) | (uint8_t(s >> r) & keepRight));
-    });
+    const uint8_t* src = genBuffer(p, 0);
+    uint8_t* dst = genBuffer(p, 1);
+    if (!src || !dst) return;
+    size_t done = gensimd::rotateBytes(src, dst, genBytes(), int(l), int(r), keepLeft, keepRight);
+    mapBytes(
+        src, src, dst,
+        [=](uint8_t s, uint8_t, size_t) { return uint8_t((uint8_t(s << l) & keepLeft) | (uint8_t(s >> r) & keepRight)); },
+        done);
 }
 
 // A function of one byte per channel: a table of 256 values per channel built with the rule.
