@@ -188,8 +188,7 @@ struct Parser {
         if (!op || index >= op->paramCount) return;
         if (op->kinds[index] == GenParamKind::Buffer && !(v >= 0 && v < GEN_BUFFERS))
             warning(column, std::string("buffer \"") + op->params[index] + "\" is not 0 to 5: the operation does nothing");
-        else if (op->kinds[index] != GenParamKind::Float && v != float(int64_t(v)) && v == v &&
-                 std::abs(v) < 1e18f)
+        else if (op->kinds[index] != GenParamKind::Float && std::abs(v) < 1e18f && v != float(int64_t(v)))
             warning(column, std::string("\"") + op->params[index] + "\" is a whole number; the fraction is dropped");
     }
 

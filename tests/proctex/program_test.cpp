@@ -193,3 +193,11 @@ TEST(ProgramText, DecompileThenCompileIsByteExactForAnyValidFile) {
         ASSERT_EQ(at, bytes.size()) << "round " << round << ": first difference at byte " << at << "\n" << text;
     }
 }
+
+TEST(ProgramText, WholeNumberCheckTakesNaNAndHugeValues) {
+    GenProgram program;
+    std::vector<GenTextMessage> messages;
+    EXPECT_TRUE(genProgramParse("noise 0 nan:7fc00000 1e30 -inf 2.5\n", program, messages));
+    ASSERT_EQ(messages.size(), 1u);  // only 2.5 is a fraction of a whole-number parameter
+    EXPECT_EQ(messages[0].column, 32);
+}
