@@ -24,9 +24,12 @@ enum PackErrorCode : int32_t {
 };
 
 // The handle loaders keep: offsets into the load area (slot 0 starts at 0, slot 1 at 1,000,000).
+// Loaders use end and position only; slot tells the reader which slot holds the bytes, so that
+// a file larger than 1,000,000 bytes in slot 0 does not run into slot 1.
 struct PackFile {
     int32_t end = 0;
     int32_t position = 0;
+    int32_t slot = 0;
 };
 
 constexpr int32_t PACK_SLOT1_BASE = 1000000;
@@ -34,11 +37,18 @@ constexpr int32_t PACK_SLOT1_BASE = 1000000;
 void packOpenArchive(const std::string& fileName);
 int32_t packLastError();
 
+// Loads the whole named file (a loose file below the working directory, else an archive member)
+// into a slot: slot 1 when slot 0 is taken. A missing file loads as empty (position = end).
 void packFileOpen(PackFile& file, const std::string& name);
+// Copies n bytes from position and advances position by n; bytes past end read as zero.
 void packFileRead(PackFile& file, void* dest, int32_t n);
+// One line of at most 255 characters up to a CR (the byte after the CR is skipped unseen); a
+// longer line comes in pieces of 255.
 void packFileReadLine(PackFile& file, std::string& line);
 void packFileSeek(PackFile& file, int32_t pos);
+// Frees slot 1 when it is taken, else slot 0 (the handle is not consulted).
 void packFileClose(PackFile& file);
+// Frees the memory of both slots once all content is loaded.
 void packReleaseLoadArea();
 
 // The bytes of an open file from its position to its end, for loaders that take a span.

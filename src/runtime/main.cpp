@@ -1,2 +1,74 @@
-// Placeholder entry point; the frame loop comes next.
-int main() { return 0; }
+// tovexa: the show player.
+#include <GL/freeglut.h>  // main loop, callbacks
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "launcher/display.h"
+#include "launcher/launcher.h"
+#include "pack/pack.h"
+#include "platform/audio.h"
+#include "platform/message_box.h"
+#include "runtime/capture.h"
+#include "runtime/clock.h"
+#include "runtime/music.h"
+#include "runtime/options.h"
+#include "runtime/runtime.h"
+
+static void mainApplyOptions(const RuntimeOptions& o) {
+    LaunchSettings& s = launchSettings();
+    s.fullscreen = o.fullscreen ? 1 : 0;
+    s.width = o.width;
+    s.height = o.height;
+    s.bitsPerPixel = o.bitsPerPixel;
+    s.compression = o.compression;
+    s.trilinear = o.trilinear;
+    s.textureDepth = o.textures;
+    s.soundDriver = o.sound;
+}
+
+int main(int argc, char** argv) {
+    RuntimeOptions options;
+    int exitCode = 0;
+    if (!runtimeParseOptions(argc, argv, options, exitCode)) return exitCode;
+    if (chdir(options.dataDir.c_str()) != 0) {
+        std::fprintf(stderr, "tovexa: --data %s: %s\n", options.dataDir.c_str(), std::strerror(errno));
+        return 1;
+    }
+    // A malformed start time is reported before anything opens.
+    int32_t startTick = 0;
+    std::string error;
+    if (!clockStartTick(options.positional, 0, INT32_MAX, startTick, error)) {
+        std::fprintf(stderr, "tovexa: %s\n", error.c_str());
+        return 1;
+    }
+    RuntimeState& rt = runtimeState();
+    rt.argc = 1;
+    rt.argv = argv;
+    rt.positional = options.positional;
+    rt.statsVisible = false;
+    messageBoxSetInteractive(options.messageWindows && !options.capture());
+    audioUseVirtual(options.capture());
+
+    const int displayFlags = GLUT_STENCIL;
+    if (options.noLauncher) {
+        mainApplyOptions(options);
+        const LaunchSettings& s = launchSettings();
+        openDisplay(s.width, s.height, s.bitsPerPixel, s.fullscreen, displayFlags);
+    } else {
+        runLauncher(displayFlags);
+    }
+    musicInit(launchSettings().soundDriver);
+    initDisplayState();
+    initGlState();
+    packOpenArchive("343.dat");
+    glutKeyboardFunc(handleKey);
+    glutDisplayFunc(displayFrame);
+    if (options.capture()) captureRun(options);
+    glutMainLoop();
+    return 0;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The loaded timeline and the sequencer that runs it every frame.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,22 @@ struct Sequence {
 
 Sequence& rootSequence();
 
-// Reads a timeline file through the pack layer; a missing file gives an empty sequence.
+// Everything the sequencer keeps between calls: the viewport state of the current main pass and
+// the polygon-stipple pattern with the random state that STIPPLE -1 draws from.
+struct SequenceState {
+    bool viewportChanged = false;
+    int32_t savedViewport[4] = {0, 0, 0, 0};
+    uint8_t stipple[128] = {};  // set to the insect figure by sequenceReset
+    uint32_t randomState = 1;
+};
+SequenceState& sequenceState();
+// Empties the root sequence and restores the initial sequencer state (tests call it).
+void sequenceReset();
+
+// Reads a timeline from its bytes. A damaged file yields every element read in full; a missing
+// or empty one gives an empty sequence (start and end 0), so the show ends at once.
+void parseSequence(Sequence& sequence, std::span<const uint8_t> bytes);
+// Reads a timeline file through the pack layer.
 void loadSequence(Sequence& sequence, const std::string& fileName);
 void runSequence(Sequence& sequence, int32_t now, int32_t previous, bool finish, int32_t firstLayer,
                  int32_t lastLayer);
@@ -56,6 +72,10 @@ struct CommandRun {
 // fallback when the command has none; commandText is the text of a name parameter.
 float commandNumber(const CommandRun& run, const char* name, float fallback = 0);
 std::string commandText(const CommandRun& run, const char* name);
+
+// Copies the frame-buffer rectangle (x, y, width, height) to the same place in mip level 0 of
+// texture; width and height are limited to the maximum texture size.
+void copyToTexture(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t texture);
 
 // Handlers of the kinds drawn by other subsystems; the sequencer's dispatch calls them.
 void runSpriteCommand(const CommandRun& run);

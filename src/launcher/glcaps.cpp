@@ -1,0 +1,93 @@
+// Probing the GL implementation once the display exists.
+#include "launcher/glcaps.h"
+
+#include <GL/freeglut.h>  // glutExtensionSupported
+
+#include <cstring>
+#include <string>
+
+#include "launcher/launcher.h"
+#include "platform/gl_proc.h"
+#include "platform/message_box.h"
+#include "texture/texture_settings.h"
+
+#ifndef GL_LINEAR_MIPMAP_LINEAR
+#define GL_LINEAR_MIPMAP_LINEAR 0x2703
+#endif
+
+GlCaps& glCaps() {
+    static GlCaps caps;
+    return caps;
+}
+
+// The "software renderer" test: the system's own renderer is not hardware accelerated. On Mesa
+// those are llvmpipe, softpipe and the classic software rasteriser.
+static bool glIsSoftwareRenderer(const char* vendor, const char* renderer) {
+    if (vendor && std::strcmp(vendor, "Microsoft Corporation") == 0) return true;
+    if (!renderer) return false;
+    std::string r = renderer;
+    return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+           r.find("Software Rasterizer") != std::string::npos || r.find("swrast") != std::string::npos;
+}
+
+static bool glHas(const char* name) { return glutExtensionSupported(name) != 0; }
+
+// An entry point counts only when the extension is advertised: Mesa hands out pointers for any
+// name.
+static void* glEntry(bool advertised, const char* name) { return advertised ? glProcAddress(name) : nullptr; }
+
+void probeGlCaps() {
+    GlCaps& caps = glCaps();
+    TextureSettings& tex = textureSettings();
+    const LaunchSettings& launch = launchSettings();
+    caps = GlCaps{};
+
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (glIsSoftwareRenderer(vendor, renderer)) {
+        messageBox("This mode is not 3d-hardware-accelerated by your video card.\rPlease choose another mode in "
+                   "the Settings Screen.",
+                   "Warning");
+        caps.accelerated = 0;
+    } else {
+        caps.accelerated = 1;
+    }
+    if (caps.accelerated) {
+        tex.mipFilter = launch.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+        tex.normalFilter = GL_LINEAR;
+    } else {
+        tex.mipFilter = tex.normalFilter = GL_NEAREST;
+    }
+
+    bool cva = glHas("GL_EXT_compiled_vertex_array");
+    caps.lockArraysProc = reinterpret_cast<GlLockArraysProc>(glEntry(cva, "glLockArraysEXT"));
+    caps.unlockArraysProc = reinterpret_cast<GlUnlockArraysProc>(glEntry(cva, "glUnlockArraysEXT"));
+    caps.lockArrays = caps.lockArraysProc && caps.unlockArraysProc;
+
+    bool mt = glHas("GL_ARB_multitexture");
+    caps.clientActiveTextureProc = reinterpret_cast<GlActiveTextureProc>(glEntry(mt, "glClientActiveTextureARB"));
+    caps.activeTextureProc = reinterpret_cast<GlActiveTextureProc>(glEntry(mt, "glActiveTextureARB"));
+    caps.multitexture = caps.clientActiveTextureProc && caps.activeTextureProc;
+
+    caps.envCombine = glHas("GL_EXT_texture_env_combine") || glHas("GL_ARB_texture_env_combine");
+    caps.envAdd = glHas("GL_EXT_texture_env_add") || glHas("GL_ARB_texture_env_add");
+    caps.texgenReflection = glHas("GL_NV_texgen_reflection") || glHas("GL_EXT_texgen_reflection");
+    caps.separateSpecular = glHas("GL_EXT_separate_specular_color");
+    caps.pnTriangles = glHas("GL_ATI_pn_triangles");
+    if (caps.pnTriangles) {
+        caps.pnTrianglesiProc = reinterpret_cast<GlPnTrianglesiProc>(glProcAddress("glPNTrianglesiATI"));
+        caps.pnTrianglesfProc = reinterpret_cast<GlPnTrianglesfProc>(glProcAddress("glPNTrianglesfATI"));
+    }
+    tex.compressionOn = glHas("GL_ARB_texture_compression");
+    caps.dot3 = glHas("GL_EXT_texture_env_dot3") || glHas("GL_ARB_texture_env_dot3");
+
+    if (launch.compression && !tex.compressionOn)
+        messageBox("Texture Compression is not supported by your video card.\rPlease disable it in the Settings "
+                   "Screen.",
+                   "Warning");
+    if (!launch.compression) tex.compressionOn = false;
+    tex.textureDepth = launch.textureDepth;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    tex.maxTextureSize = maxSize;
+}

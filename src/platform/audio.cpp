@@ -1,0 +1,23 @@
+// Forwards the music-stream calls to the chosen back end.
+#include "platform/audio.h"
+
+#include "platform/audio_backend.h"
+
+static struct {
+    bool virtualStream = false;
+} gAudio;
+
+static const AudioBackend& audioBackend() {
+    return gAudio.virtualStream ? audioVirtualBackend() : audioDeviceBackend();
+}
+
+void audioUseVirtual(bool on) { gAudio.virtualStream = on; }
+bool audioInit(int32_t output, std::string* error) { return audioBackend().init(output, error); }
+bool audioStreamOpen(const std::string& path, std::string* error) { return audioBackend().open(path, error); }
+int32_t audioStreamPlay() { return audioBackend().play(); }
+bool audioIsPlaying() { return audioBackend().isPlaying(); }
+void audioStreamSetTimeMs(int32_t ms) { audioBackend().setTimeMs(ms); }
+int32_t audioStreamTimeMs() { return audioBackend().timeMs(); }
+int32_t audioStreamLengthMs() { return audioBackend().lengthMs(); }
+void audioStreamClose() { audioBackend().closeStream(); }
+void audioClose() { audioBackend().close(); }

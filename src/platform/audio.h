@@ -1,0 +1,36 @@
+#pragma once
+// The music stream: one MP3 soundtrack, its position in milliseconds, seeking, play state and
+// the choice of output. Three back ends stand behind this interface: SDL2 with libmpg123 for
+// real sound, a null output whose clock runs in real time without a device, and a virtual
+// stream for offline capture whose clock the capture loop sets frame by frame.
+#include <cstdint>
+#include <string>
+
+enum AudioOutput : int32_t {
+    AUDIO_OUTPUT_DEFAULT = 0,  // SDL's default driver
+    AUDIO_OUTPUT_NONE = 1,     // no device: the clock still runs in real time
+    AUDIO_OUTPUT_PULSE = 2,    // the desktop sound server
+    AUDIO_OUTPUT_ALSA = 3,
+};
+
+// Selects the virtual stream for capture; call before audioInit.
+void audioUseVirtual(bool on);
+// Capture: the virtual stream's current time.
+void audioVirtualSetTimeMs(int32_t ms);
+
+// Opens the output (44100 Hz, stereo, 16 bit). False when the output cannot be opened; the
+// reason is in error.
+bool audioInit(int32_t output, std::string* error = nullptr);
+// Opens the soundtrack for streaming without looping, with sample-accurate seeking.
+bool audioStreamOpen(const std::string& path, std::string* error = nullptr);
+// Starts playing; returns the channel (0) or -1 on failure.
+int32_t audioStreamPlay();
+bool audioIsPlaying();
+// Seeks to ms (sample-accurate); the clock continues from there.
+void audioStreamSetTimeMs(int32_t ms);
+// Stream time in milliseconds: smooth and monotonic while playing.
+int32_t audioStreamTimeMs();
+// Length of the open stream in milliseconds (0 when none is open).
+int32_t audioStreamLengthMs();
+void audioStreamClose();
+void audioClose();

@@ -1,0 +1,43 @@
+// Opening an MP3 with libmpg123 in the one output format the player uses.
+#include <mpg123.h>  // decoder: open, format, scan, length
+
+#include "platform/audio_backend.h"
+
+mpg123_handle_struct* audioOpenDecoder(const std::string& path, int64_t* lengthSamples, std::string* error) {
+    static bool initialised = false;
+    if (!initialised) {
+        mpg123_init();  // a no-op on current versions, needed on old ones
+        initialised = true;
+    }
+    int err = MPG123_OK;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) {
+        if (error) *error = mpg123_plain_strerror(err);
+        return nullptr;
+    }
+    // Adding flags keeps gapless decoding on (setting MPG123_FLAGS would drop it).
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO, 0);
+    mpg123_format_none(mh);
+    mpg123_format(mh, AUDIO_RATE, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open(mh, path.c_str()) != MPG123_OK) {
+        if (error) *error = path + ": " + mpg123_strerror(mh);
+        mpg123_delete(mh);
+        return nullptr;
+    }
+    // A full scan makes the length and every seek exact.
+    if (mpg123_scan(mh) != MPG123_OK) {
+        if (error) *error = path + ": " + mpg123_strerror(mh);
+        mpg123_close(mh);
+        mpg123_delete(mh);
+        return nullptr;
+    }
+    off_t length = mpg123_length(mh);
+    if (length <= 0) {
+        if (error) *error = path + ": not an MP3 stream";
+        mpg123_close(mh);
+        mpg123_delete(mh);
+        return nullptr;
+    }
+    *lengthSamples = int64_t(length);
+    return mh;
+}

@@ -1,0 +1,211 @@
+// Capture mode: drives the display callback itself, frame by frame.
+#include "runtime/capture.h"
+
+#include <GL/freeglut.h>  // event processing, window size
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/gl_proc.h"
+#include "runtime/clock.h"
+#include "runtime/music.h"
+#include "runtime/runtime.h"
+#include "texture/png_file.h"
+
+extern char** environ;
+
+namespace {
+
+struct CaptureState {
+    RuntimeOptions options;
+    std::string frameName;  // file of the frame being drawn
+    int loadingIndex = 0;
+    pid_t ffmpeg = -1;
+    int pipe = -1;
+    std::vector<uint8_t> pixels;
+    int framesWritten = 0;
+};
+CaptureState gCapture;
+
+// Frames larger than the screen are drawn into a framebuffer object instead of the window.
+typedef void (*GenProc)(GLsizei, GLuint*);
+typedef void (*BindProc)(GLenum, GLuint);
+typedef void (*StorageProc)(GLenum, GLenum, GLsizei, GLsizei);
+typedef void (*AttachProc)(GLenum, GLenum, GLenum, GLuint);
+
+bool captureUseFramebuffer(int width, int height) {
+    if (!glutExtensionSupported("GL_ARB_framebuffer_object")) return false;
+    auto genFb = reinterpret_cast<GenProc>(glProcAddress("glGenFramebuffers"));
+    auto bindFb = reinterpret_cast<BindProc>(glProcAddress("glBindFramebuffer"));
+    auto genRb = reinterpret_cast<GenProc>(glProcAddress("glGenRenderbuffers"));
+    auto bindRb = reinterpret_cast<BindProc>(glProcAddress("glBindRenderbuffer"));
+    auto storage = reinterpret_cast<StorageProc>(glProcAddress("glRenderbufferStorage"));
+    auto attach = reinterpret_cast<AttachProc>(glProcAddress("glFramebufferRenderbuffer"));
+    const GLenum FRAMEBUFFER = 0x8D40, RENDERBUFFER = 0x8D41, COLOR0 = 0x8CE0, DEPTH_STENCIL_ATTACHMENT = 0x821A;
+    const GLenum RGBA8 = 0x8058, DEPTH24_STENCIL8 = 0x88F0;
+    GLuint fb = 0, colour = 0, depth = 0;
+    genFb(1, &fb);
+    bindFb(FRAMEBUFFER, fb);
+    genRb(1, &colour);
+    bindRb(RENDERBUFFER, colour);
+    storage(RENDERBUFFER, RGBA8, width, height);
+    attach(FRAMEBUFFER, COLOR0, RENDERBUFFER, colour);
+    genRb(1, &depth);
+    bindRb(RENDERBUFFER, depth);
+    storage(RENDERBUFFER, DEPTH24_STENCIL8, width, height);
+    attach(FRAMEBUFFER, DEPTH_STENCIL_ATTACHMENT, RENDERBUFFER, depth);
+    glDrawBuffer(COLOR0);
+    glReadBuffer(COLOR0);
+    return true;
+}
+
+// ffmpeg is started without a shell, so file names are never interpreted as commands.
+bool captureStartVideo(const RuntimeOptions& o, int width, int height, double fromSeconds) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::string rate = std::to_string(o.fps);
+    std::string from = std::to_string(fromSeconds);
+    std::string music = std::filesystem::absolute(MUSIC_FILE).string();
+    std::vector<std::string> args = {"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                     "-video_size", size, "-framerate", rate, "-i", "pipe:0", "-ss", from, "-i",
+                                     music, "-map", "0:v", "-map", "1:a", "-vf", "vflip", "-c:v", "libx264",
+                                     "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                     "-b:a", "192k", "-shortest", o.video};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    int rc = posix_spawnp(&gCapture.ffmpeg, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (rc != 0) {
+        close(fds[1]);
+        std::fprintf(stderr, "tovexa: cannot start ffmpeg\n");
+        return false;
+    }
+    gCapture.pipe = fds[1];
+    return true;
+}
+
+void captureFinishVideo() {
+    if (gCapture.pipe >= 0) {
+        close(gCapture.pipe);
+        gCapture.pipe = -1;
+        int status = 0;
+        waitpid(gCapture.ffmpeg, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "tovexa: ffmpeg failed\n");
+    }
+    if (gCapture.framesWritten > 0)
+        std::fprintf(stderr, "tovexa: captured %d frames\n", gCapture.framesWritten);
+}
+
+void captureWrite(const std::string& name) {
+    int w = gCapture.options.width, h = gCapture.options.height;
+    gCapture.pixels.resize(size_t(w) * h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, gCapture.pixels.data());
+    if (gCapture.pipe >= 0) {
+        const uint8_t* p = gCapture.pixels.data();
+        size_t left = gCapture.pixels.size();
+        while (left > 0) {
+            ssize_t n = write(gCapture.pipe, p, left);
+            if (n <= 0) {
+                std::fprintf(stderr, "tovexa: ffmpeg stopped taking frames\n");
+                runtimeExit(1);
+            }
+            p += n;
+            left -= size_t(n);
+        }
+    } else {
+        PngImage image{w, h, 3, std::vector<uint8_t>(gCapture.pixels.size())};
+        size_t stride = size_t(w) * 3;
+        for (int r = 0; r < h; r++)
+            std::copy_n(gCapture.pixels.data() + size_t(h - 1 - r) * stride, stride, image.pixels.data() + r * stride);
+        std::string path = gCapture.options.captureDir + "/" + name;
+        std::string error;
+        if (!pngWrite(path, image, &error)) {
+            std::fprintf(stderr, "tovexa: %s: %s\n", path.c_str(), error.c_str());
+            runtimeExit(1);
+        }
+    }
+    gCapture.framesWritten++;
+}
+
+void captureBeforeSwap(bool loadingFrame) {
+    if (loadingFrame) {
+        gCapture.loadingIndex++;
+        char name[64];
+        std::snprintf(name, sizeof name, "loading_%d.png", gCapture.loadingIndex);
+        if (gCapture.options.loading && gCapture.pipe < 0) captureWrite(name);
+        return;
+    }
+    captureWrite(gCapture.frameName);
+}
+
+std::string captureFrameName(long number) {
+    char name[64];
+    std::snprintf(name, sizeof name, "frame_%06ld.png", number);
+    return name;
+}
+
+// GLUT's own redraws do nothing in capture: the loop below draws every frame itself.
+void captureIgnoreRedraw() {}
+
+void captureDrawAt(int32_t ms, const std::string& name) {
+    gCapture.frameName = name;
+    audioVirtualSetTimeMs(ms);
+    glutMainLoopEvent();
+    displayFrame();
+}
+
+}  // namespace
+
+void captureRun(const RuntimeOptions& o) {
+    gCapture.options = o;
+    RuntimeState& rt = runtimeState();
+    int w = o.width, h = o.height;
+    if (!o.captureDir.empty() && o.video.empty()) std::filesystem::create_directories(o.captureDir);
+    glutDisplayFunc(captureIgnoreRedraw);
+    glutIdleFunc(nullptr);
+    // Let the window appear before drawing into it.
+    for (int i = 0; i < 10; i++) glutMainLoopEvent();
+    if (w > glutGet(GLUT_SCREEN_WIDTH) || h > glutGet(GLUT_SCREEN_HEIGHT)) {
+        if (!captureUseFramebuffer(w, h)) {
+            std::fprintf(stderr, "tovexa: %dx%d is larger than the screen and framebuffer objects are missing\n", w, h);
+            runtimeExit(1);
+        }
+    }
+    reshapeView(w, h);
+    rt.beforeSwap = captureBeforeSwap;
+
+    // Frame n shows stream time n * 1000 / fps ms; frame 0 (time 0) would read as lost sync.
+    long firstFrame = std::max(1L, std::lround(std::max(0.0, o.from) * o.fps));
+    double fromSeconds = double(firstFrame) / o.fps;
+    if (!o.video.empty() && !captureStartVideo(o, w, h, fromSeconds)) runtimeExit(1);
+    std::atexit(captureFinishVideo);
+    if (o.from >= 0) rt.positional = {std::to_string(o.from)};
+
+    auto frameMs = [&](long n) { return int32_t(std::lround(double(n) * 1000.0 / o.fps)); };
+    if (!o.frameTicks.empty()) {
+        captureDrawAt(clockTicksToMs(o.frameTicks[0]), "");  // the loading frame
+        for (int tick : o.frameTicks) captureDrawAt(clockTicksToMs(tick), captureFrameName(tick));
+        runtimeExit(0);
+    }
+    captureDrawAt(frameMs(firstFrame), "");
+    long lastFrame = o.to >= 0 ? std::lround(o.to * o.fps) : long(audioStreamLengthMs()) * o.fps / 1000 + 1;
+    for (long n = firstFrame; n <= lastFrame; n++) captureDrawAt(frameMs(n), captureFrameName(n));
+    runtimeExit(0);
+}

@@ -1,0 +1,69 @@
+// The music layer over the platform's audio stream.
+#include "runtime/music.h"
+
+#include <chrono>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/message_box.h"
+#include "runtime/clock.h"
+#include "runtime/runtime.h"
+
+static struct {
+    int32_t channel = -1;
+} gMusic;
+
+static constexpr const char* MUSIC_CAPTION = "FMOD Error";
+static constexpr double MUSIC_WAIT_SECONDS = 5.0;
+
+[[noreturn]] static void musicFail(const std::string& text, bool close) {
+    messageBox(text, MUSIC_CAPTION);
+    if (close) audioClose();
+    runtimeExit(1);
+}
+
+void musicInit(int32_t soundDriver) {
+    std::string error;
+    if (!audioInit(soundDriver, &error)) {
+        if (!error.empty()) messageBox(error, "Sound output");
+        musicFail("Couldn't init FMOD!", false);
+    }
+    if (!audioStreamOpen(MUSIC_FILE, &error)) {
+        if (!error.empty()) messageBox(error, "Soundtrack");
+        musicFail("Couldn't load quillomera.mp3!", true);
+    }
+}
+
+void musicStart() {
+    gMusic.channel = audioStreamPlay();
+    if (gMusic.channel < 0) musicFail("Couldn't play quillomera.mp3!", true);
+}
+
+// Spins (no sleep, as the show's start must be exact) until ready() or the time limit.
+template <typename Ready>
+static bool musicSpinUntil(Ready ready) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(MUSIC_WAIT_SECONDS);
+    while (!ready())
+        if (std::chrono::steady_clock::now() > until) return false;
+    return true;
+}
+
+void musicSync(int32_t startMs) {
+    bool ok = musicSpinUntil([] { return audioIsPlaying(); });
+    if (ok) {
+        audioStreamSetTimeMs(startMs);
+        // A stream time below 9 ms still gives tick 0, which the frame check reads as lost sync.
+        ok = musicSpinUntil([] { return audioIsPlaying() && clockMsToTicks(audioStreamTimeMs()) > 0; });
+    }
+    if (!ok) musicFail("Couldn't get time synced with Veriv!", true);
+}
+
+int32_t musicTimeMs() { return audioStreamTimeMs(); }
+bool musicIsPlaying() { return audioIsPlaying(); }
+
+void musicShutdown() {
+    audioStreamClose();
+    audioClose();
+}
+
+void musicSyncLost() { musicFail("Couldn't get time synced with Veriv!", true); }

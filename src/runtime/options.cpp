@@ -1,0 +1,93 @@
+// Command-line parsing with CLI11.
+#include "runtime/options.h"
+
+#include <CLI/CLI.hpp>  // option parsing
+
+#include <cstdio>
+#include <map>
+
+static bool optionsParseMode(const std::string& text, RuntimeOptions& o) {
+    int w = 0, h = 0, bpp = 32;
+    char tail = 0;
+    int n = std::sscanf(text.c_str(), "%dx%d:%d%c", &w, &h, &bpp, &tail);
+    if (n == 2 || n == 3) {
+        if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || (bpp != 16 && bpp != 24 && bpp != 32)) return false;
+        o.width = w;
+        o.height = h;
+        o.bitsPerPixel = bpp;
+        return true;
+    }
+    return false;
+}
+
+bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode) {
+    CLI::App app{"Tovexa: plays the show in 343.dat in sync with quillomera.mp3.\n"
+                 "START_SECONDS: start the show at this time (exactly one parameter; otherwise ignored)."};
+    app.set_version_flag("--version", std::string("tovexa ") + TOVEXA_VERSION);
+    std::string mode = "800x600:32", sound = "default", textures = "default";
+    bool windowed = false;
+    std::string frameTicks;
+    app.add_option("--data", o.dataDir, "Directory holding 343.dat and quillomera.mp3")->capture_default_str();
+    app.add_flag("--no-launcher", o.noLauncher, "Start without the launcher window, with the options below");
+    auto* win = app.add_flag("--windowed", windowed, "Show in a window (with --no-launcher)");
+    app.add_flag("--fullscreen", o.fullscreen, "Show full screen (with --no-launcher)")->excludes(win);
+    app.add_option("--mode", mode, "Display mode WxH[:BPP]")->capture_default_str();
+    std::map<std::string, int> soundMap{{"default", 0}, {"none", 1}, {"pulse", 2}, {"alsa", 3}};
+    app.add_option("--sound", sound, "Sound output: default, none, pulse or alsa")
+        ->check(CLI::IsMember({"default", "none", "pulse", "alsa"}))->capture_default_str();
+    app.add_option("--textures", textures, "Texture depth: default, 16 or 32")
+        ->check(CLI::IsMember({"default", "16", "32"}))->capture_default_str();
+    app.add_flag("--compression", o.compression, "Use texture compression");
+    app.add_flag("--trilinear", o.trilinear, "Use trilinear texture filtering");
+    bool noMessageWindows = false;
+    app.add_flag("--no-message-windows", noMessageWindows, "Print warnings on standard error only, never in a window");
+    auto* cap = app.add_option("--capture", o.captureDir, "Render offline into DIR/frame_NNNNNN.png");
+    auto* vid = app.add_option("--video", o.video, "Render offline into a video FILE (with the soundtrack)");
+    app.add_option("--fps", o.fps, "Capture frame rate")->check(CLI::Range(1, 1000))->capture_default_str();
+    app.add_option("--from", o.from, "Capture from SECONDS")->check(CLI::NonNegativeNumber);
+    app.add_option("--to", o.to, "Capture to SECONDS")->check(CLI::NonNegativeNumber);
+    app.add_option("--frame-ticks", frameTicks, "Capture just these ticks (T1,T2,...)")->needs(cap);
+    app.add_flag("--loading", o.loading, "Capture also writes the loading frames")->needs(cap);
+    (void)vid;
+    app.add_option("START_SECONDS", o.positional, "Start time in seconds")->allow_extra_args();
+    app.positionals_at_end(false);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        exitCode = app.exit(e);
+        return false;
+    }
+    if (!optionsParseMode(mode, o)) {
+        std::fprintf(stderr, "tovexa: --mode %s: expected WIDTHxHEIGHT or WIDTHxHEIGHT:BITS (16, 24 or 32)\n",
+                     mode.c_str());
+        exitCode = 2;
+        return false;
+    }
+    o.messageWindows = !noMessageWindows;
+    o.sound = soundMap[sound];
+    o.textures = textures == "16" ? 1 : textures == "32" ? 2 : 0;
+    // Without the launcher the launcher's default holds: full screen, unless a window is asked for.
+    o.fullscreen = !windowed;
+    if (!frameTicks.empty()) {
+        size_t at = 0;
+        while (at <= frameTicks.size()) {
+            size_t comma = frameTicks.find(',', at);
+            std::string part = frameTicks.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            char* end = nullptr;
+            long v = std::strtol(part.c_str(), &end, 10);
+            if (part.empty() || *end != 0 || v <= 0 || v > 100000000) {
+                std::fprintf(stderr, "tovexa: --frame-ticks: \"%s\" is not a tick above 0\n", part.c_str());
+                exitCode = 2;
+                return false;
+            }
+            o.frameTicks.push_back(int(v));
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+    }
+    if (o.capture()) {  // offline rendering never asks the viewer and renders into a window
+        o.noLauncher = true;
+        o.fullscreen = false;
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The command line: the optional start time and the options for scripted and capture runs.
+#include <string>
+#include <vector>
+
+struct RuntimeOptions {
+    std::string dataDir = ".";
+    bool noLauncher = false;
+    bool fullscreen = false;
+    int width = 800, height = 600, bitsPerPixel = 32;
+    int sound = 0;     // 0 default, 1 none, 2 pulse, 3 alsa
+    int textures = 0;  // 0 default, 1 16-bit, 2 32-bit
+    bool compression = false, trilinear = false;
+    bool messageWindows = true;  // warnings also in a window (always on standard error)
+    // Capture mode.
+    std::string captureDir, video;
+    int fps = 60;
+    double from = -1, to = -1;  // seconds; negative: the whole show
+    std::vector<int> frameTicks;
+    bool loading = false;
+    std::vector<std::string> positional;
+
+    bool capture() const { return !captureDir.empty() || !video.empty(); }
+};
+
+// Parses argv; returns false when the program should end at once with exitCode (help,
+// version, or a usage error that has been printed).
+bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& options, int& exitCode);

@@ -1,0 +1,133 @@
+// Stroke-font text, the loading frames and the statistics overlay.
+#include "runtime/overlay.h"
+
+#include <GL/freeglut.h>  // stroke font
+#include <GL/glu.h>       // gluOrtho2D
+
+#include <cstdio>
+
+#include "runtime/frame_stats.h"
+#include "runtime/runtime.h"
+#include "script/script.h"
+#include "texture/texture_settings.h"
+
+OverlayState& overlayState() {
+    static OverlayState state;
+    return state;
+}
+
+FrameStats& frameStats() {
+    static FrameStats stats;
+    return stats;
+}
+
+void drawText(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b) {
+    GLboolean lighting = glIsEnabled(GL_LIGHTING);
+    GLboolean texturing = glIsEnabled(GL_TEXTURE_2D);
+    GLint matrixMode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glColor3f(r, g, b);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, 1, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(x, y, 0);
+    glScalef(scaleX, scaleY, 1);
+    for (unsigned char c : text) glutStrokeCharacter(GLUT_STROKE_ROMAN, c);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+
+    glColor3f(colour[0], colour[1], colour[2]);
+    glMatrixMode(GLenum(matrixMode));
+    if (lighting) glEnable(GL_LIGHTING);
+    if (texturing) glEnable(GL_TEXTURE_2D);
+}
+
+void drawLoadingStep() {
+    OverlayState& ov = overlayState();
+    glClearColor(0, 0, 0.2f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    glLineWidth(2.0f);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawText("lloading", 0.15f, 0.7f, 0.0005f, 0.00035f, 0.8f, 0.8f, 1.0f);
+    drawText("...relax", 0.4f, 0.64f, 0.00025f, 0.000175f, 0.8f, 0.8f, 1.0f);
+    glDisable(GL_BLEND);
+    glDisable(GL_LINE_SMOOTH);
+    glLineWidth(1.0f);
+
+    int n = ov.loadingSteps;
+    for (int i = 0; i <= n; i++) {
+        glLoadIdentity();
+        glTranslatef((float(i) - float(n) * 0.5f) * 0.7f, 0, -4.0f);
+        glBegin(GL_QUADS);
+        glColor4f(1, 1, 1, 1);
+        glVertex3f(-0.3f, 0.3f, 0);
+        glColor4f(0, 1, 1, 1);
+        glVertex3f(-0.3f, -0.3f, 0);
+        glColor4f(1, 0, 1, 1);
+        glVertex3f(0.3f, -0.3f, 0);
+        glColor4f(1, 1, 0, 1);
+        glVertex3f(0.3f, 0.3f, 0);
+        glEnd();
+    }
+    ov.loadingSteps += 1;
+    glEnable(GL_TEXTURE_2D);
+    runtimeSwapBuffers(true);
+}
+
+static std::string overlayRate(double frames, double ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", ms > 0 ? frames * 1000.0 / ms : 0.0);
+    return text;
+}
+
+std::vector<std::string> overlayStatsLines(int32_t ms, int32_t startMs) {
+    OverlayState& ov = overlayState();
+    FrameStats& stats = frameStats();
+    const RuntimeState& rt = runtimeState();
+    std::vector<std::string> lines;
+    lines.push_back("time" + std::to_string(ms));
+    lines.push_back("scenes" + std::to_string(sceneCount()));
+    lines.push_back("maxtexsize" + std::to_string(textureSettings().maxTextureSize));
+    lines.push_back("objpolys" + std::to_string(stats.objectPolys));
+    lines.push_back("parsys" + std::to_string(stats.particleSystems));
+    lines.push_back("objs" + std::to_string(stats.objectsDrawn));
+    stats = FrameStats{};
+    // No time has passed on the start frame: the average shows 0.00 rather than dividing by 0.
+    lines.push_back("avfps" + overlayRate(rt.framesTotal, double(ms) - startMs));
+    ov.fpsWindowFrames += 1;
+    if (ov.fpsWindowStart + 1000 < ms) {
+        ov.fpsText = overlayRate(ov.fpsWindowFrames, double(ms) - ov.fpsWindowStart);
+        ov.fpsWindowStart = ms;
+        ov.fpsWindowFrames = 0;
+    }
+    lines.push_back("fps" + ov.fpsText);
+    return lines;
+}
+
+void drawStatsOverlay(int32_t ms, int32_t startMs) {
+    static const float rows[8] = {0.29f, 0.25f, 0.21f, 0.17f, 0.13f, 0.09f, 0.01f, 0.05f};
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    std::vector<std::string> lines = overlayStatsLines(ms, startMs);
+    for (size_t i = 0; i < lines.size(); i++) drawText(lines[i], 0.01f, rows[i], 0.00018f, 0.00018f, 1, 1, 1);
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+}
+
+void overlayRestartRateWindow(int32_t ms) { overlayState().fpsWindowStart = ms; }

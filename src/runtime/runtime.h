@@ -1,0 +1,37 @@
+#pragma once
+// The program's main body: start-up, the GLUT callbacks, the first frame's loading, the
+// per-frame order of work, and the exit chain.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct RuntimeState {
+    bool firstFrame = true;
+    bool statsVisible = false;
+    int32_t demoClock = 0;      // ticks of 1/60 s
+    int32_t previousClock = 0;
+    int32_t framesTotal = 0;
+    int32_t frameTimeMs = 0;    // stream time read this frame
+    std::vector<std::string> positional;  // command-line parameters (options excluded)
+    int argc = 1;
+    char** argv = nullptr;
+    // Called with the back buffer complete, just before every swap (capture reads it here).
+    std::function<void(bool loadingFrame)> beforeSwap;
+};
+
+RuntimeState& runtimeState();
+void runtimeReset();
+
+// Registers an exit step; the steps run last-registered first when the process ends.
+void runtimeAtExit(void (*step)());
+// Ends the process through the exit chain.
+[[noreturn]] void runtimeExit(int code);
+
+void initGlState();
+void displayFrame();
+void reshapeView(int width, int height);
+void idleRedraw();
+void handleKey(unsigned char key, int x, int y);
+// Swaps the buffers, after the capture hook has seen the frame.
+void runtimeSwapBuffers(bool loadingFrame);

@@ -1,0 +1,162 @@
+// The scene script's line reader over bytes in memory: cleaning, headers, splitting, numbers.
+#include "script/script_reader.h"
+
+#include <cerrno>
+#include <charconv>  // std::from_chars: locale-independent number conversion
+#include <cmath>
+
+std::string scriptCleanText(std::string line) {
+    for (char& c : line)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    size_t first = line.find_first_not_of(' ');
+    line.erase(0, first == std::string::npos ? line.size() : first);
+    size_t comment = line.find("//");
+    if (comment != std::string::npos) line.erase(comment);
+    size_t last = line.find_last_not_of(' ');
+    line.erase(last == std::string::npos ? 0 : last + 1);
+    return line;
+}
+
+bool scriptAtEnd(const ScriptText& text) { return text.position >= text.bytes.size(); }
+
+std::string scriptReadLine(ScriptText& text) {
+    std::string line;
+    if (scriptAtEnd(text)) return line;
+    text.lineNumber++;
+    bool endedOnCr = false;
+    while (!scriptAtEnd(text) && line.size() < SCRIPT_MAX_LINE) {
+        char c = char(text.bytes[text.position++]);
+        if (c == '\r') {
+            endedOnCr = true;
+            break;
+        }
+        line.push_back(c);
+    }
+    // The byte after a CR is the LF of a CR LF pair; it is skipped unseen.
+    if (endedOnCr && !scriptAtEnd(text)) text.position++;
+    return line;
+}
+
+std::string scriptCleanLine(ScriptText& text) { return scriptCleanText(scriptReadLine(text)); }
+
+ScriptLine scriptClassifyLine(std::string line) {
+    ScriptLine result;
+    if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+        result.text = line.substr(1, line.size() - 2);
+        result.isSection = true;
+    } else {
+        result.text = std::move(line);
+    }
+    return result;
+}
+
+ScriptLine scriptNextLine(ScriptText& text) {
+    std::string line;
+    while (!scriptAtEnd(text) && line.empty()) line = scriptCleanLine(text);
+    return scriptClassifyLine(std::move(line));
+}
+
+static std::string trimBlanks(const std::string& s) {
+    size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    size_t last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
+ScriptStatement scriptSplitLine(const std::string& line) {
+    ScriptStatement statement;
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        statement.key = line;
+        return statement;
+    }
+    statement.key = line.substr(0, equals);
+    size_t keyEnd = statement.key.find_last_not_of(' ');
+    statement.key.erase(keyEnd == std::string::npos ? 0 : keyEnd + 1);
+    std::string rest = line.substr(equals + 1);
+    if (rest.empty()) return statement;
+    size_t start = 0;
+    while (true) {
+        size_t comma = rest.find(',', start);
+        std::string field = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (statement.values.size() < SCRIPT_MAX_VALUES) statement.values.push_back(trimBlanks(field));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return statement;
+}
+
+// Digits with an optional sign; returns the index after them, or npos when there are none.
+static size_t scanDigits(const std::string& s, size_t i) {
+    size_t start = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') i++;
+    return i > start ? i : std::string::npos;
+}
+
+// Checks the whole text is [sign] digits [. digits] [E [sign] digits] (either side of the point
+// may be empty, not both); from_chars alone would also take "INF", "NAN" and hex forms.
+static bool isDecimalNumber(const std::string& s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
+    size_t afterInt = scanDigits(s, i);
+    bool intDigits = afterInt != std::string::npos;
+    if (intDigits) i = afterInt;
+    bool fracDigits = false;
+    if (i < s.size() && s[i] == '.') {
+        size_t afterFrac = scanDigits(s, i + 1);
+        fracDigits = afterFrac != std::string::npos;
+        i = fracDigits ? afterFrac : i + 1;
+    }
+    if (!intDigits && !fracDigits) return false;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+        i++;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
+        size_t afterExp = scanDigits(s, i);
+        if (afterExp == std::string::npos) return false;
+        i = afterExp;
+    }
+    return i == s.size();
+}
+
+float scriptFloat(const std::string& value) {
+    if (isDecimalNumber(value)) {
+        const char* first = value.data() + (value[0] == '+' ? 1 : 0);
+        float result = 0;
+        auto [end, error] = std::from_chars(first, value.data() + value.size(), result);
+        if (error == std::errc() && end == value.data() + value.size() && std::isfinite(result)) return result;
+    }
+    throw ScriptNumberError("\"" + value + "\" is an invalid float");
+}
+
+int32_t scriptInt(const std::string& value) {
+    size_t signEnd = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
+    if (scanDigits(value, signEnd) == value.size()) {
+        const char* first = value.data() + (value[0] == '+' ? 1 : 0);
+        int32_t result = 0;
+        auto [end, error] = std::from_chars(first, value.data() + value.size(), result);
+        if (error == std::errc() && end == value.data() + value.size()) return result;
+    }
+    throw ScriptNumberError("\"" + value + "\" is an invalid integer");
+}
+
+bool scriptSwitch(const std::string& value) { return scriptFloat(value) != 0.0f; }
+
+void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch) {
+    ScriptText text{bytes};
+    std::string section;
+    while (!scriptAtEnd(text)) {
+        ScriptLine line = scriptNextLine(text);
+        if (line.isSection) {
+            section = line.text;
+            continue;
+        }
+        if (line.text.empty()) continue;  // the file ended on blank or comment lines
+        ScriptStatement statement = scriptSplitLine(line.text);
+        try {
+            dispatch(ScriptEntry{section, statement, text.lineNumber});
+        } catch (ScriptNumberError& error) {
+            error.lineNumber = text.lineNumber;
+            throw;
+        }
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The scene script's line reader: it turns "scripts\script.ini" into section headers and
+// statement lines, splits a statement into a key and its values, and converts values to
+// numbers with "." as the decimal point whatever the locale. It knows no keywords; each section
+// loader picks out what it understands.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pack/pack.h"
+
+constexpr size_t SCRIPT_MAX_LINE = 255;  // raw lines are cut into pieces of this length
+constexpr size_t SCRIPT_MAX_VALUES = 22;  // values of one statement beyond this are dropped
+
+// A script being read from memory: the file's bytes and the position of the next byte. Reads
+// lines by the same rule as packFileReadLine, and counts them for error messages.
+struct ScriptText {
+    std::span<const uint8_t> bytes;
+    size_t position = 0;
+    int32_t lineNumber = 0;  // raw lines read so far (a 255-character piece counts as one)
+};
+
+// One result of scriptNextLine: a section name (brackets removed) or a statement line.
+struct ScriptLine {
+    std::string text;  // empty when the file ended first
+    bool isSection = false;
+};
+
+// A statement split by scriptSplitLine.
+struct ScriptStatement {
+    std::string key;
+    std::vector<std::string> values;
+};
+
+// What the shared reading loop hands to a loader for each statement line.
+struct ScriptEntry {
+    const std::string& section;  // current section, empty before the first header
+    const ScriptStatement& statement;
+    int32_t lineNumber;
+};
+using ScriptDispatch = std::function<void(const ScriptEntry&)>;
+
+// A value that should be a number is not one. The message is the one the viewer sees; the
+// reading loop fills in the line it came from.
+struct ScriptNumberError : std::runtime_error {
+    int32_t lineNumber = 0;
+    explicit ScriptNumberError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Line cleaning: upper case a-z only, leading blanks off, "//" comments cut, trailing blanks off.
+// The blank is the space character; tabs are ordinary characters.
+std::string scriptCleanText(std::string raw);
+
+// A clean line of more than two characters in brackets is a section header (brackets removed);
+// any other line is a statement line.
+ScriptLine scriptClassifyLine(std::string cleanLine);
+
+// Reading from memory.
+bool scriptAtEnd(const ScriptText& text);
+std::string scriptReadLine(ScriptText& text);  // one raw line, at most 255 characters
+std::string scriptCleanLine(ScriptText& text);
+ScriptLine scriptNextLine(ScriptText& text);
+
+// Reading from an open pack file (packFileReadLine).
+std::string scriptCleanLine(PackFile& file);
+ScriptLine scriptNextLine(PackFile& file);
+
+ScriptStatement scriptSplitLine(const std::string& line);
+
+// Number conversion; both throw ScriptNumberError ("\"%s\" is an invalid float" / integer).
+float scriptFloat(const std::string& value);
+int32_t scriptInt(const std::string& value);
+// A switch value: on when scriptFloat gives a number other than 0.
+bool scriptSwitch(const std::string& value);
+
+// The shared reading loop over a whole script: keeps the current section and calls dispatch
+// for every statement line in file order. A ScriptNumberError thrown by dispatch leaves with
+// its line number set.
+void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch);
+
+// The loop over a file read through the pack layer. An invalid number ends the program: the
+// message is shown through the message box with a second line naming the file and line, and
+// the exit code is 1. A missing file reads as empty.
+void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch);

@@ -1,0 +1,92 @@
+// GL STATE: blending, the blend function, the current alpha, clearing, stencil masks and the
+// polygon stipple, chosen by the NAME text and the rounded VALUE.
+#include "sequence/sequence_internal.h"
+
+#include "geometry/nearest.h"  // VALUE rounding
+
+#include <GL/gl.h>
+
+namespace {
+
+void glBlendCommand(int32_t n) {
+    if (n == 0) glDisable(GL_BLEND);
+    else if (n == 1) glEnable(GL_BLEND);
+}
+
+void glBlendFuncCommand(int32_t n) {
+    static const GLenum kFuncs[5][2] = {
+        {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {GL_SRC_ALPHA, GL_ONE}, {GL_ONE, GL_ONE},
+        {GL_DST_COLOR, GL_SRC_COLOR},           {GL_SRC_ALPHA, GL_SRC_COLOR},
+    };
+    if (n >= 0 && n < 5) glBlendFunc(kFuncs[n][0], kFuncs[n][1]);
+}
+
+void glClearCommand(int32_t n) {
+    GLbitfield mask = 0;
+    if (n & 1) mask |= GL_COLOR_BUFFER_BIT;
+    if (n & 2) mask |= GL_DEPTH_BUFFER_BIT;
+    if (n & 4) mask |= GL_STENCIL_BUFFER_BIT;
+    glClear(mask);  // called even with no bit set
+}
+
+// 0 starts a mask (whatever is drawn next marks the stencil), 1 draws inside it, -1 ends it.
+void glStencilCommand(int32_t n) {
+    if (n == 0) {
+        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_STENCIL_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilFunc(GL_ALWAYS, 1, ~0u);
+        glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    } else if (n == 1) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilFunc(GL_NOTEQUAL, 0, ~0u);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glEnable(GL_TEXTURE_2D);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_STENCIL_TEST);
+    } else if (n == -1) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_TEXTURE_2D);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+    }
+}
+
+// A small linear congruential generator; the pattern it makes stays for the rest of the run.
+uint8_t stippleRandomByte(SequenceState& s) {
+    s.randomState = s.randomState * 1103515245u + 12345u;
+    return uint8_t(s.randomState >> 16);
+}
+
+void glStippleCommand(int32_t n) {
+    SequenceState& s = sequenceState();
+    if (n == 0) {
+        glDisable(GL_POLYGON_STIPPLE);
+        return;
+    }
+    if (n != 1 && n != -1) return;
+    if (n == -1)
+        for (uint8_t& b : s.stipple) b = stippleRandomByte(s);
+    glEnable(GL_POLYGON_STIPPLE);
+    glPolygonStipple(s.stipple);
+}
+
+}  // namespace
+
+void glStateCommand(const CommandRun& run) {
+    std::string name = commandText(run, "NAME");
+    float value = commandNumber(run, "VALUE");
+    int32_t n = nearest(value);
+    if (name == "BLEND") glBlendCommand(n);
+    else if (name == "BLENDFUNC") glBlendFuncCommand(n);
+    else if (name == "ALPHA") glColor4f(1, 1, 1, value);
+    else if (name == "CLEAR") glClearCommand(n);
+    else if (name == "STENCIL") glStencilCommand(n);
+    else if (name == "STIPPLE") glStippleCommand(n);
+}

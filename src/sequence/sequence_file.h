@@ -1,0 +1,69 @@
+#pragma once
+// The timeline file exactly as it is stored: every field, including those the player ignores,
+// with lines in their original case and length and times as seconds. The player's loader and
+// the timeline compiler both read through it, so they agree on every byte.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct SeqFileKey {
+    double position = 0;  // 0 ... 1 over the event
+    double value = 0;
+};
+
+struct SeqFileParam {
+    std::string name;
+    uint8_t mode = 0;
+    double constant = 0;
+    double frequency = 0, amplitude = 0, offset = 0;
+    double phaseDegrees = 0;
+    uint8_t keyCount = 0;  // as announced; a key beyond 0.999 ends the list early
+    std::vector<SeqFileKey> keys;
+    double minimum = 0, maximum = 0;
+    std::string text;
+};
+
+struct SeqFileCommand {
+    std::string kind, action;
+    std::vector<SeqFileParam> params;
+};
+
+struct SeqFileEvent {
+    std::string label;  // ignored by the player
+    int32_t id = 0;     // ignored by the player
+    double start = 0, offset = 0, length = 0;  // seconds
+    uint8_t layer = 0;
+    uint8_t reserved1 = 0, reserved2 = 0;  // ignored by the player
+    double speed = 1;
+    std::vector<SeqFileCommand> commands;
+};
+
+struct SeqFile {
+    std::string header1, header2;  // ignored by the player
+    double start = 0;
+    std::string note;              // ignored by the player
+    double value1 = 0;             // ignored by the player
+    double end = 0;
+    double value2 = 0;             // ignored by the player
+    std::string name;
+    int32_t markerCount = 0;       // as stored; not positive means no markers
+    std::vector<double> markers;   // seconds
+    int32_t eventCount = 0;        // as stored; not positive means no events
+    std::vector<SeqFileEvent> events;
+};
+
+// How a read went. A damaged file still yields every element read in full; `exact` tells
+// whether writing the result back would give the same bytes (complete, CR LF line ends, nothing
+// after the last element).
+struct SeqFileReadResult {
+    bool truncated = false;
+    bool exact = true;
+    std::string problem;    // the first problem found, empty when none
+    size_t problemAt = 0;   // its byte offset
+};
+
+SeqFileReadResult seqFileRead(std::span<const uint8_t> bytes, SeqFile& file);
+// The caller keeps what the format can hold: at most 255 commands, parameters and keys, and no
+// CR in any line.
+std::vector<uint8_t> seqFileWrite(const SeqFile& file);

@@ -1,0 +1,25 @@
+#pragma once
+// What the sequencer hands its own command handlers beyond a CommandRun: the pass being run and
+// the command itself, which a time grab changes.
+#include "sequence/sequence.h"
+
+struct CommandPass {
+    Sequence& sequence;
+    SequenceCommand& command;
+    bool finish;  // the frame's main pass, not a nested one run by GRAB
+};
+
+// Runs one command of a kind the sequencer knows; other kinds do nothing.
+void dispatchCommand(const CommandRun& run, CommandPass& pass);
+bool knownCommandKind(const std::string& kind);
+
+// GL commands: FULLSCREENPOLY, CLEARCOLOR, STATE, VIEWPORT, GRAB.
+void runGlCommand(const CommandRun& run, CommandPass& pass);
+void glStateCommand(const CommandRun& run);
+void glViewportCommand(const CommandRun& run, const CommandPass& pass);
+void glGrabCommand(const CommandRun& run, CommandPass& pass);
+
+// The size of the show's window, and the largest texture side.
+void windowSize(int32_t& width, int32_t& height);
+int32_t maxTextureSide();
+void restoreSavedViewport();

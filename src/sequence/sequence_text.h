@@ -1,0 +1,35 @@
+#pragma once
+// The text form of a timeline file, written by authors and by the decompiler. One field or one
+// command per line, "#" starts a comment, times in seconds:
+//
+//   timeline "SAMPLE"
+//   end 95
+//   event "intro"
+//     layer 0
+//     start 0
+//     length 8
+//     GL CLEARCOLOR R=0 G=0 B=0.2 A=1
+//     GL FULLSCREENPOLY R=1 G=1 B=1 A=linear(0:0, 0.5:1, 1:0)
+//
+// docs/timeline.md describes it in full.
+#include <string>
+#include <string_view>
+
+#include "sequence/sequence_file.h"
+
+struct SeqTextError {
+    int line = 0, column = 0;  // 1-based
+    std::string message;
+};
+
+// Defaults of the fields the player ignores, used when the text does not give them.
+inline constexpr const char* kSeqDefaultHeader1 = "TOVEXA TIMELINE";
+inline constexpr const char* kSeqDefaultHeader2 = "1";
+// A parameter without min or max is not clamped in practice.
+inline constexpr double kSeqDefaultMinimum = -1e30;
+inline constexpr double kSeqDefaultMaximum = 1e30;
+
+// Parses the text form; on failure returns false with the place and what was expected.
+bool seqTextParse(std::string_view text, SeqFile& file, SeqTextError& error);
+// The text form of a stored timeline; seqTextParse of it gives the same file back.
+std::string seqTextWrite(const SeqFile& file);

@@ -1,0 +1,94 @@
+// The statistics overlay's texts and rate window, and text drawing on a real context.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include "runtime/frame_stats.h"
+#include "runtime/overlay.h"
+#include "runtime/runtime.h"
+#include "support/gl_context.h"
+
+class OverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runtimeReset();
+        frameStats() = FrameStats{};
+    }
+};
+
+TEST_F(OverlayTest, LabelsAndValuesTouch) {
+    runtimeState().framesTotal = 120;
+    frameStats().objectPolys = 345;
+    overlayRestartRateWindow(12345);
+    std::vector<std::string> lines = overlayStatsLines(14345, 12345);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "time14345");
+    EXPECT_EQ(lines[1], "scenes0");
+    EXPECT_EQ(lines[3], "objpolys345");
+    EXPECT_EQ(lines[4], "parsys0");
+    EXPECT_EQ(lines[5], "objs0");
+    EXPECT_EQ(lines[6], "avfps60.00");  // 120 frames in 2 s
+    EXPECT_EQ(lines[7], "fps0.50");     // one frame in a 2 s window
+}
+
+TEST_F(OverlayTest, CountersAccumulateUntilShownThenReset) {
+    for (int frame = 0; frame < 3; frame++) frameStats().objectsDrawn += 4;
+    std::vector<std::string> lines = overlayStatsLines(1000, 0);
+    EXPECT_EQ(lines[5], "objs12");
+    lines = overlayStatsLines(1016, 0);
+    EXPECT_EQ(lines[5], "objs0");
+}
+
+TEST_F(OverlayTest, RateShowsThinkingUntilAFullSecondPassed) {
+    overlayRestartRateWindow(5000);
+    int32_t ms = 5000;
+    for (int frame = 0; frame < 60; frame++) {
+        ms += 16;  // 60 frames at 16 ms: 960 ms, the window is not complete
+        EXPECT_EQ(overlayStatsLines(ms, 0)[7], "fpsthinking!");
+    }
+    ms += 50;  // now past 1000 ms
+    EXPECT_EQ(overlayStatsLines(ms, 0)[7], "fps60.40");  // 61 frames in 1010 ms
+}
+
+TEST_F(OverlayTest, AverageOnTheStartFrameIsZero) {
+    runtimeState().framesTotal = 0;
+    EXPECT_EQ(overlayStatsLines(750, 750)[6], "avfps0.00");
+}
+
+TEST_F(OverlayTest, EmptyTextRestoresState) {
+    GL_TEST_CONTEXT(320, 240);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glMatrixMode(GL_TEXTURE);
+    glColor3f(0.25f, 0.5f, 0.75f);
+    drawText("", 0.1f, 0.1f, 0.001f, 0.001f, 1, 0, 0);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_TEXTURE);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    GLfloat c[4];
+    glGetFloatv(GL_CURRENT_COLOR, c);
+    EXPECT_FLOAT_EQ(c[0], 0.25f);
+    EXPECT_FLOAT_EQ(c[2], 0.75f);
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_LIGHTING);
+}
+
+TEST_F(OverlayTest, TextDrawsStrokesWhereAsked) {
+    GL_TEST_CONTEXT(320, 240);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    drawText("WWW", 0.5f, 0.5f, 0.001f, 0.001f, 1, 1, 1);
+    std::vector<uint8_t> px = glTestReadFrame();
+    int lit = 0, litLeft = 0;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            if (px[(y * 320 + x) * 4] > 128) {
+                lit++;
+                if (x < 150) litLeft++;
+            }
+    EXPECT_GT(lit, 50);
+    EXPECT_EQ(litLeft, 0);  // the text starts at the middle
+}

@@ -1,0 +1,136 @@
+// End to end: the player program on small data directories, under the test run's X display.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/display_modes.h"
+#include "texture/png_file.h"
+
+namespace fs = std::filesystem;
+
+struct PlayerRun {
+    int exitCode = -1;
+    std::string err;
+};
+
+// Runs tovexa with arguments; standard error is kept.
+static PlayerRun playerRun(const std::string& args) {
+    static int counter = 0;
+    std::string errPath = std::string(TOVEXA_TEST_OUTPUT) + "/player_err_" + std::to_string(::getpid()) + "_" +
+                          std::to_string(counter++) + ".txt";
+    std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 timeout 60 ") + TOVEXA_BIN_DIR + "/tovexa " + args +
+                      " 2>" + errPath;
+    int status = std::system(cmd.c_str());
+    PlayerRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.err = text.str();
+    return run;
+}
+
+static fs::path playerDataDir(const std::string& name, bool withMusic) {
+    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "player" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (withMusic)
+        fs::copy_file(fs::path(TOVEXA_TEST_DATA) / "runtime" / "short.mp3", dir / "quillomera.mp3");
+    return dir;
+}
+
+static const char* kPlayerOptions = " --no-launcher --windowed --mode 320x240 --sound none --no-message-windows";
+
+TEST(Player, OnlyASoundtrackEndsAtOnceWithSuccess) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerDataDir("music-only", true);
+    PlayerRun run = playerRun("--data " + dir.string() + kPlayerOptions);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST(Player, MissingSoundtrackIsFatal) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerDataDir("no-music", false);
+    PlayerRun run = playerRun("--data " + dir.string() + kPlayerOptions);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("Couldn't load quillomera.mp3!"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("FMOD Error"), std::string::npos) << run.err;
+}
+
+TEST(Player, MalformedStartTimeIsReported) {
+    fs::path dir = playerDataDir("bad-start", true);
+    PlayerRun run = playerRun("--data " + dir.string() + kPlayerOptions + " twelve");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("\"twelve\" is not a start time in seconds"), std::string::npos) << run.err;
+}
+
+TEST(Player, MissingDataDirectoryIsReported) {
+    PlayerRun run = playerRun("--data /nonexistent/tovexa" + std::string(kPlayerOptions));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("/nonexistent/tovexa"), std::string::npos) << run.err;
+}
+
+// Counts the separate bright runs along a row: the loading squares.
+static int playerSquaresInRow(const PngImage& image, int y) {
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < image.width; x++) {
+        const uint8_t* p = &image.pixels[(size_t(y) * image.width + x) * image.channels];
+        bool bright = p[0] + p[1] + p[2] > 300;
+        if (bright && !inside) runs++;
+        inside = bright;
+    }
+    return runs;
+}
+
+TEST(Player, FiveLoadingFramesShowOneToFiveSquares) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerDataDir("loading", true);
+    fs::path out = dir / "capture";
+    PlayerRun run = playerRun("--data " + dir.string() + " --mode 800x600 --capture " + out.string() +
+                              " --loading --frame-ticks 30");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (int step = 1; step <= 5; step++) {
+        PngImage image;
+        std::string error;
+        ASSERT_TRUE(pngRead((out / ("loading_" + std::to_string(step) + ".png")).string(), image, &error)) << error;
+        ASSERT_EQ(image.width, 800);
+        EXPECT_EQ(playerSquaresInRow(image, 300), step) << "loading frame " << step;
+        const uint8_t* corner = &image.pixels[0];
+        EXPECT_EQ(corner[2], 51) << "the loading background is (0, 0, 0.2)";
+    }
+    EXPECT_FALSE(fs::exists(out / "loading_6.png"));
+    // An empty show ends before its first frame: nothing else is written.
+    EXPECT_FALSE(fs::exists(out / "frame_000030.png"));
+}
+
+// Full screen under Xvfb: the only mode XRandR lists is the screen's own size.
+TEST(Player, FullScreenAtTheScreensSizeStarts) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    DisplayMode screen = displayModeCurrent();
+    ASSERT_GT(screen.width, 0);
+    fs::path dir = playerDataDir("fullscreen", true);
+    PlayerRun run = playerRun("--data " + dir.string() + " --no-launcher --fullscreen --mode " +
+                              std::to_string(screen.width) + "x" + std::to_string(screen.height) +
+                              " --sound none --no-message-windows");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(displayModeCurrent().width, screen.width) << "the screen keeps its mode";
+}
+
+TEST(Player, FullScreenModeTheScreenLacksIsRefused) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerDataDir("fullscreen-bad", true);
+    PlayerRun run = playerRun("--data " + dir.string() +
+                              " --no-launcher --fullscreen --mode 333x222:32 --sound none --no-message-windows");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("333x222:32: This fullscreen mode is not supported by your video card.\n"
+                           "Please choose another mode in the Settings Screen."),
+              std::string::npos)
+        << run.err;
+}

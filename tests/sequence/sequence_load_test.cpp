@@ -1,0 +1,181 @@
+// The timeline loader: the file layout, names, times, keys and damaged files.
+#include "sequence_test_util.h"
+
+#include <cmath>
+
+namespace {
+
+Sequence parsed(const FileBytes& f) {
+    Sequence s;
+    parseSequence(s, f.b);
+    return s;
+}
+
+TEST(SequenceLoad, NamesAreUpperCasedAndCutAt255Characters) {
+    FileBytes f;
+    f.header(0, 10, "my show", 1).event(0, 0, 1, 0, 1, 1);
+    f.line("sprite").line(std::string(300, 'r')).u8(1).constParam("name", 0, "Logo");
+    Sequence s = parsed(f);
+    EXPECT_EQ(s.name, "MY SHOW");
+    ASSERT_EQ(s.events.size(), 1u);
+    ASSERT_EQ(s.events[0].commands.size(), 1u);
+    const SequenceCommand& c = s.events[0].commands[0];
+    EXPECT_EQ(c.kind, "SPRITE");
+    EXPECT_EQ(c.action, std::string(255, 'R'));
+    ASSERT_EQ(c.params.size(), 1u);
+    EXPECT_EQ(c.params[0].name, "NAME");
+    EXPECT_EQ(c.params[0].text, "LOGO");
+}
+
+struct RoundCase {
+    double seconds;
+    int tick;
+};
+const RoundCase kRoundCases[] = {{1.5, 90}, {0.0125, 1}, {0.025, 2}, {0.0375, 2}, {-0.025, -2}};
+
+TEST(SequenceLoad, TimesRoundToNearestTickHalvesToEven) {
+    for (const RoundCase& c : kRoundCases) {
+        FileBytes f;
+        f.header(c.seconds, c.seconds, "", 1).event(c.seconds, 0, 0, 0, 1, 0);
+        Sequence s = parsed(f);
+        EXPECT_EQ(s.start, c.tick) << c.seconds;
+        EXPECT_EQ(s.end, c.tick) << c.seconds;
+        ASSERT_EQ(s.events.size(), 1u);
+        EXPECT_EQ(s.events[0].start, c.tick) << c.seconds;
+    }
+}
+
+TEST(SequenceLoad, OffsetComesBeforeLengthAndLayerIsAByte) {
+    FileBytes f;
+    f.header(0, 10, "", 1).event(1, 2, 3, 200, 2.5, 0);
+    Sequence s = parsed(f);
+    ASSERT_EQ(s.events.size(), 1u);
+    const SequenceEvent& e = s.events[0];
+    EXPECT_EQ(e.start, 60);
+    EXPECT_EQ(e.offset, 120);
+    EXPECT_EQ(e.length, 180);
+    EXPECT_EQ(e.layer, 200);
+    EXPECT_FLOAT_EQ(e.speed, 2.5f);
+    EXPECT_TRUE(e.commands.empty());
+}
+
+TEST(SequenceLoad, MarkersKeepTheLow16BitsOfTheirTick) {
+    FileBytes f;
+    f.line("H1").line("H2").f64(0).line("N").f64(0).f64(10).f64(0).line("");
+    f.i32(2).f64(600).f64(1).i32(0);
+    Sequence s = parsed(f);
+    ASSERT_EQ(s.markers.size(), 2u);
+    EXPECT_EQ(s.markers[0], int16_t(uint16_t(36000)));
+    EXPECT_EQ(s.markers[1], 60);
+}
+
+TEST(SequenceLoad, ParameterFieldsKeysAndPhase) {
+    FileBytes f;
+    f.header(0, 10, "", 1).event(0, 0, 1, 0, 1, 1).line("GL").line("FULLSCREENPOLY").u8(1);
+    // 60-tick event: keys at (60 + 1) x position.
+    f.line("A").u8(2).f64(0.25).f64(2).f64(3).f64(4).f64(90).u8(3);
+    f.f64(0).f64(1).f64(0.5).f64(10).f64(1).f64(30);
+    f.f64(-1).f64(5).line("t");
+    Sequence s = parsed(f);
+    const SequenceParam& p = s.events.at(0).commands.at(0).params.at(0);
+    EXPECT_EQ(p.mode, 2);
+    EXPECT_FLOAT_EQ(p.constant, 0.25f);
+    EXPECT_FLOAT_EQ(p.frequency, 2);
+    EXPECT_FLOAT_EQ(p.amplitude, 3);
+    EXPECT_FLOAT_EQ(p.offset, 4);
+    EXPECT_FLOAT_EQ(p.phase, 3.1415927f / 2);
+    ASSERT_EQ(p.keys.count, 3u);
+    EXPECT_EQ(p.keys.keys[0].time, 0);
+    EXPECT_EQ(p.keys.keys[1].time, 30);  // 30.5 rounds to even
+    EXPECT_EQ(p.keys.keys[2].time, 61);
+    EXPECT_FLOAT_EQ(p.keys.keys[1].value[0], 10);
+    EXPECT_FLOAT_EQ(p.keys.keys[1].tension, 0.5f);
+    EXPECT_FLOAT_EQ(p.keys.keys[1].tangent[0], (30 - 1) * 0.5f);
+    EXPECT_FLOAT_EQ(p.minimum, -1);
+    EXPECT_FLOAT_EQ(p.maximum, 5);
+    EXPECT_EQ(p.text, "T");
+}
+
+// keyCount 3, second key at 1.0: the reading stops there and the third key's bytes are taken as
+// the minimum and maximum.
+TEST(SequenceLoad, AKeyAtOneEndsTheKeysEarly) {
+    FileBytes f;
+    f.header(0, 10, "", 1).event(0, 0, 1, 0, 1, 1).line("GL").line("STATE").u8(1);
+    f.line("VALUE").u8(1).f64(0).f64(0).f64(0).f64(0).f64(0).u8(3);
+    f.f64(0).f64(1).f64(1.0).f64(2);
+    f.f64(7).f64(8);  // meant as the third key, read as minimum and maximum
+    f.line("");
+    Sequence s = parsed(f);
+    const SequenceParam& p = s.events.at(0).commands.at(0).params.at(0);
+    EXPECT_EQ(p.keys.capacity, 3u);
+    EXPECT_EQ(p.keys.count, 2u);
+    EXPECT_EQ(p.keys.keys[1].time, 61);
+    EXPECT_FLOAT_EQ(p.minimum, 7);
+    EXPECT_FLOAT_EQ(p.maximum, 8);
+}
+
+TEST(SequenceLoad, EmptyDataIsAnEmptySequenceThatEndsAtOnce) {
+    Sequence s;
+    s.end = 99;
+    s.events.resize(3);
+    parseSequence(s, {});
+    EXPECT_EQ(s.start, 0);
+    EXPECT_EQ(s.end, 0);
+    EXPECT_TRUE(s.events.empty());
+}
+
+// Every cut of a valid file keeps the elements read in full and never reads past the data
+// (the sanitizers watch the reads).
+TEST(SequenceLoad, TruncatedFilesKeepWhatWasReadInFull) {
+    FileBytes f;
+    f.header(0, 10, "show", 2);
+    f.event(0, 0, 1, 0, 1, 2).line("GL").line("CLEARCOLOR").u8(2).constParam("R", 1).constParam("G", 0.5);
+    f.line("GL").line("STATE").u8(1).constParam("NAME", 0, "BLEND");
+    f.event(1, 0, 1, 1, 1, 1).line("GL").line("STATE").u8(1).constParam("VALUE", 1);
+    Sequence whole = parsed(f);
+    ASSERT_EQ(whole.events.size(), 2u);
+    size_t lastEvents = 0, lastCommands = 0;
+    for (size_t n = 0; n <= f.b.size(); n++) {
+        std::vector<uint8_t> cut(f.b.begin(), f.b.begin() + long(n));
+        Sequence s;
+        parseSequence(s, cut);
+        size_t commands = 0;
+        for (const SequenceEvent& e : s.events) {
+            commands += e.commands.size();
+            for (const SequenceCommand& c : e.commands) {
+                // A command is kept only with all its parameters.
+                if (c.action == "CLEARCOLOR") EXPECT_EQ(c.params.size(), 2u) << n;
+                else EXPECT_EQ(c.params.size(), 1u) << n;
+            }
+        }
+        EXPECT_GE(s.events.size(), lastEvents) << n;
+        EXPECT_GE(commands, lastCommands) << n;
+        lastEvents = s.events.size();
+        lastCommands = commands;
+    }
+    EXPECT_EQ(lastEvents, 2u);
+    EXPECT_EQ(lastCommands, 3u);
+}
+
+// Counts are not trusted beyond the data: a huge event count on a short file allocates nothing
+// big and stops at the end.
+TEST(SequenceLoad, CountsBeyondTheDataStopAtTheEnd) {
+    FileBytes f;
+    f.header(0, 10, "", 0x7FFFFFFF).event(0, 0, 1, 0, 1, 255).line("GL").line("STATE").u8(255);
+    Sequence s = parsed(f);
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_TRUE(s.events[0].commands.empty());
+    EXPECT_EQ(s.end, 600);
+}
+
+TEST(SequenceLoad, LineEndsWithCrAndSkipsTheNextByteUnseen) {
+    FileBytes f;
+    // "H1\rX" : the byte after the CR is skipped whatever it is.
+    f.b = {'H', '1', '\r', 'X'};
+    f.line("H2").f64(0).line("N").f64(0).f64(2).f64(0).line("name").i32(0).i32(0);
+    Sequence s = parsed(f);
+    EXPECT_EQ(s.end, 120);
+    EXPECT_EQ(s.name, "NAME");
+}
+
+}  // namespace

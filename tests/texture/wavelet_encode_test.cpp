@@ -1,0 +1,99 @@
+// The picture encoder: round trips through the player's decoder, the quality scale, options.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "texture/wavelet_encode.h"
+#include "texture/wavelet_image.h"
+
+namespace {
+
+// Soft gradients, a hard-edged disc and some noise: a little of what pictures hold.
+std::vector<uint8_t> testPicture(int w, int h, int channels, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> p(size_t(w) * h * channels);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            for (int c = 0; c < channels; c++) {
+                double v = 128 + 90 * std::sin(x * 0.05 * (c + 1)) * std::cos(y * 0.07);
+                if ((x - w / 2) * (x - w / 2) + (y - h / 3) * (y - h / 3) < w * h / 16) v = 40.0 * c + 30;
+                v += int(rng() % 9) - 4;
+                p[(size_t(y) * w + x) * channels + c] = uint8_t(std::clamp(v, 0.0, 255.0));
+            }
+    return p;
+}
+
+// The decoded picture compared with the source, computed here from the file alone.
+double decodedPsnr(const WaveletEncodeResult& r, const std::vector<uint8_t>& source, int channels) {
+    std::vector<uint8_t> pixels;
+    WaveletHeader header;
+    EXPECT_EQ(imageDecode(r.bytes, pixels, header), "");
+    size_t n = size_t(header.width) * header.height;
+    std::vector<uint8_t> got(n * channels);
+    for (size_t i = 0; i < n; i++) {
+        if (channels == 1) got[i] = pixels[i];
+        else
+            for (int c = 0; c < 3; c++) got[i * 3 + c] = pixels[i * 4 + 2 - c];
+    }
+    return imagePsnr(source.data(), got.data(), got.size());
+}
+
+TEST(WaveletEncode, RoundTripGivesTheReportedQuality) {
+    struct Case { int w, h, channels, quality; };
+    for (Case c : {Case{64, 64, 1, 90}, Case{128, 64, 3, 70}, Case{32, 128, 3, 40}, Case{256, 256, 1, 20}}) {
+        auto src = testPicture(c.w, c.h, c.channels, uint32_t(c.w + c.quality));
+        WaveletEncodeOptions options;
+        options.quality = c.quality;
+        auto r = imageEncode(src.data(), c.w, c.h, c.channels, options);
+        ASSERT_EQ(r.error, "");
+        EXPECT_EQ(r.header.bits, c.channels == 1 ? 8 : 24);
+        EXPECT_DOUBLE_EQ(decodedPsnr(r, src, c.channels), r.psnr);
+        EXPECT_DOUBLE_EQ(r.bitsPerPixel, r.bytes.size() * 8.0 / (c.w * c.h));
+        EXPECT_GT(r.psnr, 22.0) << c.w << "x" << c.h << " q" << c.quality;
+    }
+}
+
+TEST(WaveletEncode, HigherQualityCostsMoreAndLooksBetter) {
+    auto src = testPicture(128, 128, 3, 5);
+    double lastPsnr = 0, lastBits = 0;
+    for (int q : {10, 40, 70, 95}) {
+        WaveletEncodeOptions options;
+        options.quality = q;
+        auto r = imageEncode(src.data(), 128, 128, 3, options);
+        ASSERT_EQ(r.error, "");
+        EXPECT_GT(r.psnr, lastPsnr) << q;
+        EXPECT_GT(r.bitsPerPixel, lastBits) << q;
+        lastPsnr = r.psnr;
+        lastBits = r.bitsPerPixel;
+    }
+    EXPECT_GT(lastPsnr, 40.0);
+}
+
+TEST(WaveletEncode, FlatPictureIsExactAndTiny) {
+    std::vector<uint8_t> src(64 * 64, 77);
+    auto r = imageEncode(src.data(), 64, 64, 1, {});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(std::isinf(r.psnr));
+    EXPECT_LT(r.bytes.size(), 200u);
+}
+
+TEST(WaveletEncode, GreyOptionAndLevels) {
+    auto src = testPicture(64, 32, 3, 9);
+    WaveletEncodeOptions options;
+    options.grey = true;
+    options.levels = 2;
+    auto r = imageEncode(src.data(), 64, 32, 3, options);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.header.bits, 8);
+    EXPECT_EQ(r.header.levels, 2);
+    // Levels as deep as the size allows: 32 = 2^5, so L = 4 gives a 2 x 1 approximation band.
+    options.levels = 4;
+    EXPECT_EQ(imageEncode(src.data(), 64, 32, 3, options).error, "");
+    options.levels = 5;
+    EXPECT_NE(imageEncode(src.data(), 64, 32, 3, options).error, "");
+    EXPECT_NE(imageEncode(src.data(), 63, 32, 3, {}).error, "");
+    EXPECT_NE(imageEncode(src.data(), 64, 32, 2, {}).error, "");
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// tovexa-seq: the timeline compiler. Turns the text form of a timeline into the binary file the
+// player reads, and a binary file back into text.
+#include "sequence/sequence_file.h"  // the stored form
+#include "sequence/sequence_text.h"  // the text form
+
+#include <CLI/CLI.hpp>  // options
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+bool readWhole(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool writeWhole(const std::string& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    out.close();
+    return bool(out);
+}
+
+int fail(const std::string& message) {
+    std::cerr << "tovexa-seq: " << message << "\n";
+    return 1;
+}
+
+int compile(const std::string& in, const std::string& out) {
+    std::string text;
+    if (!readWhole(in, text)) return fail(in + ": cannot read the file");
+    SeqFile file;
+    SeqTextError error;
+    if (!seqTextParse(text, file, error))
+        return fail(in + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message);
+    std::vector<uint8_t> bytes = seqFileWrite(file);
+    if (!writeWhole(out, bytes.data(), bytes.size())) return fail(out + ": cannot write the file");
+    return 0;
+}
+
+int decompile(const std::string& in, const std::string& out, bool force) {
+    std::string data;
+    if (!readWhole(in, data)) return fail(in + ": cannot read the file");
+    SeqFile file;
+    SeqFileReadResult result =
+        seqFileRead(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), file);
+    if (!result.exact) {
+        std::string where = in + ": byte " + std::to_string(result.problemAt) + ": " + result.problem;
+        if (!force) return fail(where + " (--force prints what the player would read)");
+        std::cerr << "tovexa-seq: " << where << "; the text below will not compile to the same bytes\n";
+    }
+    std::string text = seqTextWrite(file);
+    if (out.empty()) {
+        std::cout << text;
+        return std::cout ? 0 : 1;
+    }
+    if (!writeWhole(out, text.data(), text.size())) return fail(out + ": cannot write the file");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Compiles a timeline from its text form to the binary sequence file, and back."};
+    app.require_subcommand(1);
+
+    std::string compileIn, compileOut;
+    CLI::App* compileCmd = app.add_subcommand("compile", "Compile a text timeline to a binary .sqp file");
+    compileCmd->add_option("IN", compileIn, "Text timeline")->required();
+    compileCmd->add_option("OUT", compileOut, "Binary sequence file to write")->required();
+
+    std::string decompileIn, decompileOut;
+    bool force = false;
+    CLI::App* decompileCmd = app.add_subcommand("decompile", "Print the text form of a binary .sqp file");
+    decompileCmd->add_option("IN", decompileIn, "Binary sequence file")->required();
+    decompileCmd->add_option("-o,--output", decompileOut, "Write the text here instead of standard output");
+    decompileCmd->add_flag("--force", force, "Print a damaged file as far as it could be read");
+
+    CLI11_PARSE(app, argc, argv);
+    if (*compileCmd) return compile(compileIn, compileOut);
+    return decompile(decompileIn, decompileOut, force);
+}
