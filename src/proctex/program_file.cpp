@@ -4,14 +4,13 @@
 #include "pack/pack.h"  // packFileOpen, packFileRead, packFileClose
 #include "proctex/proctex.h"
 
+// The pack layer reads bytes past the end of a file as zeros, so a short or missing file runs
+// what it holds (a missing one: nothing, all op counts being 0).
 void genRunProgramFile(const std::string& fileName) {
     PackFile file;
     packFileOpen(file, fileName);
     std::vector<uint8_t> bytes(GEN_PROGRAM_BYTES, 0);
-    int32_t available = file.end - file.position;
-    int32_t n = available < GEN_PROGRAM_BYTES ? (available > 0 ? available : 0) : GEN_PROGRAM_BYTES;
-    packFileRead(file, bytes.data(), n);
+    packFileRead(file, bytes.data(), GEN_PROGRAM_BYTES);
     packFileClose(file);
-    bytes.resize(size_t(n));
     genRunProgram(bytes);
 }
