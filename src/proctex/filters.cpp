@@ -54,10 +54,11 @@ void filter3x3Rows(uint8_t* dst, K kernel) {
         pad(0, y - 1);
         pad(1, y);
         pad(2, y + 1);
-        const uint8_t *u = padded[0] + 3, *m = padded[1] + 3, *d = padded[2] + 3;
+        // Left neighbours from the row start, centres 3 bytes on, right neighbours 6 bytes on.
+        const uint8_t *u = padded[0], *m = padded[1], *d = padded[2];
         uint8_t* out = dst + size_t(y) * rowBytes;
         for (size_t i = 0; i < rowBytes; i++)
-            out[i] = kernel(u[i - 3], u[i], u[i + 3], m[i - 3], m[i], m[i + 3], d[i - 3], d[i], d[i + 3]);
+            out[i] = kernel(u[i], u[i + 3], u[i + 6], m[i], m[i + 3], m[i + 6], d[i], d[i + 3], d[i + 6]);
     }
 }
 
