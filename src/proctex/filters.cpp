@@ -229,26 +229,25 @@ void tentRunning(uint8_t* dst, int32_t r) {
     const GenState& g = genState();
     const uint8_t* s = genScratch();
     const int32_t w = g.width;
-    int64_t divisor = int64_t(r + 1) * (r + 1);
+    const int64_t divisor = int64_t(r + 1) * (r + 1), whole = (r + 1) / w, rest = (r + 1) % w;
     static int64_t prefix[GEN_MAX_SIZE + 1], box[GEN_MAX_SIZE], boxPrefix[GEN_MAX_SIZE + 1];
-    // Sum of values[(start + i) mod w] for i = 0 .. count - 1, from a prefix table of one period.
-    auto wrappedSum = [w](const int64_t* pre, int64_t start, int64_t count) {
-        start = ((start % w) + w) % w;
-        int64_t whole = count / w, rest = count % w, end = start + rest, sum = whole * pre[w];
-        sum += end <= w ? pre[end] - pre[start] : (pre[w] - pre[start]) + pre[end - w];
-        return sum;
+    // Sum of r + 1 values of one period from start (0 .. w - 1) on, wrapping, from its prefix table.
+    auto wrappedSum = [&](const int64_t* pre, int32_t start) {
+        int64_t end = start + rest, sum = whole * pre[w];
+        return sum + (end <= w ? pre[end] - pre[start] : (pre[w] - pre[start]) + pre[end - w]);
     };
+    const int32_t firstStart = int32_t(((int64_t(-r) % w) + w) % w);  // where the boxes of pixel 0 start
     for (int32_t y = 0; y < g.height; y++)
         for (int c = 0; c < 3; c++) {
             const uint8_t* row = s + size_t(y) * w * 3 + c;
             prefix[0] = 0;
             for (int32_t x = 0; x < w; x++) prefix[x + 1] = prefix[x] + row[3 * x];
-            for (int32_t x = 0; x < w; x++) box[x] = wrappedSum(prefix, x, r + 1);  // x .. x + r
+            for (int32_t x = 0; x < w; x++) box[x] = wrappedSum(prefix, x);  // x .. x + r
             boxPrefix[0] = 0;
             for (int32_t x = 0; x < w; x++) boxPrefix[x + 1] = boxPrefix[x] + box[x];
             uint8_t* out = dst + size_t(y) * w * 3 + c;
-            for (int32_t x = 0; x < w; x++)  // boxes starting at x - r .. x
-                out[3 * x] = uint8_t(wrappedSum(boxPrefix, int64_t(x) - r, r + 1) / divisor);
+            for (int32_t x = 0, start = firstStart; x < w; x++, start = start + 1 == w ? 0 : start + 1)
+                out[3 * x] = uint8_t(wrappedSum(boxPrefix, start) / divisor);  // boxes from x - r to x
         }
 }
 }  // namespace
