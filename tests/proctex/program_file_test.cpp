@@ -16,7 +16,8 @@ class ProgramFile : public ::testing::Test {
 protected:
     void SetUp() override {
         before = fs::current_path();
-        dir = fs::path(TOVEXA_TEST_OUTPUT) / "proctex-files";
+        dir = fs::path(TOVEXA_TEST_OUTPUT) / "proctex-files" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir / "textures");
         fs::current_path(dir);

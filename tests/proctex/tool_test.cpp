@@ -35,7 +35,9 @@ std::string slurp(const fs::path& path) {
 }
 
 fs::path scratchDir() {
-    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "proctex-tool";
+    // One folder per test: ctest runs the tests of this file side by side.
+    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "proctex-tool" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
