@@ -1,4 +1,5 @@
 # Joins the section files IN into OUT with CR LF line ends, as the script reader expects.
+string(REPLACE "|" ";" IN "${IN}")
 file(WRITE ${OUT} "")
 foreach(f ${IN})
     file(READ ${f} content)

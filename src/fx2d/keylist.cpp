@@ -35,6 +35,12 @@ void keyListTangents(KeyList& list) {
     }
 }
 
+// The position of t between two keys; times from files may lie far apart, so the differences
+// are taken in 64 bits.
+static float keyListFraction(int32_t t, const PathKey& a, const PathKey& b) {
+    return float(int64_t(t) - a.time) / float(int64_t(b.time) - a.time);
+}
+
 static void keyListOut(const PathKey& k, float& x, float& y, float& z) {
     x = k.value[0];
     y = k.value[1];
@@ -50,7 +56,7 @@ static bool keyListShortCases(const KeyList& list, int32_t t, float& x, float& y
     if (list.count == 2) {
         const PathKey& b = list.keys[1];
         if (t <= b.time) {
-            float s = float(t - a.time) / float(b.time - a.time);
+            float s = keyListFraction(t, a, b);
             x = a.value[0] + (b.value[0] - a.value[0]) * s;
             y = a.value[1] + (b.value[1] - a.value[1]) * s;
             z = a.value[2] + (b.value[2] - a.value[2]) * s;
@@ -75,7 +81,7 @@ void keyListSpline(const KeyList& list, int32_t t, float& x, float& y, float& z)
     if (i < 0) { keyListOut(list.keys[list.count - 1], x, y, z); return; }
     const PathKey& a = list.keys[i];
     const PathKey& b = list.keys[i + 1];
-    float s = float(t - a.time) / float(b.time - a.time);
+    float s = keyListFraction(t, a, b);
     float s2 = s * s, s3 = s2 * s;
     float h1 = 2 * s3 - 3 * s2 + 1, h2 = -2 * s3 + 3 * s2, h3 = s3 - 2 * s2 + s, h4 = s3 - s2;
     float out[3];
@@ -92,7 +98,7 @@ void keyListLinear(const KeyList& list, int32_t t, float& x, float& y, float& z)
     if (i < 0) { keyListOut(list.keys[list.count - 1], x, y, z); return; }
     const PathKey& a = list.keys[i];
     const PathKey& b = list.keys[i + 1];
-    float s = float(t - a.time) / float(b.time - a.time);
+    float s = keyListFraction(t, a, b);
     x = a.value[0] + (b.value[0] - a.value[0]) * s;
     y = a.value[1] + (b.value[1] - a.value[1]) * s;
     z = a.value[2] + (b.value[2] - a.value[2]) * s;

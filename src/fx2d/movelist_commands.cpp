@@ -1,3 +1,65 @@
-// MOVELIST commands: filled in by the move lists.
+// MOVELIST commands: each applies to every move list whose name contains the NAME text.
+#include <cmath>
+#include <string_view>
+
+#include "fx2d/fx2d.h"
+#include "geometry/nearest.h"
 #include "sequence/sequence.h"
-void runMoveListCommand(const CommandRun&) {}
+
+static constexpr float kPi = 3.1415927f;
+
+template <class Apply>
+static void forMatchingMoveLists(const CommandRun& run, Apply&& apply) {
+    const std::string name = commandText(run, "NAME");
+    for (MoveList& ml : moveListList())
+        if (fx2dNameMatches(ml.name, name)) apply(ml);
+}
+
+// The map another move list offers to the warp: the first one called exactly name, when its
+// picture has the same size (a map of another size would address pixels outside the picture).
+static const MoveList* partnerMoveList(const std::string& name, const MoveList& ml) {
+    for (const MoveList& other : moveListList()) {
+        if (other.name != name) continue;
+        if (other.width != ml.width || other.height != ml.height) return nullptr;
+        return &other;
+    }
+    return nullptr;
+}
+
+static void moveListRender(const CommandRun& run) {
+    const std::string name = commandText(run, "NAME"), name2 = commandText(run, "NAME2");
+    const float speed = commandNumber(run, "SPEED", 0);
+    const int32_t amount = nearest((std::sin(kPi * float(run.localTime) * speed) + 1) * 16383.5f);
+    forMatchingMoveLists(run, [&](MoveList& ml) {
+        if (name2 == name) {
+            warpPicture(ml, ml.backMap, amount);
+        } else if (const MoveList* partner = partnerMoveList(name, ml)) {
+            // The partner may be ml itself, whose front map the warp only reads.
+            warpPicture(ml, partner->frontMap, amount);
+        }
+        uploadPicture(ml.frontImage.data(), ml.width, ml.height, ml.texture);
+    });
+}
+
+static void moveListRefresh(const CommandRun& run) {
+    const float amount = commandNumber(run, "AMOUNT", 0), scaling = commandNumber(run, "SCALING", 0);
+    const float rot = commandNumber(run, "ROT", 0);
+    const uint8_t mode = commandNumber(run, "MODE", 0) != 0;
+    forMatchingMoveLists(run, [&](MoveList& ml) {
+        buildWarpMap(ml, nearest(double(ml.width) * ml.height * amount), rot, scaling, mode);
+    });
+}
+
+static void moveListPaint(const CommandRun& run) {
+    const int32_t amount = nearest(commandNumber(run, "AMOUNT", 0));
+    const float speed = commandNumber(run, "SPEED", 0);
+    const int32_t style = nearest(commandNumber(run, "STYLE", 0));
+    forMatchingMoveLists(run, [&](MoveList& ml) { paintPicture(ml, run.localTime, style, amount, speed); });
+}
+
+void runMoveListCommand(const CommandRun& run) {
+    const std::string_view action = run.command.action;
+    if (action == "RENDER") moveListRender(run);
+    else if (action == "REFRESH") moveListRefresh(run);
+    else if (action == "RENDER2PIC") moveListPaint(run);
+}

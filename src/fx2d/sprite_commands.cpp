@@ -1,3 +1,113 @@
-// SPRITE commands: filled in by the sprite layers.
+// SPRITE commands: each applies to every sprite whose name contains the NAME text, in list order.
+#include <GL/gl.h>
+
+#include <string_view>
+
+#include "fx2d/fx2d.h"
+#include "geometry/nearest.h"
+#include "script/material.h"
 #include "sequence/sequence.h"
-void runSpriteCommand(const CommandRun&) {}
+
+static void setFirstKey(KeyList& list, float x, float y, float z) {
+    if (list.count == 0) return;
+    list.keys[0].value[0] = x;
+    list.keys[0].value[1] = y;
+    list.keys[0].value[2] = z;
+}
+
+// The texture environment named by a script or command word; any other word modulates.
+int32_t spriteEnvMode(const std::string& word) { return word == "REPLACE" ? GL_REPLACE : GL_MODULATE; }
+
+void animateSprite(Sprite& sprite, float x, float y, float dx, float dy, float rot) {
+    sprite.width = dx;
+    sprite.height = dy;
+    setFirstKey(sprite.placementKeys, x * 1.3333f, y, rot * 360.0f);
+}
+
+static int32_t materialTexture(const std::string& name) {
+    const int index = findMaterial(name);
+    return index < 0 ? 0 : materialList().items[size_t(index)].texture;
+}
+
+template <class Apply>
+static void forMatchingSprites(const CommandRun& run, Apply&& apply) {
+    const std::string name = commandText(run, "NAME");
+    for (Sprite& sprite : spriteList())
+        if (fx2dNameMatches(sprite.name, name)) apply(sprite);
+}
+
+static void spriteRender(const CommandRun& run) {
+    const bool depth = commandNumber(run, "DEPTH", 0) != 0;
+    const int32_t style = nearest(commandNumber(run, "STYLE", 0));
+    const int32_t patterns = nearest(commandNumber(run, "PATTERNS", 1));
+    const float speed = commandNumber(run, "SPEED", 0), scaling = commandNumber(run, "SCALING", 0);
+    forMatchingSprites(run, [&](Sprite& s) { drawSprite(s, run.localTime, depth, style, patterns, speed, scaling); });
+}
+
+static void spriteAnimate(const CommandRun& run) {
+    const float x = commandNumber(run, "X", 0.5f), y = commandNumber(run, "Y", 0.5f);
+    const float dx = commandNumber(run, "DX", 0), dy = commandNumber(run, "DY", 0);
+    const float rot = commandNumber(run, "ROT", 0);
+    forMatchingSprites(run, [&](Sprite& s) { animateSprite(s, x, y, dx, dy, rot); });
+}
+
+// COLOR1 sets corners 1 and 2, COLOR2 corners 3 and 4.
+static void spriteColour(const CommandRun& run, int first) {
+    static const char* const kNames[4][3] = {
+        {"R1", "G1", "B1"}, {"R2", "G2", "B2"}, {"R3", "G3", "B3"}, {"R4", "G4", "B4"}};
+    float rgb[2][3];
+    for (int k = 0; k < 2; k++)
+        for (int c = 0; c < 3; c++) rgb[k][c] = commandNumber(run, kNames[first + k][c], 1);
+    forMatchingSprites(run, [&](Sprite& s) {
+        for (int k = 0; k < 2; k++) setFirstKey(s.cornerColourKeys[first + k], rgb[k][0], rgb[k][1], rgb[k][2]);
+    });
+}
+
+static void spriteState(const CommandRun& run) {
+    const bool flipX = commandNumber(run, "FLIPX", 0) != 0, flipY = commandNumber(run, "FLIPY", 0) != 0;
+    forMatchingSprites(run, [&](Sprite& s) {
+        s.flipX = flipX;
+        s.flipY = flipY;
+    });
+}
+
+static void spriteMaterial(const CommandRun& run) {
+    const int32_t texture = materialTexture(commandText(run, "MATERIALN"));
+    const int32_t envMode = spriteEnvMode(commandText(run, "ENV"));
+    forMatchingSprites(run, [&](Sprite& s) {
+        s.texture = texture;
+        s.envMode = envMode;
+    });
+}
+
+static void spriteExplode(const CommandRun& run) {
+    if (run.localTime <= run.previousLocalTime) return;  // time did not advance
+    const int32_t dt = run.localTime - run.previousLocalTime;
+    const float strength = commandNumber(run, "STRENGTH", 0);
+    const float x = commandNumber(run, "X", 0.5f), y = commandNumber(run, "Y", 0.5f);
+    const float rot = commandNumber(run, "ROT", 0);
+    const float gx = commandNumber(run, "GX", 0), gy = commandNumber(run, "GY", 0);
+    const float moveDamp = commandNumber(run, "XYDAMP", 1), spinDamp = commandNumber(run, "ROTDAMP", 1);
+    forMatchingSprites(run, [&](Sprite& s) { explodeSprite(s, dt, strength, x, y, rot, gx, gy, spinDamp, moveDamp); });
+}
+
+static void spriteExtended(const CommandRun& run) {
+    const int32_t style = nearest(commandNumber(run, "STYLE", 0));
+    const float x = commandNumber(run, "X", 0), y = commandNumber(run, "Y", 0);
+    const float r = commandNumber(run, "R", 0), g = commandNumber(run, "G", 0);
+    const float b = commandNumber(run, "B", 0), a = commandNumber(run, "A", 0);
+    const float speed = commandNumber(run, "SPEED", 0);
+    forMatchingSprites(run, [&](Sprite& s) { animateSpriteGrid(s, run.localTime, style, x, y, r, g, b, a, speed); });
+}
+
+void runSpriteCommand(const CommandRun& run) {
+    const std::string_view action = run.command.action;
+    if (action == "RENDER") spriteRender(run);
+    else if (action == "ANIMATE") spriteAnimate(run);
+    else if (action == "COLOR1") spriteColour(run, 0);
+    else if (action == "COLOR2") spriteColour(run, 2);
+    else if (action == "STATE") spriteState(run);
+    else if (action == "MATERIAL") spriteMaterial(run);
+    else if (action == "EXPLODE") spriteExplode(run);
+    else if (action == "EXTENDED") spriteExtended(run);
+}

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>  // usleep
+
 namespace {
 
 struct LauncherLabel {
@@ -140,7 +142,12 @@ bool launcherWindowConnect() {
     LauncherWindowState& state = launcherWindowState();
     if (state.connected) return true;
     // fl_open_display ends the program when there is no display; ask Xlib first.
-    Display* display = XOpenDisplay(nullptr);
+    // A busy server may refuse a connection for a moment: try a few times before giving up.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 5 && !display; attempt++) {
+        if (attempt) usleep(100000);
+        display = XOpenDisplay(nullptr);
+    }
     if (!display) return false;
     fl_open_display(display);
     // The look must not depend on the user's FLTK_SCHEME.

@@ -43,7 +43,7 @@ Sequence& rootSequence();
 struct SequenceState {
     bool viewportChanged = false;
     int32_t savedViewport[4] = {0, 0, 0, 0};
-    uint8_t stipple[128] = {};  // set to the insect figure by sequenceReset
+    uint8_t stipple[128] = {};  // the insect figure (from the start and after sequenceReset)
     uint32_t randomState = 1;
 };
 SequenceState& sequenceState();

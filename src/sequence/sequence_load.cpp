@@ -20,9 +20,10 @@ std::string playerLine(const std::string& s) {
 
 int32_t ticks(double seconds) { return nearest(seconds * 60.0); }
 
-// Key times of absurd positions are held within a range that key-list arithmetic can take.
+// Key times of absurd positions are held within a range where key-list arithmetic on them and
+// on local times (at most 2^30) cannot overflow.
 int32_t keyTime(int32_t eventLength, double position) {
-    constexpr int32_t kLimit = 1 << 30;
+    constexpr int32_t kLimit = 1 << 29;
     return std::clamp(nearest((double(eventLength) + 1.0) * position), -kLimit, kLimit);
 }
 

@@ -13,7 +13,8 @@
 namespace {
 
 constexpr float kPi = 3.1415927f;
-// Local times are held below this so that key-list arithmetic on them cannot overflow.
+// Local times are held within this so that key-list arithmetic on them cannot overflow (key
+// times are loaded within 2^29).
 constexpr int64_t kMaxLocalTime = int64_t(1) << 30;
 constexpr int kLayerSlots = 256;  // layers are stored as bytes
 
@@ -77,6 +78,7 @@ void runSequence(Sequence& sequence, int32_t now, int32_t previous, bool finish,
 
 // Modes other than 0 to 3, and keyed modes without keys, give the constant.
 float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLength) {
+    localTime = int32_t(std::clamp<int64_t>(localTime, -kMaxLocalTime, kMaxLocalTime));
     float v = param.constant, y = 0, z = 0;
     switch (param.mode) {
     case 1:

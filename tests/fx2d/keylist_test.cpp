@@ -78,3 +78,18 @@ TEST(KeyList, TwoKeysBlendLinearly) {
     EXPECT_FLOAT_EQ(x, 2.5f);
     EXPECT_FLOAT_EQ(y, 75.0f);
 }
+
+TEST(KeyList, FarApartTimesDoNotOverflow) {
+    KeyList list;
+    keyListInit(list, 3);
+    keyListAppend(list, -2000000000, 0.5f, 0, 0, 0);
+    keyListAppend(list, 0, 0.5f, 10, 0, 0);
+    keyListAppend(list, 2000000000, 0.5f, 20, 0, 0);
+    keyListTangents(list);
+    float x = -1, y, z;
+    keyListLinear(list, 1000000000, x, y, z);
+    EXPECT_FLOAT_EQ(x, 15.0f);
+    keyListSpline(list, -1000000000, x, y, z);
+    EXPECT_GT(x, 0.0f);
+    EXPECT_LT(x, 10.0f);
+}

@@ -179,3 +179,39 @@ TEST(SequenceLoad, LineEndsWithCrAndSkipsTheNextByteUnseen) {
 }
 
 }  // namespace
+
+#include "pack/pack.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Through the pack layer: a loose file below the working directory, and a missing file that
+// gives an empty sequence, so the show ends at once.
+TEST(SequenceLoad, LoadsThroughThePackLayerAndAMissingFileIsEmpty) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "sequence" / "loose";
+    fs::create_directories(dir / "scripts");
+    FileBytes f;
+    f.header(0, 12, "loose", 1).event(1, 0, 2, 4, 1, 0);
+    std::ofstream(dir / "scripts" / "script.sqp", std::ios::binary).write(reinterpret_cast<const char*>(f.b.data()), long(f.b.size()));
+    fs::path before = fs::current_path();
+    fs::current_path(dir);
+    packReset();
+    Sequence s;
+    loadSequence(s, "scripts\\script.sqp");
+    Sequence missing;
+    missing.end = 5;
+    loadSequence(missing, "scripts\\nothing.sqp");
+    fs::current_path(before);
+    packReset();
+    EXPECT_EQ(s.name, "LOOSE");
+    EXPECT_EQ(s.end, 720);
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0].layer, 4);
+    EXPECT_EQ(missing.end, 0);
+    EXPECT_TRUE(missing.events.empty());
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <GL/freeglut.h>  // window creation for the test context
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <cstdlib>
 
 static struct {
@@ -29,9 +31,13 @@ bool glTestContext(int width, int height) {
     glutSetWindow(gTestGl.window);
     if (width != gTestGl.width || height != gTestGl.height) {
         glutReshapeWindow(width, height);
-        // Let the window system apply the new size before the test draws.
-        for (int i = 0; i < 20 && (glutGet(GLUT_WINDOW_WIDTH) != width || glutGet(GLUT_WINDOW_HEIGHT) != height); i++)
+        // Let the window system apply the new size before the test draws: glutGet reports it
+        // at once, the drawable only follows once the server has configured the window.
+        for (int i = 0; i < 20; i++) {
             glutMainLoopEvent();
+            glutSwapBuffers();  // the swap makes the drawable take the window's new size
+            usleep(2000);
+        }
         gTestGl.width = width;
         gTestGl.height = height;
     }

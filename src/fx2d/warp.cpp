@@ -1,0 +1,123 @@
+// The move-list warp: every pixel becomes a bilinear sample of the previous picture at a position
+// from a blend of two displacement maps, with 8-bit weights that sum to 255 (so each pass darkens
+// the picture slightly). Exact integer arithmetic; the SSE2 path gives the same bits.
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "fx2d/fx2d.h"
+#include "texture/texture_settings.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+static inline uint32_t warpOnePixel(const uint32_t* src, const WarpEntry& a, const WarpEntry& b, int32_t w1,
+                                    int32_t w2, int32_t width) {
+    const int32_t y8 = ((int32_t(a.row) * w1 + int32_t(b.row) * w2) >> 15) * 2;
+    const int32_t x8 = ((int32_t(a.col) * w1 + int32_t(b.col) * w2) >> 15) * 2;
+    const uint32_t fy = uint32_t(y8 & 255), fx = uint32_t(x8 & 255);
+    const size_t j = size_t(y8 >> 8) * size_t(width) + size_t(x8 >> 8);
+    const uint32_t p00 = src[j], p01 = src[j + 1], p10 = src[j + size_t(width)], p11 = src[j + size_t(width) + 1];
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t c0 = (((p00 >> shift) & 255) * (255 - fy) + ((p10 >> shift) & 255) * fy) >> 8;
+        const uint32_t c1 = (((p01 >> shift) & 255) * (255 - fy) + ((p11 >> shift) & 255) * fy) >> 8;
+        out |= ((c0 * (255 - fx) + c1 * fx) >> 8) << shift;
+    }
+    return out;
+}
+
+void warpPixelsPlain(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
+                     int32_t width, int32_t count, int32_t amount) {
+    const int32_t w2 = std::clamp(amount, 0, 32767), w1 = 32767 - w2;
+    for (int32_t i = 0; i < count; i++) dst[i] = warpOnePixel(src, mapA[i], mapB[i], w1, w2, width);
+}
+
+#if defined(__SSE2__)
+// Two pixels' bilinear samples: j0, j1 the top-left source indices, wy/wx the fractional weights
+// of each pixel broadcast over its lanes.
+static inline __m128i warpTwoPixels(const uint32_t* src, int32_t width, int32_t j0, int32_t j1, __m128i wy0,
+                                    __m128i wy1, __m128i wx) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i top0 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(src + j0)), zero);
+    const __m128i bot0 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(src + j0 + width)), zero);
+    const __m128i top1 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(src + j1)), zero);
+    const __m128i bot1 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(src + j1 + width)), zero);
+    // Vertical: (top × (255 − fy) + bottom × fy) >> 8 for the left and right columns.
+    const __m128i v0 = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top0, _mm_sub_epi16(full, wy0)), _mm_mullo_epi16(bot0, wy0)), 8);
+    const __m128i v1 = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top1, _mm_sub_epi16(full, wy1)), _mm_mullo_epi16(bot1, wy1)), 8);
+    // Horizontal: left columns of both pixels in one register, right columns in the other.
+    const __m128i left = _mm_unpacklo_epi64(v0, v1), right = _mm_unpackhi_epi64(v0, v1);
+    const __m128i out = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(full, wx)), _mm_mullo_epi16(right, wx)), 8);
+    return _mm_packus_epi16(out, out);
+}
+
+void warpPixelsSimd(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
+                    int32_t width, int32_t count, int32_t amount) {
+    const int32_t w2 = std::clamp(amount, 0, 32767), w1 = 32767 - w2;
+    const __m128i weights = _mm_set_epi16(short(w2), short(w1), short(w2), short(w1), short(w2), short(w1),
+                                          short(w2), short(w1));
+    const __m128i low8 = _mm_set1_epi32(255), widthV = _mm_set1_epi32(width);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128((const __m128i*)(mapA + i));
+        const __m128i b = _mm_loadu_si128((const __m128i*)(mapB + i));
+        // (row, col) of pixels 0,1 and 2,3, each a × w1 + b × w2 >> 15, times 2.
+        const __m128i lo = _mm_slli_epi32(_mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights), 15), 1);
+        const __m128i hi = _mm_slli_epi32(_mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights), 15), 1);
+        const __m128i lo2 = _mm_shuffle_epi32(lo, _MM_SHUFFLE(3, 1, 2, 0));  // Y0 Y1 X0 X1
+        const __m128i hi2 = _mm_shuffle_epi32(hi, _MM_SHUFFLE(3, 1, 2, 0));  // Y2 Y3 X2 X3
+        const __m128i y8 = _mm_unpacklo_epi64(lo2, hi2), x8 = _mm_unpackhi_epi64(lo2, hi2);
+        // Source indices: yi × W fits 16 bits (both at most 256), so a 16-bit multiply serves.
+        const __m128i j = _mm_add_epi32(_mm_mullo_epi16(_mm_srli_epi32(y8, 8), widthV), _mm_srli_epi32(x8, 8));
+        const int32_t j0 = _mm_cvtsi128_si32(j), j1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0x55));
+        const int32_t j2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0xAA)), j3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0xFF));
+        // Fractions as 16-bit lanes: f0 f0 f1 f1 f2 f2 f3 f3.
+        const __m128i fy = _mm_packs_epi32(_mm_and_si128(y8, low8), _mm_and_si128(y8, low8));
+        const __m128i fx = _mm_packs_epi32(_mm_and_si128(x8, low8), _mm_and_si128(x8, low8));
+        const __m128i fyPairs = _mm_unpacklo_epi16(fy, fy), fxPairs = _mm_unpacklo_epi16(fx, fx);
+        const __m128i out01 = warpTwoPixels(src, width, j0, j1, _mm_shuffle_epi32(fyPairs, 0x00),
+                                            _mm_shuffle_epi32(fyPairs, 0x55), _mm_unpacklo_epi32(fxPairs, fxPairs));
+        const __m128i out23 = warpTwoPixels(src, width, j2, j3, _mm_shuffle_epi32(fyPairs, 0xAA),
+                                            _mm_shuffle_epi32(fyPairs, 0xFF), _mm_unpackhi_epi32(fxPairs, fxPairs));
+        _mm_storeu_si128((__m128i*)(dst + i), _mm_unpacklo_epi64(out01, out23));
+    }
+    for (; i < count; i++) dst[i] = warpOnePixel(src, mapA[i], mapB[i], w1, w2, width);
+}
+
+bool warpHasSimd() { return true; }
+#else
+void warpPixelsSimd(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
+                    int32_t width, int32_t count, int32_t amount) {
+    warpPixelsPlain(src, dst, mapA, mapB, width, count, amount);
+}
+bool warpHasSimd() { return false; }
+#endif
+
+void warpPicture(MoveList& ml, std::span<const WarpEntry> otherMap, int32_t amount) {
+    const size_t n = size_t(ml.width) * size_t(ml.height);
+    if (ml.width < MOVELIST_MIN_SIZE || ml.height < MOVELIST_MIN_SIZE || ml.width > MOVELIST_MAX_SIZE ||
+        ml.height > MOVELIST_MAX_SIZE)
+        return;
+    if (otherMap.size() < n || ml.frontMap.size() < n || ml.frontImage.size() < n || ml.backImage.size() < n)
+        return;
+    warpPixelsSimd(ml.frontImage.data(), ml.backImage.data(), ml.frontMap.data(), otherMap.data(), ml.width,
+                   int32_t(n), amount);
+    std::swap(ml.frontImage, ml.backImage);
+}
+
+void uploadPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t texture) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    const int32_t maxTex = textureSettings().maxTextureSize;
+    const int32_t w = maxTex > 0 ? std::min(width, maxTex) : width;
+    const int32_t h = maxTex > 0 ? std::min(height, maxTex) : height;
+    // Rows stay width pixels apart in memory even when fewer are uploaded.
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}

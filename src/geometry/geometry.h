@@ -1,0 +1,41 @@
+#pragma once
+// Geometry: the value types and mesh records, and the preparation of loaded meshes (bounds, edge
+// lists, tangent frames).
+#include <cstdint>
+#include <vector>
+
+#include "geometry/scene_object.h"
+#include "geometry/vecmath.h"
+
+constexpr float BOUNDS_START = 10000000.0f;
+
+// Fills bounds from the positions; an object without vertices keeps the inverted start box.
+void computeBounds(SceneObject& object);
+
+// Replaces edges and edgeCount with the list that pairs faces sharing an edge and marks open
+// edges. Dummies get none; a mesh with more faces than 16-bit edge entries can name gets none
+// and a message on standard error.
+void buildEdgeList(SceneObject& object);
+
+// The edge rule on any number of faces, with 32-bit face numbers: faceB >= EDGE_OPEN_WIDE marks
+// the open edge EDGE_OPEN_WIDE + k. Built from a hash of shared positions.
+struct WideEdge {
+    uint32_t faceA = 0, faceB = 0;
+};
+constexpr uint32_t EDGE_OPEN_WIDE = 0xFFFFFFFDu;
+std::vector<WideEdge> edgeListEntries(const std::vector<Vector3>& positions,
+                                      const std::vector<Triangle>& triangles);
+
+// The same list by comparing every pair of faces, as the rule is written; quadratic, kept to
+// check the fast build and to measure it against.
+std::vector<WideEdge> edgeListEntriesPairwise(const std::vector<Vector3>& positions,
+                                              const std::vector<Triangle>& triangles);
+
+// Per-vertex tangents and binormals for bump mapping; nothing for dummies or when the GL offers
+// texture-env-dot3 (that path does not use them). The arrays must hold vertexCount entries.
+void computeTangents(SceneObject& object);
+void computeTangentFrames(SceneObject& object);  // the computation itself, whatever the GL
+
+// Positions that compare equal (vec3Equal) get the same class number, every other position its
+// own: class[i] == class[j] exactly when vertexSame(positions, i, j).
+std::vector<uint32_t> positionClasses(const std::vector<Vector3>& positions);

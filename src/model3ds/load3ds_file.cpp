@@ -1,0 +1,10 @@
+// load3dsScene: the file is read whole through the pack layer, then parsed from memory.
+#include "model3ds/model3ds.h"
+#include "pack/pack.h"  // packFileOpen, packFileBytes, packFileClose
+
+void load3dsScene(const std::string& fileName, Scene3D& scene) {
+    PackFile file;
+    packFileOpen(file, fileName);
+    load3dsSceneFromBytes(packFileBytes(file), fileName, scene);
+    packFileClose(file);
+}

@@ -1,0 +1,199 @@
+// The scene part of a 3DS file: the editor chunk's meshes, omni lights, cameras and ambient.
+#include <cstdio>  // fprintf
+
+#include "geometry/geometry.h"
+#include "model3ds/reader3ds.h"
+
+namespace {
+
+// One colour child: a float colour sets the last colour; any other child is consumed unread, so
+// the light or ambient keeps the last colour read earlier in the file.
+void _readColourChild(Reader3ds& r, size_t end) {
+    if (r.in.pos + CHUNK_HEADER_SIZE > end) return;
+    Chunk3ds c = readChunk(r);
+    if (!c.valid) return;
+    if ((c.id == 0x0010 || c.id == 0x0013) && recordsBefore(r, c.end, 1, 12) == 1) {
+        for (float& v : r.lastColour) v = r.in.f32();
+        r.haveColour = true;
+    }
+}
+
+void _readVertices(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
+    uint32_t n = r.in.u16();
+    uint32_t take = recordsBefore(r, c.end, n, 12);
+    o.positions.resize(take);
+    for (uint32_t i = 0; i < take; i++) {
+        Vector3& p = o.positions[i];
+        p.x = r.in.f32(), p.y = r.in.f32(), p.z = r.in.f32();
+    }
+    o.vertexCount = int32_t(take);
+    o.texCoords.assign(take, TexCoord2{});
+    o.normals.assign(take, Vector3{});
+    if (take < n)
+        std::fprintf(stderr, "%s: mesh %s: vertex list holds %u of %u vertices\n", r.fileName.c_str(),
+                     o.name.c_str(), take, n);
+}
+
+void _readFaces(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
+    uint32_t n = r.in.u16();
+    uint32_t take = recordsBefore(r, c.end, n, 8);
+    o.triangles.resize(take);
+    o.faceFlags.resize(take);
+    for (uint32_t i = 0; i < take; i++) {
+        Triangle& t = o.triangles[i];
+        t.a = r.in.u16(), t.b = r.in.u16(), t.c = r.in.u16();
+        o.faceFlags[i] = r.in.u16();
+    }
+    o.faceCount = int32_t(take);
+    o.faceNormals.assign(take, Vector3{});
+    if (take < n)
+        std::fprintf(stderr, "%s: mesh %s: face list holds %u of %u faces\n", r.fileName.c_str(),
+                     o.name.c_str(), take, n);
+}
+
+void _readMapping(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
+    uint32_t n = recordsBefore(r, c.end, r.in.u16(), 8);
+    for (uint32_t i = 0; i < n; i++) {
+        float u = r.in.f32(), v = r.in.f32();
+        if (r.mappingCounter < int32_t(o.texCoords.size())) o.texCoords[r.mappingCounter] = {u, -v};
+        r.mappingCounter++;
+    }
+}
+
+// The local axes: rows of the 3×3 part are the X, Y and Z axes; the origin becomes the pivot.
+void _readLocalAxes(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
+    if (recordsBefore(r, c.end, 1, 48) != 1) return;
+    float m[12];
+    for (float& v : m) v = r.in.f32();
+    Matrix4 a;
+    for (int row = 0; row < 3; row++)
+        for (int col = 0; col < 3; col++) a[4 * row + col] = m[3 * col + row];
+    a[3] = a[7] = a[11] = a[12] = a[13] = a[14] = 0;
+    a[15] = 1;
+    o.pivot = Vector3{-m[9], -m[10], -m[11]};
+    o.localMatrix = matUnscaleRows(a);
+    o.localMatrixInverse = matInvertOrthogonal(o.localMatrix);
+}
+
+// Faces naming a vertex beyond the list would make every later pass read out of bounds.
+void _dropBadFaces(Reader3ds& r, SceneObject& o) {
+    size_t kept = 0, dropped = 0;
+    for (size_t i = 0; i < o.triangles.size(); i++) {
+        const Triangle& t = o.triangles[i];
+        if (t.a >= o.vertexCount || t.b >= o.vertexCount || t.c >= o.vertexCount) {
+            dropped++;
+            continue;
+        }
+        o.triangles[kept] = t;
+        o.faceFlags[kept] = o.faceFlags[i];
+        kept++;
+    }
+    if (!dropped) return;
+    std::fprintf(stderr, "%s: mesh %s: %zu faces name vertices beyond its %d vertices; dropped\n",
+                 r.fileName.c_str(), o.name.c_str(), dropped, o.vertexCount);
+    o.triangles.resize(kept);
+    o.faceFlags.resize(kept);
+    o.faceNormals.assign(kept, Vector3{});
+    o.faceCount = int32_t(kept);
+}
+
+void _readMesh(Reader3ds& r, const Chunk3ds& mesh) {
+    r.scene.objects.push_back(meshDefaults(r.currentName));
+    SceneObject& o = r.scene.objects.back();
+    r.mappingCounter = 0;
+    while (r.in.pos < mesh.end) {
+        Chunk3ds c = readChunk(r);
+        if (!c.valid || c.id <= 0x4100 || c.id >= 0x4200) break;
+        switch (c.id) {
+        case 0x4110: _readVertices(r, o, c); break;
+        case 0x4120: _readFaces(r, o, c); break;
+        case 0x4140: _readMapping(r, o, c); break;
+        case 0x4160: _readLocalAxes(r, o, c); break;
+        default: break;
+        }
+        if (!nextChunk(r, c, mesh.end)) break;
+    }
+    _dropBadFaces(r, o);
+    computeMeshNormals(o);
+    computeBounds(o);
+    r.scene.objectCount = int32_t(r.scene.objects.size());
+}
+
+void _readLight(Reader3ds& r, const Chunk3ds& c) {
+    if (recordsBefore(r, c.end, 1, 12) != 1) return;
+    SceneLight light;
+    light.position.x = r.in.f32(), light.position.y = r.in.f32(), light.position.z = r.in.f32();
+    _readColourChild(r, c.end);
+    for (int k = 0; k < 3; k++) light.colour[k] = r.lastColour[k];
+    light.name = r.currentName;
+    r.scene.lights.push_back(light);
+    r.scene.lightCount = int32_t(r.scene.lights.size());
+}
+
+void _readCamera(Reader3ds& r, const Chunk3ds& c) {
+    if (recordsBefore(r, c.end, 1, 32) != 1) return;
+    SceneCamera cam;
+    cam.eye.x = r.in.f32(), cam.eye.y = r.in.f32(), cam.eye.z = r.in.f32();
+    cam.target.x = r.in.f32(), cam.target.y = r.in.f32(), cam.target.z = r.in.f32();
+    cam.roll = r.in.f32();
+    cam.lens = r.in.f32();
+    cam.zScale = 1.0f;
+    cam.name = r.currentName;
+    r.scene.cameras.push_back(cam);
+    r.scene.cameraCount = int32_t(r.scene.cameras.size());
+}
+
+void _readNamedObject(Reader3ds& r, const Chunk3ds& object) {
+    r.currentName = r.in.cstring(255);
+    while (r.in.pos < object.end) {
+        Chunk3ds c = readChunk(r);
+        if (!c.valid || c.id <= 0x4000 || c.id >= 0x5000) break;
+        if (c.id == 0x4100) _readMesh(r, c);
+        else if (c.id == 0x4600) _readLight(r, c);
+        else if (c.id == 0x4700) _readCamera(r, c);
+        if (!nextChunk(r, c, object.end)) break;
+    }
+}
+
+// Runs to the end of the file, not of the editor chunk, so it also meets a keyframer chunk that
+// follows the editor chunk.
+void _readEditor(Reader3ds& r) {
+    const size_t fileEnd = r.in.data.size();
+    while (r.in.pos < fileEnd) {
+        Chunk3ds c = readChunk(r);
+        if (!c.valid) break;
+        if (c.id == 0x2100) {
+            _readColourChild(r, c.end);
+            if (r.haveColour)
+                for (int k = 0; k < 3; k++) r.scene.ambient[k] = r.lastColour[k];
+        } else if (c.id == 0x4000) {
+            _readNamedObject(r, c);
+        } else if (c.id == 0xB000) {
+            readKeyframer(r);
+        }
+        if (!nextChunk(r, c, fileEnd)) break;
+    }
+}
+
+}  // namespace
+
+SceneObject meshDefaults(const std::string& name) {
+    SceneObject o;  // the record's own defaults are the mesh defaults
+    o.name = name.substr(0, 255);
+    return o;
+}
+
+void load3dsSceneFromBytes(std::span<const uint8_t> bytes, const std::string& fileName, Scene3D& scene) {
+    initScene3D(scene, fileName);
+    Reader3ds r(bytes, scene, fileName);
+    Chunk3ds main = readChunk(r);
+    if (main.id != 0x4D4D) return;
+    const size_t fileEnd = bytes.size();
+    while (r.in.pos < fileEnd) {
+        Chunk3ds c = readChunk(r);
+        if (!c.valid) break;
+        if (c.id == 0x3D3D) _readEditor(r);
+        if (!nextChunk(r, c, fileEnd)) break;
+    }
+    if (scene.lightCount > MAX_SCENE_LIGHTS) scene.lightCount = MAX_SCENE_LIGHTS;
+}

@@ -1,0 +1,16 @@
+// Running a program file from the archive (or a loose file that overrides it).
+#include <vector>
+
+#include "pack/pack.h"  // packFileOpen, packFileRead, packFileClose
+#include "proctex/proctex.h"
+
+// The pack layer reads bytes past the end of a file as zeros, so a short or missing file runs
+// what it holds (a missing one: nothing, all op counts being 0).
+void genRunProgramFile(const std::string& fileName) {
+    PackFile file;
+    packFileOpen(file, fileName);
+    std::vector<uint8_t> bytes(GEN_PROGRAM_BYTES, 0);
+    packFileRead(file, bytes.data(), GEN_PROGRAM_BYTES);
+    packFileClose(file);
+    genRunProgram(bytes);
+}

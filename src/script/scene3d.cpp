@@ -1,0 +1,16 @@
+// Scene record defaults and the scene list.
+#include "script/scene3d.h"
+
+void initScene3D(Scene3D& scene, const std::string& name) {
+    scene = Scene3D{};
+    scene.name = name.substr(0, 255);
+}
+
+SceneListState& sceneListState() {
+    static SceneListState state;
+    return state;
+}
+
+std::deque<Scene3D>& sceneList() { return sceneListState().scenes; }
+
+void sceneListReset() { sceneListState() = SceneListState{}; }

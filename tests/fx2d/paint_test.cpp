@@ -1,0 +1,161 @@
+// Move-list painting: the random sequence, stamps, dots, circles and brush strokes.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fx2d/fx2d.h"
+#include "support/golden.h"
+
+class Paint : public ::testing::Test {
+protected:
+    void SetUp() override { fx2dReset(); }
+};
+
+TEST_F(Paint, RandomStartsAt36309EveryRun) {
+    EXPECT_EQ(paintRandom(), 36309u);
+    fx2dReset();
+    EXPECT_EQ(paintRandom(), 36309u);
+    EXPECT_EQ(paintRandom(), uint32_t((12783680u * 22695477u * 22695477u) >> 16));
+}
+
+TEST_F(Paint, DotsOutsideThePictureAreSkipped) {
+    std::vector<uint32_t> pic(4 * 3, 0);
+    const int32_t outside[][2] = {{-1, 0}, {0, -1}, {4, 0}, {0, 3}, {INT32_MIN, 1}};
+    for (const auto& p : outside) {
+        plotDot(pic.data(), p[0], p[1], 0xFFFFFFu, 4, 3);
+        plotAveraged(pic.data(), p[0], p[1], 0xFFFFFFu, 4, 3);
+    }
+    EXPECT_EQ(pic, std::vector<uint32_t>(12, 0));
+    plotDot(pic.data(), 3, 2, 0x123456u, 4, 3);
+    EXPECT_EQ(pic[11], 0x123456u);
+}
+
+TEST_F(Paint, AveragingKeepsRedWholeAndDropsLowBitsAbove) {
+    std::vector<uint32_t> pic = {0x00010101u};
+    plotAveraged(pic.data(), 0, 0, 0x000302FFu, 1, 1);
+    // red (0xFF + 0x01) >> 1 = 0x80; green (0x02 + 0x00) >> 1 = 1; blue (0x02 + 0x00) >> 1 = 1.
+    EXPECT_EQ(pic[0], 0x00010180u);
+}
+
+struct BlitCase {
+    const char* what;
+    int32_t x, y, mode;
+    std::vector<uint32_t> expected;  // 4 x 3 destination after the blit
+};
+
+TEST_F(Paint, BlitModesAndClipping) {
+    // Destination 4 x 3 filled with 0x10, stamp 2 x 2: 0x20, 0 (transparent), 0x40, 0xF0.
+    const uint32_t D = 0x10101010u;
+    const std::vector<uint32_t> stamp = {0x20202020u, 0, 0x40404040u, 0xF0F0F0F0u};
+    const BlitCase cases[] = {
+        {"solid at the corner", 1, 1, BLEND_SOLID, {0x20202020u, 0, D, D, 0x40404040u, 0xF0F0F0F0u, D, D, D, D, D, D}},
+        {"chroma skips zero", 1, 1, BLEND_CHROMA,
+         {0x20202020u, D, D, D, 0x40404040u, 0xF0F0F0F0u, D, D, D, D, D, D}},
+        {"trans averages", 1, 1, BLEND_TRANS,
+         {0x18181818u, D, D, D, 0x28282828u, 0x00808080u, D, D, D, D, D, D}},  // alpha overflows out
+        {"add saturates", 1, 1, BLEND_ADD,
+         {0x30303030u, D, D, D, 0x50505050u, 0xFFFFFFFFu, D, D, D, D, D, D}},
+        {"clipped left and top", 0, 0, BLEND_SOLID, {0xF0F0F0F0u, D, D, D, D, D, D, D, D, D, D, D}},
+        {"clipped right and bottom", 4, 3, BLEND_SOLID, {D, D, D, D, D, D, D, D, D, D, D, 0x20202020u}},
+        {"fully outside", 6, 1, BLEND_SOLID, {D, D, D, D, D, D, D, D, D, D, D, D}},
+        {"unknown mode draws nothing", 1, 1, 7, {D, D, D, D, D, D, D, D, D, D, D, D}},
+    };
+    for (const BlitCase& c : cases) {
+        std::vector<uint32_t> dst(12, D);
+        blitPicture(dst.data(), c.x, c.y, 2, 2, 4, 3, stamp.data(), c.mode);
+        EXPECT_EQ(dst, c.expected) << c.what;
+    }
+}
+
+TEST_F(Paint, AddOfAnOddRowLeavesTheLastPixel) {
+    std::vector<uint32_t> dst(3, 0x01010101u);
+    const std::vector<uint32_t> src(3, 0x01010101u);
+    blitPicture(dst.data(), 1, 0, 3, 1, 3, 1, src.data(), BLEND_ADD);
+    EXPECT_EQ(dst, (std::vector<uint32_t>{0x02020202u, 0x02020202u, 0x01010101u}));
+}
+
+TEST_F(Paint, AddSimdMatchesPlain) {
+    std::mt19937 random(3);
+    for (int32_t count : {1, 2, 5, 8, 13, 256}) {
+        std::vector<uint32_t> a(static_cast<size_t>(count)), src(static_cast<size_t>(count));
+        for (size_t i = 0; i < a.size(); i++) {
+            a[i] = random();
+            src[i] = random();
+        }
+        std::vector<uint32_t> b = a;
+        addPixelsPlain(a.data(), src.data(), count);
+        addPixelsSimd(b.data(), src.data(), count);
+        ASSERT_EQ(a, b) << count;
+    }
+}
+
+TEST_F(Paint, StampAsLargeAsThePictureSitsAtTheCorner) {
+    MoveList ml;
+    moveListInit(ml, 8, 6, 0);
+    ml.picture.resize(48);
+    for (size_t i = 0; i < 48; i++) ml.picture[i] = uint32_t(i + 1);
+    ml.pictureWidth = 8;
+    ml.pictureHeight = 6;
+    for (int32_t t : {0, 17, 500}) {
+        ml.frontImage.assign(48, 0);
+        paintPicture(ml, t, 9, 0, 0.0f);  // speed 0: no wobble; style 9: only the stamp
+        EXPECT_EQ(ml.frontImage, ml.picture) << "t=" << t;
+    }
+}
+
+TEST_F(Paint, EmptyStrokePathPaintsNothing) {
+    MoveList ml;
+    moveListInit(ml, 16, 16, 0);
+    paintPicture(ml, 10, 1, 1, 0.01f);  // amount 1: n = 0, an empty path
+    EXPECT_EQ(ml.frontImage, std::vector<uint32_t>(256, 0));
+    EXPECT_EQ(paintRandom(), 36309u);  // no random numbers used
+    paintPicture(ml, 10, 1, -4, 0.01f);  // a negative amount paints nothing either
+    EXPECT_EQ(ml.frontImage, std::vector<uint32_t>(256, 0));
+}
+
+// The painted picture as RGBA bytes with full alpha, for the golden images.
+static std::vector<uint8_t> pictureRgba(const MoveList& ml) {
+    std::vector<uint8_t> rgba(ml.frontImage.size() * 4);
+    for (size_t i = 0; i < ml.frontImage.size(); i++) {
+        for (int k = 0; k < 3; k++) rgba[i * 4 + size_t(k)] = uint8_t(ml.frontImage[i] >> (8 * k));
+        rgba[i * 4 + 3] = 255;
+    }
+    return rgba;
+}
+
+struct PaintGolden {
+    const char* name;
+    int32_t style, amount, t;
+    float speed;
+};
+
+TEST_F(Paint, CirclesAndStrokesFromTheFixedRandomStart) {
+    const PaintGolden cases[] = {
+        {"fx2d_paint_circles", 0, 4, 120, 0.01f},
+        {"fx2d_paint_one_circle", 0, 0, 200, 0.02f},  // radius about 34, colour (255, 128, 255)
+        {"fx2d_paint_strokes", 1, 4, 300, 0.004f},
+    };
+    for (const PaintGolden& c : cases) {
+        fx2dReset();
+        MoveList ml;
+        moveListInit(ml, 128, 128, 0x00200000u);
+        paintPicture(ml, c.t, c.style, c.amount, c.speed);
+        size_t painted = 0;
+        for (uint32_t p : ml.frontImage) painted += (p != 0x00200000u);
+        EXPECT_GT(painted, 100u) << c.name;
+        EXPECT_EQ(goldenCompare(c.name, pictureRgba(ml), 128, 128, 0, 0), "") << c.name;
+    }
+}
+
+// Painting and warping together over frames: the feedback trails a move list shows.
+TEST_F(Paint, FeedbackTunnelAfterThirtyFrames) {
+    MoveList ml;
+    moveListInit(ml, 128, 128, 0xFF000000u);
+    buildWarpMap(ml, 128 * 128, 2.5f, 0.1f, 1);
+    buildWarpMap(ml, 128 * 128, 0.1f, 0.5f, 0);
+    for (int32_t t = 0; t < 30; t++) {
+        paintPicture(ml, t * 4, 0, 2, 0.01f);
+        warpPicture(ml, ml.backMap, t * 1000);
+    }
+    EXPECT_EQ(goldenCompare("fx2d_paint_feedback", pictureRgba(ml), 128, 128, 0, 0), "");
+}

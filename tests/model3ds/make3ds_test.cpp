@@ -1,0 +1,107 @@
+// The scene description compiler, read back by the player's reader.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "model3ds/build3ds.h"
+#include "model3ds/model3ds.h"
+#include "model3ds/writer3ds.h"
+
+namespace {
+Scene3D compileAndRead(const std::string& text) {
+    std::vector<std::string> errors;
+    std::vector<uint8_t> bytes = compile3dsDescription(text, "test.scene", errors);
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    Scene3D s;
+    load3dsSceneFromBytes(bytes, "TEST.3DS", s);
+    return s;
+}
+}  // namespace
+
+TEST(Make3ds, HierarchyKeysLightsAndCamerasRoundTrip) {
+    Scene3D s = compileAndRead(R"(
+frames 0 300
+ambient 0.1 0.2 0.3
+mesh HUB
+  box 1 1 1
+mesh ARM
+  origin 2 0 0
+  sphere 0.5 8 4
+dummy SPIN
+  rot 0 0 0 0 1
+  rot 100 90 0 0 1 tcb 0.2 0 0
+  rot 200 90 0 0 1
+node HUB parent SPIN
+node ARM parent HUB
+  pos 0 2 0 0 tcb 0.25 0.1 -0.1
+  pos 100 3 0 0
+light LAMP 1 2 3 1 0.5 0.25
+lightnode LAMP
+  pos 0 1 2 3
+  pos 50 3 2 1
+camera CAM 0 -5 2 0 0 0 5 50
+cameranode CAM
+  eye 0 0 -5 2
+  eye 300 5 0 2
+)");
+    EXPECT_EQ(s.keyframeEnd, 300);
+    EXPECT_EQ(s.ambient[1], 0.2f);
+    ASSERT_EQ(s.objectCount, 3);
+    const SceneObject* spin = objectNamed(s, "SPIN");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->dummy, 1);
+    EXPECT_EQ(spin->rotationTrack.count, 3);
+    EXPECT_NEAR(spin->rotationTrack.keys[2].value.z, 1, 1e-6);  // two quarter turns about z
+    EXPECT_EQ(objectNamed(s, "HUB")->parentName, "SPIN");
+    const SceneObject* arm = objectNamed(s, "ARM");
+    EXPECT_EQ(arm->parentName, "HUB");
+    EXPECT_EQ(arm->positionTrack.keys[0].tension, 0.25f);
+    EXPECT_EQ(arm->positionTrack.keys[1].tension, 0.5f);
+    EXPECT_EQ(arm->pivot.x, -2);
+    EXPECT_EQ(arm->scaleTrack.keys[0].value[0], 1);
+    EXPECT_GT(arm->faceCount, 0);
+    EXPECT_EQ(objectNamed(s, "HUB")->faceCount, 12);
+    ASSERT_EQ(s.lightCount, 1);
+    EXPECT_EQ(s.lights[0].colour[2], 0.25f);
+    EXPECT_EQ(s.lights[0].positionTrack.count, 2u);
+    ASSERT_EQ(s.cameraCount, 1);
+    EXPECT_EQ(s.cameras[0].roll, 5);
+    EXPECT_EQ(s.cameras[0].lens, 50);
+    EXPECT_EQ(s.cameras[0].eyeTrack.count, 2u);
+    EXPECT_EQ(s.cameras[0].targetTrack.count, 1u);  // the camera's own target as one key
+}
+
+TEST(Make3ds, ErrorsNameTheLine) {
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"mesh A\n  box 1 x 1\n", "test.scene:2: \"x\" is not a number"},
+        {"\nmesh A\n  face 0 1 2\n", "test.scene:2: mesh A: a face names vertex 0 of 0"},
+        {"node B parent NOPE\n", "test.scene:1: node B: its parent NOPE must be given before it"},
+        {"node B sideways\n", "test.scene:1: unknown node option \"sideways\""},
+        {"teapot\n", "test.scene:1: unknown keyword \"teapot\""},
+        {"mesh A\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n  face 0 1 2\nnode A\n  pos 5 0 0 0\n  pos 5 1 1 1\n",
+         "test.scene:8: keys must come in increasing frames"},
+        {"light L 0 0 0 1 1 1\nlightnode L\n  rot 0 0 0 0 1\n", "test.scene:3: \"rot\" keys do not belong"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> errors;
+        std::vector<uint8_t> bytes = compile3dsDescription(c.text, "test.scene", errors);
+        EXPECT_TRUE(bytes.empty()) << c.text;
+        ASSERT_FALSE(errors.empty()) << c.text;
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+    }
+}
+
+TEST(Make3ds, SampleShowDescriptionsCompileAndLoad) {
+    for (const char* name : {"room", "hierarchy", "knot", "lights"}) {
+        std::ifstream in(std::string(TOVEXA_SOURCE_DIR) + "/demo/models/" + name + ".scene");
+        std::stringstream text;
+        text << in.rdbuf();
+        Scene3D s = compileAndRead(text.str());
+        EXPECT_GT(s.objectCount, 0) << name;
+        EXPECT_GT(s.lightCount, 0) << name;
+        EXPECT_EQ(s.cameraCount, 1) << name;
+        for (const SceneObject& o : s.objects) EXPECT_TRUE(o.dummy || o.faceCount > 0) << name << " " << o.name;
+    }
+}
