@@ -226,6 +226,25 @@ TEST(MaterialsLoad, EveryMaterialOfTheShowHasATexture) {
     expectShowMaterials();
 }
 
+TEST(ScriptFile, PackFileLinesMatchLinesFromMemory) {
+    ScratchDir scratch("script_pack_lines");
+    std::string text = "  [Lights]  // hall\r\nK = 1, 2\r\n\r\n// c\r\n" + std::string(300, 'x') + "\r\nLAST";
+    scratch.write("scripts/script.ini", text);
+    PackFile file;
+    packFileOpen(file, "scripts\\script.ini");
+    ScriptText memory{std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())};
+    int lines = 0;
+    while (file.position < file.end) {
+        ScriptLine a = scriptNextLine(file), b = scriptNextLine(memory);
+        EXPECT_EQ(a.text, b.text);
+        EXPECT_EQ(a.isSection, b.isSection);
+        lines++;
+    }
+    packFileClose(file);
+    EXPECT_TRUE(scriptAtEnd(memory));
+    EXPECT_EQ(lines, 5);  // LIGHTS, K = 1, 2, two pieces of x, LAST
+}
+
 TEST(ScriptFileDeathTest, InvalidNumberEndsTheProgramNamingFileAndLine) {
     ScratchDir scratch("script_invalid_number");
     scratch.write("scripts/script.ini", "[MATERIALS]\r\n// remark\r\nPARAM=A,?,1O,RGB,NORMAL,CLAMP,1,0,0\r\n");
