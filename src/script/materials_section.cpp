@@ -1,6 +1,7 @@
 // MATERIALS section: named textures from generator programs, render targets and pictures.
 #include <GL/freeglut.h>  // glutGet: the window size that render targets follow
 
+#include <algorithm>
 #include <cstdio>
 
 #include "proctex/proctex.h"
@@ -50,9 +51,18 @@ void materialBuild(const MaterialRequest& r) {
     materialList().items.push_back(std::move(m));
 }
 
+// The current window's size; 0 x 0 (the smallest render targets) when GLUT has no window.
+static void windowSize(int32_t& width, int32_t& height) {
+    width = height = 0;
+    if (!glutGet(GLUT_INIT_STATE) || glutGetWindow() == 0) return;
+    width = std::max(0, glutGet(GLUT_WINDOW_WIDTH));
+    height = std::max(0, glutGet(GLUT_WINDOW_HEIGHT));
+}
+
 void loadMaterials(const std::string& fileName) {
     MaterialWords words;
-    int32_t windowWidth = glutGet(GLUT_WINDOW_WIDTH), windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    int32_t windowWidth, windowHeight;
+    windowSize(windowWidth, windowHeight);
     scriptReadFile(fileName, [&](const ScriptEntry& entry) {
         MaterialRequest request;
         if (materialParseLine(entry, words, windowWidth, windowHeight, request)) materialBuild(request);

@@ -245,6 +245,22 @@ TEST(ScriptFile, PackFileLinesMatchLinesFromMemory) {
     EXPECT_EQ(lines, 5);  // LIGHTS, K = 1, 2, two pieces of x, LAST
 }
 
+TEST(MaterialsNoWindowDeathTest, RenderTargetsWithoutAWindowTakeTheSmallestSize) {
+    // Death tests run first, in a child without a GLUT window: "?" render targets still load.
+    ScratchDir scratch("materials_no_window");
+    scratch.write("scripts/script.ini", "[MATERIALS]\r\nPARAM=T,?,?,RGB,NORMAL,CLAMP,1,0,0\r\n");
+    EXPECT_EXIT(
+        {
+            textureSettings().maxTextureSize = 4096;
+            loadMaterials("scripts\\script.ini");
+            const auto& items = materialList().items;
+            bool ok = items.size() == 1 && items[0].width == 256 && items[0].height == 128;
+            std::fprintf(stderr, "loaded %zu\n", items.size());
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "loaded 1");
+}
+
 TEST(ScriptFileDeathTest, InvalidNumberEndsTheProgramNamingFileAndLine) {
     ScratchDir scratch("script_invalid_number");
     scratch.write("scripts/script.ini", "[MATERIALS]\r\n// remark\r\nPARAM=A,?,1O,RGB,NORMAL,CLAMP,1,0,0\r\n");
