@@ -51,10 +51,12 @@ void materialBuild(const MaterialRequest& r) {
     materialList().items.push_back(std::move(m));
 }
 
-// The current window's size; 0 x 0 (the smallest render targets) when GLUT has no window.
+// The current window's size; 0 x 0 (the smallest render targets) without a GL context. GLUT
+// may not be asked before it is initialised (it ends the program), and every context of the
+// player comes from a GLUT window, so a current context is the test.
 static void windowSize(int32_t& width, int32_t& height) {
     width = height = 0;
-    if (!glutGet(GLUT_INIT_STATE) || glutGetWindow() == 0) return;
+    if (!glGetString(GL_VERSION) || glutGetWindow() == 0) return;
     width = std::max(0, glutGet(GLUT_WINDOW_WIDTH));
     height = std::max(0, glutGet(GLUT_WINDOW_HEIGHT));
 }
