@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -194,6 +195,8 @@ void captureRun(const RuntimeOptions& o) {
     // Frame n shows stream time n * 1000 / fps ms; frame 0 (time 0) would read as lost sync.
     long firstFrame = std::max(1L, std::lround(std::max(0.0, o.from) * o.fps));
     double fromSeconds = double(firstFrame) / o.fps;
+    // A failing ffmpeg must not kill the program with SIGPIPE: the write reports it instead.
+    signal(SIGPIPE, SIG_IGN);
     if (!o.video.empty() && !captureStartVideo(o, w, h, fromSeconds)) runtimeExit(1);
     std::atexit(captureFinishVideo);
     if (o.from >= 0) rt.positional = {std::to_string(o.from)};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "launcher/display.h"
 #include "launcher/launcher.h"
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     RuntimeOptions options;
     int exitCode = 0;
     if (!runtimeParseOptions(argc, argv, options, exitCode)) return exitCode;
+    // Output paths are taken relative to where the program was started, not to the data.
+    if (!options.captureDir.empty()) options.captureDir = std::filesystem::absolute(options.captureDir).string();
+    if (!options.video.empty()) options.video = std::filesystem::absolute(options.video).string();
     if (chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "tovexa: --data %s: %s\n", options.dataDir.c_str(), std::strerror(errno));
         return 1;

@@ -134,3 +134,15 @@ TEST(Player, FullScreenModeTheScreenLacksIsRefused) {
               std::string::npos)
         << run.err;
 }
+
+// Output paths are relative to where the program starts, not to its data directory.
+TEST(Player, CaptureFolderIsRelativeToTheStartingDirectory) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerDataDir("relative", true);
+    fs::path before = fs::current_path();
+    fs::current_path(dir.parent_path());
+    PlayerRun run = playerRun("--data " + dir.string() + " --mode 320x240 --capture relative-frames --loading --frame-ticks 30");
+    fs::current_path(before);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir.parent_path() / "relative-frames" / "loading_5.png"));
+}
