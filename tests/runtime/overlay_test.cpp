@@ -7,6 +7,7 @@
 #include "runtime/overlay.h"
 #include "runtime/runtime.h"
 #include "support/gl_context.h"
+#include "support/golden.h"
 
 class OverlayTest : public ::testing::Test {
 protected:
@@ -91,4 +92,22 @@ TEST_F(OverlayTest, TextDrawsStrokesWhereAsked) {
             }
     EXPECT_GT(lit, 50);
     EXPECT_EQ(litLeft, 0);  // the text starts at the middle
+}
+
+TEST_F(OverlayTest, StatisticsDrawInTheLowerLeftCorner) {
+    GL_TEST_CONTEXT(320, 240);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    drawStatsOverlay(12345, 0);
+    std::vector<uint8_t> px = glTestReadFrame();
+    testOutputPng("runtime/stats_overlay.png", px, 320, 240);
+    int lowerLeft = 0, elsewhere = 0;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            if (px[(y * 320 + x) * 4] > 100) (x < 160 && y > 240 - 80 ? lowerLeft : elsewhere)++;
+    EXPECT_GT(lowerLeft, 100);  // eight lines up to y = 0.29 of the height
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
 }
