@@ -10,6 +10,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>  // the SSSE3 path, chosen at run time
 #endif
 
 static inline uint32_t warpOnePixel(const uint32_t* src, const WarpEntry& a, const WarpEntry& b, int32_t w1,
@@ -90,12 +91,82 @@ void warpPixelsSimd(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, c
 }
 
 bool warpHasSimd() { return true; }
+
+// The SSSE3 path rests on fy and fx being even (twice a fraction in 1/128): with f = 2h,
+// a × (255 − f) + b × f = a + 2 × (a × (127 − h) + b × h), where the bracket is one pmaddubsw over
+// (a, b) byte pairs and signed byte weights (127 − h, h). The sum stays below 65536.
+#define WARP_SSSE3 __attribute__((target("ssse3"))) static inline
+WARP_SSSE3 __m128i warpLerpPairs(__m128i pairs, __m128i weights) {
+    const __m128i low = _mm_and_si128(pairs, _mm_set1_epi16(0x00FF));  // a of each (a, b) pair
+    const __m128i bracket = _mm_maddubs_epi16(pairs, weights);
+    return _mm_srli_epi16(_mm_add_epi16(low, _mm_add_epi16(bracket, bracket)), 8);
+}
+
+// The vertical step of one pixel: c0 of its four bytes, then c1, as 16-bit lanes. wy holds the
+// pixel's byte weights (127 − hy, hy) in every 16-bit lane.
+WARP_SSSE3 __m128i warpColumnsSsse3(const uint32_t* p, int32_t width, __m128i wy) {
+    const __m128i top = _mm_loadl_epi64((const __m128i*)p), bottom = _mm_loadl_epi64((const __m128i*)(p + width));
+    return warpLerpPairs(_mm_unpacklo_epi8(top, bottom), wy);
+}
+
+// The horizontal step of two pixels from their columns: (c0, c1) byte pairs, then the blend.
+WARP_SSSE3 __m128i warpRowsSsse3(__m128i columnsA, __m128i columnsB, __m128i wx) {
+    const __m128i interleave = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    return warpLerpPairs(_mm_shuffle_epi8(_mm_packus_epi16(columnsA, columnsB), interleave), wx);
+}
+
+__attribute__((target("ssse3"))) void warpPixelsSsse3(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA,
+                                                       const WarpEntry* mapB, int32_t width, int32_t count,
+                                                       int32_t amount) {
+    const int32_t w2 = std::clamp(amount, 0, 32767), w1 = 32767 - w2;
+    const __m128i weights = _mm_set1_epi32(int32_t(uint32_t(w1) | uint32_t(w2) << 16));  // (w1, w2) pairs
+    const __m128i rowStep = _mm_set1_epi32(width | (1 << 16));                           // (W, 1) pairs
+    const __m128i mask127 = _mm_set1_epi32(127), all127 = _mm_set1_epi16(127);
+    // Byte shuffles that spread one pixel's weight word: hy of pixel k, hx of pixels 0, 1 and 2, 3.
+    const __m128i wordY0 = _mm_set1_epi16(0x0100), wordY1 = _mm_set1_epi16(0x0504);
+    const __m128i wordY2 = _mm_set1_epi16(0x0908), wordY3 = _mm_set1_epi16(0x0D0C);
+    const __m128i wordX01 = _mm_setr_epi16(0x0302, 0x0302, 0x0302, 0x0302, 0x0706, 0x0706, 0x0706, 0x0706);
+    const __m128i wordX23 = _mm_setr_epi16(0x0B0A, 0x0B0A, 0x0B0A, 0x0B0A, 0x0F0E, 0x0F0E, 0x0F0E, 0x0F0E);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128((const __m128i*)(mapA + i));
+        const __m128i b = _mm_loadu_si128((const __m128i*)(mapB + i));
+        // v = a × w1 + b × w2 per coordinate, (row, col) of pixels 0, 1 (lo) and 2, 3 (hi). With
+        // Y8 = (v >> 15) × 2: Y8 div 256 = v >> 22 and h = (Y8 mod 256) / 2 = (v >> 15) AND 127.
+        const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights);
+        const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights);
+        const __m128i whole = _mm_packs_epi32(_mm_srli_epi32(lo, 22), _mm_srli_epi32(hi, 22));  // (yi, xi) pairs
+        alignas(16) int32_t j[4];  // yi × W + xi: both at most 256, so one multiply-add serves
+        _mm_store_si128((__m128i*)j, _mm_madd_epi16(whole, rowStep));
+        const __m128i h = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 15), mask127),
+                                          _mm_and_si128(_mm_srli_epi32(hi, 15), mask127));
+        const __m128i w = _mm_or_si128(_mm_sub_epi16(all127, h), _mm_slli_epi16(h, 8));  // bytes (127 − h, h)
+        const __m128i c0 = warpColumnsSsse3(src + j[0], width, _mm_shuffle_epi8(w, wordY0));
+        const __m128i c1 = warpColumnsSsse3(src + j[1], width, _mm_shuffle_epi8(w, wordY1));
+        const __m128i c2 = warpColumnsSsse3(src + j[2], width, _mm_shuffle_epi8(w, wordY2));
+        const __m128i c3 = warpColumnsSsse3(src + j[3], width, _mm_shuffle_epi8(w, wordY3));
+        const __m128i out01 = warpRowsSsse3(c0, c1, _mm_shuffle_epi8(w, wordX01));
+        const __m128i out23 = warpRowsSsse3(c2, c3, _mm_shuffle_epi8(w, wordX23));
+        _mm_storeu_si128((__m128i*)(dst + i), _mm_packus_epi16(out01, out23));
+    }
+    for (; i < count; i++) dst[i] = warpOnePixel(src, mapA[i], mapB[i], w1, w2, width);
+}
+
+bool warpHasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
 #else
 void warpPixelsSimd(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
                     int32_t width, int32_t count, int32_t amount) {
     warpPixelsPlain(src, dst, mapA, mapB, width, count, amount);
 }
 bool warpHasSimd() { return false; }
+void warpPixelsSsse3(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
+                     int32_t width, int32_t count, int32_t amount) {
+    warpPixelsPlain(src, dst, mapA, mapB, width, count, amount);
+}
+bool warpHasSsse3() { return false; }
 #endif
 
 void warpPicture(MoveList& ml, std::span<const WarpEntry> otherMap, int32_t amount) {
@@ -105,8 +176,8 @@ void warpPicture(MoveList& ml, std::span<const WarpEntry> otherMap, int32_t amou
         return;
     if (otherMap.size() < n || ml.frontMap.size() < n || ml.frontImage.size() < n || ml.backImage.size() < n)
         return;
-    warpPixelsSimd(ml.frontImage.data(), ml.backImage.data(), ml.frontMap.data(), otherMap.data(), ml.width,
-                   int32_t(n), amount);
+    const auto warp = warpHasSsse3() ? warpPixelsSsse3 : warpPixelsSimd;
+    warp(ml.frontImage.data(), ml.backImage.data(), ml.frontMap.data(), otherMap.data(), ml.width, int32_t(n), amount);
     std::swap(ml.frontImage, ml.backImage);
 }
 
