@@ -115,41 +115,53 @@ WARP_SSSE3 __m128i warpRowsSsse3(__m128i columnsA, __m128i columnsB, __m128i wx)
     return warpLerpPairs(_mm_shuffle_epi8(_mm_packus_epi16(columnsA, columnsB), interleave), wx);
 }
 
+// Source indices and weight bytes of four pixels from their map entries. With v = a × w1 + b × w2
+// per coordinate and Y8 = (v >> 15) × 2: Y8 div 256 = v >> 22 and h = (Y8 mod 256) / 2 =
+// (v >> 15) AND 127. The weights come out as bytes (127 − h, h), (row, col) of pixel 0 first.
+WARP_SSSE3 __m128i warpPositionsSsse3(const WarpEntry* mapA, const WarpEntry* mapB, __m128i weights,
+                                       __m128i rowStep, int32_t* j) {
+    const __m128i a = _mm_loadu_si128((const __m128i*)mapA), b = _mm_loadu_si128((const __m128i*)mapB);
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights);  // pixels 0 and 1
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights);  // pixels 2 and 3
+    const __m128i whole = _mm_packs_epi32(_mm_srli_epi32(lo, 22), _mm_srli_epi32(hi, 22));  // (yi, xi) pairs
+    _mm_store_si128((__m128i*)j, _mm_madd_epi16(whole, rowStep));  // yi × W + xi, both at most 256
+    const __m128i mask127 = _mm_set1_epi32(127);
+    const __m128i h = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 15), mask127),
+                                      _mm_and_si128(_mm_srli_epi32(hi, 15), mask127));
+    return _mm_or_si128(_mm_sub_epi16(_mm_set1_epi16(127), h), _mm_slli_epi16(h, 8));
+}
+
 __attribute__((target("ssse3"))) void warpPixelsSsse3(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA,
                                                        const WarpEntry* mapB, int32_t width, int32_t count,
                                                        int32_t amount) {
     const int32_t w2 = std::clamp(amount, 0, 32767), w1 = 32767 - w2;
     const __m128i weights = _mm_set1_epi32(int32_t(uint32_t(w1) | uint32_t(w2) << 16));  // (w1, w2) pairs
     const __m128i rowStep = _mm_set1_epi32(width | (1 << 16));                           // (W, 1) pairs
-    const __m128i mask127 = _mm_set1_epi32(127), all127 = _mm_set1_epi16(127);
     // Byte shuffles that spread one pixel's weight word: hy of pixel k, hx of pixels 0, 1 and 2, 3.
     const __m128i wordY0 = _mm_set1_epi16(0x0100), wordY1 = _mm_set1_epi16(0x0504);
     const __m128i wordY2 = _mm_set1_epi16(0x0908), wordY3 = _mm_set1_epi16(0x0D0C);
     const __m128i wordX01 = _mm_setr_epi16(0x0302, 0x0302, 0x0302, 0x0302, 0x0706, 0x0706, 0x0706, 0x0706);
     const __m128i wordX23 = _mm_setr_epi16(0x0B0A, 0x0B0A, 0x0B0A, 0x0B0A, 0x0F0E, 0x0F0E, 0x0F0E, 0x0F0E);
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i a = _mm_loadu_si128((const __m128i*)(mapA + i));
-        const __m128i b = _mm_loadu_si128((const __m128i*)(mapB + i));
-        // v = a × w1 + b × w2 per coordinate, (row, col) of pixels 0, 1 (lo) and 2, 3 (hi). With
-        // Y8 = (v >> 15) × 2: Y8 div 256 = v >> 22 and h = (Y8 mod 256) / 2 = (v >> 15) AND 127.
-        const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights);
-        const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights);
-        const __m128i whole = _mm_packs_epi32(_mm_srli_epi32(lo, 22), _mm_srli_epi32(hi, 22));  // (yi, xi) pairs
-        alignas(16) int32_t j[4];  // yi × W + xi: both at most 256, so one multiply-add serves
-        _mm_store_si128((__m128i*)j, _mm_madd_epi16(whole, rowStep));
-        const __m128i h = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 15), mask127),
-                                          _mm_and_si128(_mm_srli_epi32(hi, 15), mask127));
-        const __m128i w = _mm_or_si128(_mm_sub_epi16(all127, h), _mm_slli_epi16(h, 8));  // bytes (127 − h, h)
-        const __m128i c0 = warpColumnsSsse3(src + j[0], width, _mm_shuffle_epi8(w, wordY0));
-        const __m128i c1 = warpColumnsSsse3(src + j[1], width, _mm_shuffle_epi8(w, wordY1));
-        const __m128i c2 = warpColumnsSsse3(src + j[2], width, _mm_shuffle_epi8(w, wordY2));
-        const __m128i c3 = warpColumnsSsse3(src + j[3], width, _mm_shuffle_epi8(w, wordY3));
-        const __m128i out01 = warpRowsSsse3(c0, c1, _mm_shuffle_epi8(w, wordX01));
-        const __m128i out23 = warpRowsSsse3(c2, c3, _mm_shuffle_epi8(w, wordX23));
-        _mm_storeu_si128((__m128i*)(dst + i), _mm_packus_epi16(out01, out23));
+    // Positions are worked out a block ahead of the samples, so that the loads of the samples do
+    // not wait on the map arithmetic.
+    constexpr int32_t block = 64;
+    alignas(16) int32_t j[block];
+    __m128i w[block / 4];
+    const int32_t fours = count & ~3;
+    for (int32_t i = 0; i < fours; i += block) {
+        const int32_t n = std::min(block, fours - i);
+        for (int32_t k = 0; k < n; k += 4) w[k / 4] = warpPositionsSsse3(mapA + i + k, mapB + i + k, weights, rowStep, j + k);
+        for (int32_t k = 0; k < n; k += 4) {
+            const __m128i c0 = warpColumnsSsse3(src + j[k], width, _mm_shuffle_epi8(w[k / 4], wordY0));
+            const __m128i c1 = warpColumnsSsse3(src + j[k + 1], width, _mm_shuffle_epi8(w[k / 4], wordY1));
+            const __m128i c2 = warpColumnsSsse3(src + j[k + 2], width, _mm_shuffle_epi8(w[k / 4], wordY2));
+            const __m128i c3 = warpColumnsSsse3(src + j[k + 3], width, _mm_shuffle_epi8(w[k / 4], wordY3));
+            const __m128i out01 = warpRowsSsse3(c0, c1, _mm_shuffle_epi8(w[k / 4], wordX01));
+            const __m128i out23 = warpRowsSsse3(c2, c3, _mm_shuffle_epi8(w[k / 4], wordX23));
+            _mm_storeu_si128((__m128i*)(dst + i + k), _mm_packus_epi16(out01, out23));
+        }
     }
-    for (; i < count; i++) dst[i] = warpOnePixel(src, mapA[i], mapB[i], w1, w2, width);
+    for (int32_t i = fours; i < count; i++) dst[i] = warpOnePixel(src, mapA[i], mapB[i], w1, w2, width);
 }
 
 bool warpHasSsse3() {
