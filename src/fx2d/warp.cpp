@@ -63,31 +63,42 @@ void warpPixelsSimd(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, c
     const __m128i weights = _mm_set_epi16(short(w2), short(w1), short(w2), short(w1), short(w2), short(w1),
                                           short(w2), short(w1));
     const __m128i low8 = _mm_set1_epi32(255), widthV = _mm_set1_epi32(width);
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i a = _mm_loadu_si128((const __m128i*)(mapA + i));
-        const __m128i b = _mm_loadu_si128((const __m128i*)(mapB + i));
-        // (row, col) of pixels 0,1 and 2,3, each a × w1 + b × w2 >> 15, times 2.
-        const __m128i lo = _mm_slli_epi32(_mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights), 15), 1);
-        const __m128i hi = _mm_slli_epi32(_mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights), 15), 1);
-        const __m128i lo2 = _mm_shuffle_epi32(lo, _MM_SHUFFLE(3, 1, 2, 0));  // Y0 Y1 X0 X1
-        const __m128i hi2 = _mm_shuffle_epi32(hi, _MM_SHUFFLE(3, 1, 2, 0));  // Y2 Y3 X2 X3
-        const __m128i y8 = _mm_unpacklo_epi64(lo2, hi2), x8 = _mm_unpackhi_epi64(lo2, hi2);
-        // Source indices: yi × W fits 16 bits (both at most 256), so a 16-bit multiply serves.
-        const __m128i j = _mm_add_epi32(_mm_mullo_epi16(_mm_srli_epi32(y8, 8), widthV), _mm_srli_epi32(x8, 8));
-        const int32_t j0 = _mm_cvtsi128_si32(j), j1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0x55));
-        const int32_t j2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0xAA)), j3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 0xFF));
-        // Fractions as 16-bit lanes: f0 f0 f1 f1 f2 f2 f3 f3.
-        const __m128i fy = _mm_packs_epi32(_mm_and_si128(y8, low8), _mm_and_si128(y8, low8));
-        const __m128i fx = _mm_packs_epi32(_mm_and_si128(x8, low8), _mm_and_si128(x8, low8));
-        const __m128i fyPairs = _mm_unpacklo_epi16(fy, fy), fxPairs = _mm_unpacklo_epi16(fx, fx);
-        const __m128i out01 = warpTwoPixels(src, width, j0, j1, _mm_shuffle_epi32(fyPairs, 0x00),
-                                            _mm_shuffle_epi32(fyPairs, 0x55), _mm_unpacklo_epi32(fxPairs, fxPairs));
-        const __m128i out23 = warpTwoPixels(src, width, j2, j3, _mm_shuffle_epi32(fyPairs, 0xAA),
-                                            _mm_shuffle_epi32(fyPairs, 0xFF), _mm_unpackhi_epi32(fxPairs, fxPairs));
-        _mm_storeu_si128((__m128i*)(dst + i), _mm_unpacklo_epi64(out01, out23));
+    // As in the SSSE3 path, a block's positions are worked out before its samples are taken.
+    constexpr int32_t block = 64;
+    alignas(16) int32_t j[block];
+    __m128i y8s[block / 4], x8s[block / 4];
+    const int32_t fours = count & ~3;
+    for (int32_t i = 0; i < fours; i += block) {
+        const int32_t n = std::min(block, fours - i);
+        for (int32_t k = 0; k < n; k += 4) {
+            const __m128i a = _mm_loadu_si128((const __m128i*)(mapA + i + k));
+            const __m128i b = _mm_loadu_si128((const __m128i*)(mapB + i + k));
+            // (row, col) of pixels 0,1 and 2,3, each a × w1 + b × w2 >> 15, times 2.
+            const __m128i lo = _mm_slli_epi32(_mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights), 15), 1);
+            const __m128i hi = _mm_slli_epi32(_mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights), 15), 1);
+            const __m128i lo2 = _mm_shuffle_epi32(lo, _MM_SHUFFLE(3, 1, 2, 0));  // Y0 Y1 X0 X1
+            const __m128i hi2 = _mm_shuffle_epi32(hi, _MM_SHUFFLE(3, 1, 2, 0));  // Y2 Y3 X2 X3
+            const __m128i y8 = _mm_unpacklo_epi64(lo2, hi2), x8 = _mm_unpackhi_epi64(lo2, hi2);
+            // Source indices: yi × W fits 16 bits (both at most 256), so a 16-bit multiply serves.
+            _mm_store_si128((__m128i*)(j + k),
+                            _mm_add_epi32(_mm_mullo_epi16(_mm_srli_epi32(y8, 8), widthV), _mm_srli_epi32(x8, 8)));
+            y8s[k / 4] = y8;
+            x8s[k / 4] = x8;
+        }
+        for (int32_t k = 0; k < n; k += 4) {
+            // Fractions as 16-bit lanes: f0 f0 f1 f1 f2 f2 f3 f3.
+            const __m128i y8 = y8s[k / 4], x8 = x8s[k / 4];
+            const __m128i fy = _mm_packs_epi32(_mm_and_si128(y8, low8), _mm_and_si128(y8, low8));
+            const __m128i fx = _mm_packs_epi32(_mm_and_si128(x8, low8), _mm_and_si128(x8, low8));
+            const __m128i fyPairs = _mm_unpacklo_epi16(fy, fy), fxPairs = _mm_unpacklo_epi16(fx, fx);
+            const __m128i out01 = warpTwoPixels(src, width, j[k], j[k + 1], _mm_shuffle_epi32(fyPairs, 0x00),
+                                                _mm_shuffle_epi32(fyPairs, 0x55), _mm_unpacklo_epi32(fxPairs, fxPairs));
+            const __m128i out23 = warpTwoPixels(src, width, j[k + 2], j[k + 3], _mm_shuffle_epi32(fyPairs, 0xAA),
+                                                _mm_shuffle_epi32(fyPairs, 0xFF), _mm_unpackhi_epi32(fxPairs, fxPairs));
+            _mm_storeu_si128((__m128i*)(dst + i + k), _mm_unpacklo_epi64(out01, out23));
+        }
     }
-    for (; i < count; i++) dst[i] = warpOnePixel(src, mapA[i], mapB[i], w1, w2, width);
+    for (int32_t i = fours; i < count; i++) dst[i] = warpOnePixel(src, mapA[i], mapB[i], w1, w2, width);
 }
 
 bool warpHasSimd() { return true; }
