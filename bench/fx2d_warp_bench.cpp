@@ -1,5 +1,5 @@
 // The move-list warp on a 256 x 256 picture next to a memcpy of the same picture, the plain path
-// beside the SSE2 path, and a RENDER2PIC frame of 289 strokes or circles.
+// beside the SSE2 and SSSE3 paths, and RENDER2PIC frames of strokes or circles.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -45,16 +45,24 @@ static void BM_WarpPicture256(benchmark::State& state) {
 }
 BENCHMARK(BM_WarpPicture256);
 
-static void BM_WarpPlain256(benchmark::State& state) {
+// Each path on its own: plain, SSE2 and (where the processor has it) SSSE3, which warpPicture takes.
+static void warpPathBench(benchmark::State& state, decltype(&warpPixelsPlain) warp) {
     MoveList ml = benchMoveList();
     for (auto _ : state) {
-        warpPixelsPlain(ml.frontImage.data(), ml.backImage.data(), ml.frontMap.data(), ml.backMap.data(), 256,
-                        256 * 256, 12345);
+        warp(ml.frontImage.data(), ml.backImage.data(), ml.frontMap.data(), ml.backMap.data(), 256, 256 * 256, 12345);
         benchmark::ClobberMemory();
     }
     pixelsPerSecond(state);
 }
+static void BM_WarpPlain256(benchmark::State& state) { warpPathBench(state, warpPixelsPlain); }
 BENCHMARK(BM_WarpPlain256);
+static void BM_WarpSse2_256(benchmark::State& state) { warpPathBench(state, warpPixelsSimd); }
+BENCHMARK(BM_WarpSse2_256);
+static void BM_WarpSsse3_256(benchmark::State& state) {
+    if (!warpHasSsse3()) state.SkipWithError("no SSSE3 on this processor");
+    warpPathBench(state, warpPixelsSsse3);
+}
+BENCHMARK(BM_WarpSsse3_256);
 
 static void BM_BuildWarpMap256(benchmark::State& state) {
     MoveList ml = benchMoveList();

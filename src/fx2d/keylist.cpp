@@ -81,12 +81,8 @@ void keyListSpline(const KeyList& list, int32_t t, float& x, float& y, float& z)
     if (i < 0) { keyListOut(list.keys[list.count - 1], x, y, z); return; }
     const PathKey& a = list.keys[i];
     const PathKey& b = list.keys[i + 1];
-    float s = keyListFraction(t, a, b);
-    float s2 = s * s, s3 = s2 * s;
-    float h1 = 2 * s3 - 3 * s2 + 1, h2 = -2 * s3 + 3 * s2, h3 = s3 - 2 * s2 + s, h4 = s3 - s2;
     float out[3];
-    for (int c = 0; c < 3; c++)
-        out[c] = h1 * a.value[c] + h2 * b.value[c] + h3 * a.tangent[c] + h4 * b.tangent[c];
+    keyListHermite(a, b, keyListFraction(t, a, b), out);
     x = out[0];
     y = out[1];
     z = out[2];

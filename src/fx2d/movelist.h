@@ -52,6 +52,10 @@ void warpPixelsPlain(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, 
 void warpPixelsSimd(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
                     int32_t width, int32_t count, int32_t amount);
 bool warpHasSimd();
+// The SSSE3 path, bit-identical too; warpPicture takes it when the processor has SSSE3.
+void warpPixelsSsse3(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
+                     int32_t width, int32_t count, int32_t amount);
+bool warpHasSsse3();
 
 // Replaces the top-left width x height texels of mip level 0 of texture.
 void uploadPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t texture);

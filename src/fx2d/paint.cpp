@@ -91,61 +91,127 @@ void blitPicture(uint32_t* dst, int32_t x, int32_t y, int32_t pw, int32_t ph, in
     }
 }
 
-// keyListSpline for times that only grow: the segment search resumes where the last one ended
-// instead of starting from the first key. Gives exactly keyListSpline's values.
-struct SplineWalker {
-    const KeyList& path;
-    uint32_t segment = 0;
-    void at(int32_t t, float& x, float& y, float& z) {
-        const uint32_t n = path.count;
-        if (n < 3 || t <= path.keys[0].time) {
-            keyListSpline(path, t, x, y, z);
-            return;
-        }
-        while (segment + 1 < n && !(path.keys[segment].time <= t && t < path.keys[segment + 1].time)) segment++;
-        if (segment + 1 >= n) {  // times are not strictly ascending, or t is past the end
-            keyListSpline(path, t, x, y, z);
-            segment = 0;
-            return;
-        }
-        const PathKey& a = path.keys[segment];
-        const PathKey& b = path.keys[segment + 1];
-        const float s = float(t - a.time) / float(b.time - a.time);
-        const float s2 = s * s, s3 = s2 * s;
-        const float h1 = 2 * s3 - 3 * s2 + 1, h2 = -2 * s3 + 3 * s2, h3 = s3 - 2 * s2 + s, h4 = s3 - s2;
-        float out[3];
-        for (int c = 0; c < 3; c++) out[c] = h1 * a.value[c] + h2 * b.value[c] + h3 * a.tangent[c] + h4 * b.tangent[c];
-        x = out[0];
-        y = out[1];
-        z = out[2];
+// The dots of a brush: each spline point gets |nearest(z)| dots, each moved by a random step of
+// -1 .. 2 in x and then in y.
+struct BrushDots {
+    uint32_t* picture;
+    int32_t W, H;
+    uint32_t colour;
+    uint32_t random;  // paintRandom's state in a local, so that the pixel stores cannot alias it
+    int32_t offset[16];  // dy * W + dx by the two random bits of dx (low) and of dy (high)
+    int64_t skipDots = 0;
+    uint32_t skipPower = 1;
+
+    BrushDots(uint32_t* picture_, int32_t W_, int32_t H_, uint32_t colour_)
+        : picture(picture_), W(W_), H(H_), colour(colour_), random(fx2dState().paintRandomState) {
+        for (int32_t k = 0; k < 16; k++) offset[k] = ((k >> 2) - 1) * W + (k & 3) - 1;
     }
+    ~BrushDots() { fx2dState().paintRandomState = random; }
+
+    void at(float x, float y, float z) {
+        const int64_t dots = std::abs(int64_t(nearestQuick(z)));
+        const int64_t px0 = nearestQuick(x), py0 = nearestQuick(y);
+        // Two draws a dot: dx's draw is random × F, dy's is random × F², so that the chain from
+        // dot to dot is one multiplication.
+        constexpr uint32_t twice = PAINT_RANDOM_FACTOR * PAINT_RANDOM_FACTOR;
+        if (px0 + 2 < 0 || px0 - 1 >= W || py0 + 2 < 0 || py0 - 1 >= H) {  // no step reaches the picture
+            random *= skipFactor(dots);
+            return;
+        }
+        if (px0 >= 1 && px0 + 2 < W && py0 >= 1 && py0 + 2 < H) {  // every step stays inside
+            uint32_t* centre = picture + py0 * W + px0;
+            for (int64_t k = 0; k < dots; k++) {
+                const uint32_t drawX = random * PAINT_RANDOM_FACTOR;
+                random *= twice;
+                centre[offset[((drawX >> 16) & 3) | ((random >> 14) & 12)]] = colour;
+            }
+            return;
+        }
+        for (int64_t k = 0; k < dots; k++) {
+            const uint32_t drawX = random * PAINT_RANDOM_FACTOR;
+            random *= twice;
+            const int64_t px = px0 + int32_t((drawX >> 16) & 3) - 1, py = py0 + int32_t((random >> 16) & 3) - 1;
+            if (px >= 0 && px < W && py >= 0 && py < H) picture[py * W + px] = colour;
+        }
+    }
+    // F to the power 2 × dots (modulo 2^32): the draws of dots that all miss, at once. Kept for
+    // the last count, since a path's dots per point rarely change.
+    uint32_t skipFactor(int64_t dots) {
+        if (dots != skipDots) {
+            skipDots = dots;
+            skipPower = 1;
+            uint32_t base = PAINT_RANDOM_FACTOR * PAINT_RANDOM_FACTOR;
+            for (uint64_t e = uint64_t(dots); e != 0; e >>= 1, base *= base)
+                if (e & 1) skipPower *= base;
+        }
+        return skipPower;
+    }
+    void at(const float value[3]) { at(value[0], value[1], value[2]); }
 };
 
+#if defined(__SSE2__)
+// The points of one segment four at a time, each lane with keyListHermite's arithmetic (same
+// operations in the same order, so the same bits). Returns the first time not done.
+static int64_t brushSegmentSimd(const PathKey& a, const PathKey& b, int64_t tau, int64_t end, BrushDots& dots) {
+    if (int64_t(b.time) - a.time > INT32_MAX) return tau;  // the offsets below are 32-bit
+    const __m128 span = _mm_set1_ps(float(int64_t(b.time) - a.time));
+    const __m128 one = _mm_set1_ps(1), two = _mm_set1_ps(2), three = _mm_set1_ps(3), minusTwo = _mm_set1_ps(-2);
+    for (; tau + 4 <= end; tau += 4) {
+        const int32_t d = int32_t(tau - a.time);
+        const __m128 s = _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(d, d + 1, d + 2, d + 3)), span);
+        const __m128 s2 = _mm_mul_ps(s, s), s3 = _mm_mul_ps(s2, s);
+        const __m128 h1 = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(two, s3), _mm_mul_ps(three, s2)), one);
+        const __m128 h2 = _mm_add_ps(_mm_mul_ps(minusTwo, s3), _mm_mul_ps(three, s2));
+        const __m128 h3 = _mm_add_ps(_mm_sub_ps(s3, _mm_mul_ps(two, s2)), s);
+        const __m128 h4 = _mm_sub_ps(s3, s2);
+        float out[3][4];
+        for (int c = 0; c < 3; c++) {
+            __m128 v = _mm_add_ps(_mm_mul_ps(h1, _mm_set1_ps(a.value[c])), _mm_mul_ps(h2, _mm_set1_ps(b.value[c])));
+            v = _mm_add_ps(v, _mm_mul_ps(h3, _mm_set1_ps(a.tangent[c])));
+            _mm_storeu_ps(out[c], _mm_add_ps(v, _mm_mul_ps(h4, _mm_set1_ps(b.tangent[c]))));
+        }
+        for (int k = 0; k < 4; k++) dots.at(out[0][k], out[1][k], out[2][k]);
+    }
+    return tau;
+}
+#endif
+
+// keyListSpline at every time tStart .. tEnd, walked segment by segment: times that only grow
+// never return to an earlier segment, so this gives exactly keyListSpline's values.
 void brushPath(uint32_t* picture, const KeyList& path, float frac, uint32_t colour, int32_t W, int32_t H) {
-    if (path.count == 0) return;
+    const uint32_t n = path.count;
+    if (n == 0) return;
     const float f = std::clamp(frac * 0.5f + 0.5f, 0.5f, 1.0f);
-    const float first = float(path.keys[0].time), last = float(path.keys[path.count - 1].time);
+    const PathKey* keys = path.keys.data();
+    const float first = float(keys[0].time), last = float(keys[n - 1].time);
     const int32_t tStart = nearest(last * (1 - f) + first * f);
     const int32_t tEnd = nearest(last * f + first * (1 - f));
-    SplineWalker walker{path};
-    // paintRandom's state in a local, so that the pixel stores (also 32-bit words) cannot alias it.
-    uint32_t random = fx2dState().paintRandomState;
-    for (int32_t tau = tStart; tau <= tEnd; tau++) {
+    BrushDots dots(picture, W, H, colour);
+    int64_t tau = tStart;
+    if (n < 3) {
         float x = 0, y = 0, z = 0;
-        walker.at(tau, x, y, z);
-        const int64_t dots = std::abs(int64_t(nearestQuick(z)));
-        const int32_t px0 = nearestQuick(x), py0 = nearestQuick(y);
-        for (int64_t k = 0; k < dots; k++) {
-            random *= PAINT_RANDOM_FACTOR;
-            const int32_t dx = int32_t((random >> 16) & 3) - 1;
-            random *= PAINT_RANDOM_FACTOR;
-            const int32_t dy = int32_t((random >> 16) & 3) - 1;
-            const int64_t px = int64_t(px0) + dx, py = int64_t(py0) + dy;
-            if (px >= 0 && px < W && py >= 0 && py < H) plotDot(picture, int32_t(px), int32_t(py), colour, W, H);
+        for (; tau <= tEnd; tau++) {
+            keyListSpline(path, int32_t(tau), x, y, z);
+            dots.at(x, y, z);
         }
-        if (tau == INT32_MAX) break;
+        return;
     }
-    fx2dState().paintRandomState = random;
+    for (; tau <= tEnd && tau <= keys[0].time; tau++) dots.at(keys[0].value);
+    for (uint32_t i = 0; i + 1 < n; i++) {  // here keys[i].time <= tau
+        const PathKey& a = keys[i];
+        const PathKey& b = keys[i + 1];
+        const int64_t end = std::min(int64_t(tEnd) + 1, int64_t(b.time));  // the times of this segment
+#if defined(__SSE2__)
+        tau = brushSegmentSimd(a, b, tau, end, dots);
+#endif
+        const float span = float(int64_t(b.time) - a.time);
+        for (; tau < end; tau++) {
+            float out[3];
+            keyListHermite(a, b, float(tau - a.time) / span, out);
+            dots.at(out);
+        }
+    }
+    for (; tau <= tEnd; tau++) dots.at(keys[n - 1].value);  // at or past the last key
 }
 
 void fuzzyCircle(uint32_t* picture, int32_t cx, int32_t cy, int32_t r, uint32_t colour, int32_t W, int32_t H) {

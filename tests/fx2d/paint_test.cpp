@@ -1,9 +1,12 @@
 // Move-list painting: the random sequence, stamps, dots, circles and brush strokes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "fx2d/fx2d.h"
+#include "geometry/nearest.h"
 #include "support/golden.h"
 
 class Paint : public ::testing::Test {
@@ -86,6 +89,67 @@ TEST_F(Paint, AddSimdMatchesPlain) {
         addPixelsPlain(a.data(), src.data(), count);
         addPixelsSimd(b.data(), src.data(), count);
         ASSERT_EQ(a, b) << count;
+    }
+}
+
+// brushPath step by step: keyListSpline at every time, two paintRandom draws and a plotDot a dot.
+static void brushPathReference(uint32_t* picture, const KeyList& path, float frac, uint32_t colour, int32_t W,
+                               int32_t H) {
+    if (path.count == 0) return;
+    const float f = std::clamp(frac * 0.5f + 0.5f, 0.5f, 1.0f);
+    const float first = float(path.keys[0].time), last = float(path.keys[path.count - 1].time);
+    const int32_t tStart = nearest(last * (1 - f) + first * f), tEnd = nearest(last * f + first * (1 - f));
+    for (int64_t tau = tStart; tau <= tEnd; tau++) {
+        float x = 0, y = 0, z = 0;
+        keyListSpline(path, int32_t(tau), x, y, z);
+        for (int64_t k = std::abs(int64_t(nearest(z))); k > 0; k--) {
+            const int64_t px = int64_t(nearest(x)) + int32_t(paintRandom() & 3) - 1;
+            const int64_t py = int64_t(nearest(y)) + int32_t(paintRandom() & 3) - 1;
+            if (px >= 0 && px < W && py >= 0 && py < H) plotDot(picture, int32_t(px), int32_t(py), colour, W, H);
+        }
+    }
+}
+
+// Paths inside, across and outside pictures of several sizes, with ascending, repeated and falling
+// key times, far-apart keys, varying and negative dot counts and a NaN: the segment walk, its
+// four-at-a-time points and the skipped dots give the reference's pixels and random state.
+TEST_F(Paint, BrushPathMatchesTheStepByStepReference) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int c = 0; c < 400; c++) {
+        const int32_t W = c % 5 == 0 ? 256 : 1 + int32_t(random() % 40), H = c % 7 == 0 ? 256 : 1 + int32_t(random() % 40);
+        const uint32_t keys = c == 99 ? 3 : c % 50 == 0 ? uint32_t(c % 3) : 1 + random() % 20;
+        KeyList path;
+        keyListInit(path, keys);
+        int32_t time = int32_t(random() % 50) - 25;
+        const float spread = c % 3 == 0 ? 4.0f : 1.0f;  // some paths mostly outside the picture
+        const float zBase = float(int32_t(random() % 9) - 4);
+        for (uint32_t m = 0; m < keys; m++) {
+            const float z = c % 4 == 0 ? zBase : zBase + 6 * unit(random) - 3;
+            float x = (unit(random) * 2 - 0.5f) * spread * float(W), y = (unit(random) * 2 - 0.5f) * spread * float(H);
+            if (c == 77 && m == 2) x = std::nanf("");
+            keyListAppend(path, time, 0.2f + unit(random), x, y, z);
+            time += c % 10 == 1 ? 10 - int32_t(random() % 20) : int32_t(random() % 60);
+        }
+        if (c == 99) {  // keys too far apart for 32-bit time offsets; the times -256 .. 256 are painted
+            const int32_t times[3] = {-INT32_MAX, 1000, INT32_MAX};
+            for (int m = 0; m < 3; m++) {
+                path.keys[size_t(m)].time = times[m];
+                path.keys[size_t(m)].value[0] = float(m * W / 2);
+                path.keys[size_t(m)].value[1] = float(m * H / 2);
+            }
+        }
+        keyListTangents(path);
+        const float frac = c == 99 ? std::ldexp(1.0f, -23) : unit(random) * 2.4f - 1.2f;
+        const uint32_t colour = random() & 0xFFFFFFu, start = random();
+        std::vector<uint32_t> expected(size_t(W) * size_t(H), 0x01020304u), actual = expected;
+        fx2dState().paintRandomState = start;
+        brushPathReference(expected.data(), path, frac, colour, W, H);
+        const uint32_t expectedState = fx2dState().paintRandomState;
+        fx2dState().paintRandomState = start;
+        brushPath(actual.data(), path, frac, colour, W, H);
+        ASSERT_EQ(actual, expected) << "case " << c;
+        ASSERT_EQ(fx2dState().paintRandomState, expectedState) << "case " << c;
     }
 }
 

@@ -116,6 +116,32 @@ TEST(Warp, SimdMatchesPlainOverRandomPicturesAndMaps) {
     }
 }
 
+// The SSSE3 path against the plain one, over the same kind of random pictures, maps and amounts.
+TEST(Warp, Ssse3MatchesPlainOverRandomPicturesAndMaps) {
+    if (!warpHasSsse3()) GTEST_SKIP() << "no SSSE3 on this processor";
+    std::mt19937 random(9);
+    struct Size { int32_t w, h; };
+    const Size sizes[] = {{256, 256}, {7, 5}, {2, 2}, {33, 17}, {256, 3}};
+    const int32_t amounts[] = {0, 1, 16384, 32767, 40000, -5, 12345, 255};
+    for (const Size& s : sizes) {
+        const size_t n = size_t(s.w) * s.h;
+        std::vector<uint32_t> src(n), plain(n), ssse3(n);
+        std::vector<WarpEntry> a(n), b(n);
+        for (auto& p : src) p = random() | (random() & 1 ? 0xFF00FF00u : 0u);  // some bytes at 255
+        std::uniform_int_distribution<int> row(0, (s.h - 2) * 128), col(0, (s.w - 2) * 128);
+        for (size_t i = 0; i < n; i++) {
+            a[i] = {uint16_t(row(random)), uint16_t(col(random))};
+            b[i] = {uint16_t(row(random)), uint16_t(col(random))};
+        }
+        a[0] = {uint16_t((s.h - 2) * 128), uint16_t((s.w - 2) * 128)};  // the last full neighbourhood
+        for (int32_t amount : amounts) {
+            warpPixelsPlain(src.data(), plain.data(), a.data(), b.data(), s.w, int32_t(n), amount);
+            warpPixelsSsse3(src.data(), ssse3.data(), a.data(), b.data(), s.w, int32_t(n), amount);
+            ASSERT_EQ(plain, ssse3) << s.w << "x" << s.h << " amount " << amount;
+        }
+    }
+}
+
 TEST(Warp, RefusesMapsOfTheWrongSize) {
     MoveList ml = makeMoveList(4, 4, 0x11223344u);
     ml.frontMap = identityMap(4, 4);
