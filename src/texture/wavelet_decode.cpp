@@ -198,45 +198,12 @@ static void expandDequantized(std::span<const uint8_t> symbols, uint32_t symbolC
     std::fill(plane + o, plane + n, 0.0);  // what the streams leave is 0
 }
 
-// Tables of all channels come first, then each channel's symbol and value streams.
-std::string imageDecode(std::span<const uint8_t> bytes, std::vector<uint8_t>& pixels, WaveletHeader& header) {
-    header = imageReadHeader(bytes);
-    std::string problem = imageCheck(header, bytes.size());
-    if (!problem.empty()) return problem;
-    const int channels = imageChannels(header);
-    const int w = header.width, h = header.height, levels = header.levels;
-    const size_t n = size_t(w) * h;
+static void samplesToBytes(const double* samples, uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; i++) bytes[i] = imageSampleToByte(samples[i]);
+}
 
-    ByteReader in(bytes);
-    in.skip(WAVELET_HEADER_BYTES);
-    std::vector<double> tables(size_t(channels) * (levels + 2));
-    for (double& q : tables) q = in.f64();
-
-    // Every entry is written before it is read, so the buffers are not cleared first. The
-    // working plane is shared; each channel's result has a plane of its own.
-    std::unique_ptr<double[]> workBuffer(new double[n]), resultBuffer(new double[n * channels]);
-    std::span<double> work(workBuffer.get(), n);
-    for (int c = 0; c < channels; c++) {
-        size_t nSym = size_t(symbolBytes(header.symbolCount[c]));
-        size_t nVal = size_t(valueBytes(header.valueCount[c], header.valueBits[c]));
-        auto symbols = bytes.subspan(in.pos, nSym);
-        auto values = bytes.subspan(in.pos + nSym, nVal);
-        in.skip(nSym + nVal);
-        expandDequantized(symbols, header.symbolCount[c], values, header.valueCount[c], header.valueBits[c],
-                          std::span(tables).subspan(size_t(c) * (levels + 2), levels + 2), w, h, levels, work.data());
-        imageInverseTransformInto(work, std::span(resultBuffer.get() + n * c, n), w, h, levels);
-    }
-    const double* planes = resultBuffer.get();
-
-    if (channels == 1) {
-        pixels.resize(n);
-        for (size_t i = 0; i < n; i++) pixels[i] = imageSampleToByte(planes[i]);
-        return {};
-    }
-    pixels.resize(n * 4);
-    const double* Y = planes;
-    const double* U = Y + n;
-    const double* V = U + n;
+// n pixels from luma and colour differences: bytes blue, green, red, 0.
+static void samplesToColour(const double* Y, const double* U, const double* V, uint8_t* pixels, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
     // Two pixels at a time; clamping with max and min then rounding by the 1.5 * 2^52 shift is
@@ -255,18 +222,66 @@ std::string imageDecode(std::span<const uint8_t> bytes, std::vector<uint8_t>& pi
         __m128i bi = toBytes(b), gi = toBytes(g), ri = toBytes(r);
         // Lanes 0 and 1 of each hold the two pixels' values; build B G R 0 words.
         __m128i words = _mm_or_si128(_mm_or_si128(bi, _mm_slli_epi32(gi, 8)), _mm_slli_epi32(ri, 16));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&pixels[i * 4]), words);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + i * 4), words);
     }
 #endif
     for (; i < n; i++) {
         double r = Y[i] + 1.140251 * V[i];
         double b = Y[i] + 2.028398 * U[i];
         double g = (Y[i] - 0.3 * r - 0.11 * b) * 1.694915;
-        uint8_t* p = &pixels[i * 4];
+        uint8_t* p = pixels + i * 4;
         p[0] = imageSampleToByte(b);
         p[1] = imageSampleToByte(g);
         p[2] = imageSampleToByte(r);
         p[3] = 0;
+    }
+}
+
+// Tables of all channels come first, then each channel's symbol and value streams.
+std::string imageDecode(std::span<const uint8_t> bytes, std::vector<uint8_t>& pixels, WaveletHeader& header) {
+    header = imageReadHeader(bytes);
+    std::string problem = imageCheck(header, bytes.size());
+    if (!problem.empty()) return problem;
+    const int channels = imageChannels(header);
+    const int w = header.width, h = header.height, levels = header.levels;
+    const size_t n = size_t(w) * h;
+
+    ByteReader in(bytes);
+    in.skip(WAVELET_HEADER_BYTES);
+    std::vector<double> tables(size_t(channels) * (levels + 2));
+    for (double& q : tables) q = in.f64();
+
+    // Every entry is written before it is read, so the buffers are not cleared first. Each
+    // channel has a plane of its own; the coarser levels are reconstructed channel by channel,
+    // then the finest level of all channels a row pair at a time, turned into pixels at once.
+    std::unique_ptr<double[]> planeBuffer(new double[n * channels]), scratch(new double[n / 2]);
+    for (int c = 0; c < channels; c++) {
+        size_t nSym = size_t(symbolBytes(header.symbolCount[c]));
+        size_t nVal = size_t(valueBytes(header.valueCount[c], header.valueBits[c]));
+        auto symbols = bytes.subspan(in.pos, nSym);
+        auto values = bytes.subspan(in.pos + nSym, nVal);
+        in.skip(nSym + nVal);
+        double* plane = planeBuffer.get() + n * c;
+        expandDequantized(symbols, header.symbolCount[c], values, header.valueCount[c], header.valueBits[c],
+                          std::span(tables).subspan(size_t(c) * (levels + 2), levels + 2), w, h, levels, plane);
+        imageInverseCoarseLevels(std::span(plane, n), std::span(scratch.get(), n / 2), w, h, levels);
+    }
+
+    pixels.resize(channels == 1 ? n : n * 4);
+    // Per channel two result rows; the working rows of the pair come after them.
+    std::vector<double> rowBuffer(size_t(2 * channels + 2) * w);
+    double* work = rowBuffer.data() + size_t(2 * channels) * w;
+    for (int j = 0; j < h / 2; j++) {
+        for (int c = 0; c < channels; c++) {
+            double* out = rowBuffer.data() + size_t(2 * c) * w;
+            imageInverseFinestPair(planeBuffer.get() + n * c, work, w, h, j, out, out + w);
+        }
+        const size_t first = size_t(2 * j) * w, count = size_t(2) * w;
+        if (channels == 1)
+            samplesToBytes(rowBuffer.data(), pixels.data() + first, count);
+        else
+            samplesToColour(rowBuffer.data(), rowBuffer.data() + 2 * w, rowBuffer.data() + 4 * w,
+                            pixels.data() + first * 4, count);
     }
     return {};
 }

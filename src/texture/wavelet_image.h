@@ -56,6 +56,13 @@ void imageInverseTransform(std::span<double> plane, std::span<double> scratch, i
 void imagePairRule(const double* s, const double* d, ptrdiff_t step, int j, int half, double& o0, double& o1);
 // The same with the result in out; plane is used as working space and left changed.
 void imageInverseTransformInto(std::span<double> plane, std::span<double> out, int width, int height, int levels);
+// The transform in two steps, so that the finest level can be turned into pixels a row pair at a
+// time: all levels but the finest, in place (scratch holds at least height / 2 rows of width
+// samples), then row pair j (rows 2j, 2j+1) of the finest level into out0 and out1, with rows as
+// working space of 2 * width samples.
+void imageInverseCoarseLevels(std::span<double> plane, std::span<double> scratch, int width, int height, int levels);
+void imageInverseFinestPair(const double* plane, double* rows, int width, int height, int j, double* out0,
+                            double* out1);
 
 // Sample to byte: 0 at or below 0, 255 at or above 255, else rounded, halves to even. Adding
 // and taking away 1.5 * 2^52 rounds in the default rounding mode (to nearest, halves to even;

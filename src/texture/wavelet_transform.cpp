@@ -39,76 +39,77 @@ inline void innerPair(double s, double d, double sPrev, double dPrev, double sPr
 }
 
 #if defined(__SSE2__)
-// innerPair for two neighbouring lines at once; the same operations in the same order.
+// innerPair for two neighbouring lines at once. A pair whose detail is 0 and that is not
+// smoothed gives c * s, which is also (s + d) * c and (s - d) * c there, so each output is c
+// times one of two sums, picked by a single mask.
+template <bool First, bool Last>
 inline void innerPair2(__m128d s, __m128d d, __m128d sPrev, __m128d dPrev, __m128d sPrev2, __m128d sNext,
-                       __m128d dNext, __m128d sNext2, bool first, bool last, __m128d& o0, __m128d& o1) {
+                       __m128d dNext, __m128d sNext2, __m128d& o0, __m128d& o1) {
     const __m128d c = _mm_set1_pd(kC), zero = _mm_setzero_pd();
-    const __m128d w8 = _mm_set1_pd(0.8), w2 = _mm_set1_pd(0.2);
-    const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
-    __m128d flat = _mm_mul_pd(c, s);
-    __m128d lastMask = last ? all : _mm_cmpneq_pd(sNext, sNext2);
-    __m128d firstMask = first ? all : _mm_cmpneq_pd(sPrev, sPrev2);
-    __m128d smoothLow = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(dPrev, zero), _mm_cmpneq_pd(s, sNext)), lastMask);
-    __m128d smoothHigh = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(dNext, zero), _mm_cmpneq_pd(s, sPrev)), firstMask);
-    __m128d low = _mm_mul_pd(c, _mm_add_pd(_mm_mul_pd(w8, s), _mm_mul_pd(w2, sPrev)));
-    __m128d high = _mm_mul_pd(c, _mm_add_pd(_mm_mul_pd(w8, s), _mm_mul_pd(w2, sNext)));
-    low = _mm_or_pd(_mm_and_pd(smoothLow, low), _mm_andnot_pd(smoothLow, flat));
-    high = _mm_or_pd(_mm_and_pd(smoothHigh, high), _mm_andnot_pd(smoothHigh, flat));
-    __m128d plain = _mm_cmpneq_pd(d, zero);
-    __m128d plain0 = _mm_mul_pd(_mm_add_pd(s, d), c), plain1 = _mm_mul_pd(_mm_sub_pd(s, d), c);
-    o0 = _mm_or_pd(_mm_and_pd(plain, plain0), _mm_andnot_pd(plain, low));
-    o1 = _mm_or_pd(_mm_and_pd(plain, plain1), _mm_andnot_pd(plain, high));
+    __m128d noDetail = _mm_cmpeq_pd(d, zero);
+    __m128d smoothLow = _mm_and_pd(_mm_and_pd(noDetail, _mm_cmpeq_pd(dPrev, zero)), _mm_cmpneq_pd(s, sNext));
+    if (!Last) smoothLow = _mm_and_pd(smoothLow, _mm_cmpneq_pd(sNext, sNext2));
+    __m128d smoothHigh = _mm_and_pd(_mm_and_pd(noDetail, _mm_cmpeq_pd(dNext, zero)), _mm_cmpneq_pd(s, sPrev));
+    if (!First) smoothHigh = _mm_and_pd(smoothHigh, _mm_cmpneq_pd(sPrev, sPrev2));
+    __m128d s8 = _mm_mul_pd(_mm_set1_pd(0.8), s);
+    const __m128d w2 = _mm_set1_pd(0.2);
+    __m128d low = _mm_add_pd(s8, _mm_mul_pd(w2, sPrev)), high = _mm_add_pd(s8, _mm_mul_pd(w2, sNext));
+    __m128d sum = _mm_add_pd(s, d), difference = _mm_sub_pd(s, d);
+    o0 = _mm_mul_pd(c, _mm_or_pd(_mm_and_pd(smoothLow, low), _mm_andnot_pd(smoothLow, sum)));
+    o1 = _mm_mul_pd(c, _mm_or_pd(_mm_and_pd(smoothHigh, high), _mm_andnot_pd(smoothHigh, difference)));
 }
 #endif
 
+// The vertical pass of one inner pair over a row of W samples: the rows of the pair and of its
+// neighbours in, the two output rows out.
+template <bool First, bool Last>
+void innerRows(const double* s, const double* d, const double* sPrev, const double* dPrev, const double* sPrev2,
+               const double* sNext, const double* dNext, const double* sNext2, double* out0, double* out1, int W) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 2 <= W; x += 2) {
+        __m128d o0, o1;
+        innerPair2<First, Last>(_mm_loadu_pd(s + x), _mm_loadu_pd(d + x), _mm_loadu_pd(sPrev + x),
+                                _mm_loadu_pd(dPrev + x), _mm_loadu_pd(sPrev2 + x), _mm_loadu_pd(sNext + x),
+                                _mm_loadu_pd(dNext + x), _mm_loadu_pd(sNext2 + x), o0, o1);
+        _mm_storeu_pd(out0 + x, o0);
+        _mm_storeu_pd(out1 + x, o1);
+    }
+#endif
+    for (; x < W; x++)
+        innerPair(s[x], d[x], sPrev[x], dPrev[x], sPrev2[x], sNext[x], dNext[x], sNext2[x], First, Last, out0[x],
+                  out1[x]);
+}
+
 void horizontalLine(const double* row, double* out, int W);
 
-// One level over the top-left W x H region of plane, into out: the vertical pass of pair j
-// gives rows 2j and 2j+1 (kept in rows), whose horizontal pass follows at once.
-void inverseLevel(const double* plane, double* out, double* rows, size_t stride, int W, int H) {
+// Row pair j of one level over the top-left W x H region of plane: the vertical pass gives rows
+// 2j and 2j+1 (kept in rows, 2 * W samples), whose horizontal pass goes into out0 and out1.
+void inversePair(const double* plane, double* rows, size_t stride, int W, int H, int j, double* out0, double* out1) {
     const int half = H / 2;
-    auto sRow = [&](int j) { return plane + size_t(j) * stride; };
-    auto dRow = [&](int j) { return plane + size_t(half + j) * stride; };
-    for (int j = 0; j < half; j++) {
-        double* out0 = rows;
-        double* out1 = rows + W;
-        const double* s = sRow(j);
-        const double* d = dRow(j);
-        auto finishRows = [&] {
-            horizontalLine(out0, out + size_t(2 * j) * stride, W);
-            horizontalLine(out1, out + size_t(2 * j + 1) * stride, W);
-        };
-        if (j == 0 || j == half - 1) {
-            for (int x = 0; x < W; x++) {
-                out0[x] = (s[x] + d[x]) * kC;
-                out1[x] = (s[x] - d[x]) * kC;
-            }
-            finishRows();
-            continue;
+    auto sRow = [&](int i) { return plane + size_t(i) * stride; };
+    auto dRow = [&](int i) { return plane + size_t(half + i) * stride; };
+    double* rows0 = rows;
+    double* rows1 = rows + W;
+    const double* s = sRow(j);
+    const double* d = dRow(j);
+    if (j == 0 || j == half - 1) {
+        for (int x = 0; x < W; x++) {
+            rows0[x] = (s[x] + d[x]) * kC;
+            rows1[x] = (s[x] - d[x]) * kC;
         }
+    } else {
         const bool first = j == 1, last = j == half - 2;
         const double* sPrev = sRow(j - 1);
         const double* sNext = sRow(j + 1);
         const double* sPrev2 = first ? sPrev : sRow(j - 2);
         const double* sNext2 = last ? sNext : sRow(j + 2);
-        const double* dPrev = dRow(j - 1);
-        const double* dNext = dRow(j + 1);
-        int x = 0;
-#if defined(__SSE2__)
-        for (; x + 2 <= W; x += 2) {
-            __m128d o0, o1;
-            innerPair2(_mm_loadu_pd(s + x), _mm_loadu_pd(d + x), _mm_loadu_pd(sPrev + x), _mm_loadu_pd(dPrev + x),
-                       _mm_loadu_pd(sPrev2 + x), _mm_loadu_pd(sNext + x), _mm_loadu_pd(dNext + x),
-                       _mm_loadu_pd(sNext2 + x), first, last, o0, o1);
-            _mm_storeu_pd(out0 + x, o0);
-            _mm_storeu_pd(out1 + x, o1);
-        }
-#endif
-        for (; x < W; x++)
-            innerPair(s[x], d[x], sPrev[x], dPrev[x], sPrev2[x], sNext[x], dNext[x], sNext2[x], first, last, out0[x],
-                      out1[x]);
-        finishRows();
+        auto rowsWith = first ? (last ? innerRows<true, true> : innerRows<true, false>)
+                              : (last ? innerRows<false, true> : innerRows<false, false>);
+        rowsWith(s, d, sPrev, dRow(j - 1), sPrev2, sNext, dRow(j + 1), sNext2, rows0, rows1, W);
     }
+    horizontalLine(rows0, out0, W);
+    horizontalLine(rows1, out1, W);
 }
 
 // Horizontal pass: one row of t (low half, then high half) into one row of the plane.
@@ -132,9 +133,9 @@ void horizontalLine(const double* row, double* out, int W) {
     // Pairs 2 .. half-3 have all their neighbours: two pairs at a time, outputs interleaved.
     for (; j + 2 <= half - 2; j += 2) {
         __m128d o0, o1;
-        innerPair2(_mm_loadu_pd(s + j), _mm_loadu_pd(d + j), _mm_loadu_pd(s + j - 1), _mm_loadu_pd(d + j - 1),
+        innerPair2<false, false>(_mm_loadu_pd(s + j), _mm_loadu_pd(d + j), _mm_loadu_pd(s + j - 1), _mm_loadu_pd(d + j - 1),
                    _mm_loadu_pd(s + j - 2), _mm_loadu_pd(s + j + 1), _mm_loadu_pd(d + j + 1), _mm_loadu_pd(s + j + 2),
-                   false, false, o0, o1);
+                   o0, o1);
         _mm_storeu_pd(out + 2 * j, _mm_unpacklo_pd(o0, o1));
         _mm_storeu_pd(out + 2 * j + 2, _mm_unpackhi_pd(o0, o1));
     }
@@ -156,16 +157,32 @@ void imagePairRule(const double* s, const double* d, ptrdiff_t step, int j, int 
               d[(j + 1) * step], s[(last ? j + 1 : j + 2) * step], first, last, o0, o1);
 }
 
-void imageInverseTransformInto(std::span<double> plane, std::span<double> out, int width, int height, int levels) {
-    // Each coarser level goes into out and is copied back into the plane's top-left corner,
-    // where the next finer level takes it as its low band; the finest level stays in out.
+void imageInverseCoarseLevels(std::span<double> plane, std::span<double> scratch, int width, int height, int levels) {
+    // Each level goes into scratch and is copied back into the plane's top-left corner, where
+    // the next finer level takes it as its low band.
     std::vector<double> rows(size_t(2) * width);
-    for (int k = levels; k >= 0; k--) {
+    const size_t stride = size_t(width);
+    for (int k = levels; k >= 1; k--) {
         int W = width >> k, H = height >> k;
-        inverseLevel(plane.data(), out.data(), rows.data(), size_t(width), W, H);
-        if (k == 0) break;
-        for (int y = 0; y < H; y++) std::copy_n(out.data() + size_t(y) * width, W, plane.data() + size_t(y) * width);
+        for (int j = 0; j < H / 2; j++)
+            inversePair(plane.data(), rows.data(), stride, W, H, j, scratch.data() + size_t(2 * j) * stride,
+                        scratch.data() + size_t(2 * j + 1) * stride);
+        for (int y = 0; y < H; y++) std::copy_n(scratch.data() + y * stride, W, plane.data() + y * stride);
     }
+}
+
+void imageInverseFinestPair(const double* plane, double* rows, int width, int height, int j, double* out0,
+                            double* out1) {
+    inversePair(plane, rows, size_t(width), width, height, j, out0, out1);
+}
+
+void imageInverseTransformInto(std::span<double> plane, std::span<double> out, int width, int height, int levels) {
+    imageInverseCoarseLevels(plane, out, width, height, levels);
+    std::vector<double> rows(size_t(2) * width);
+    const size_t stride = size_t(width);
+    for (int j = 0; j < height / 2; j++)
+        imageInverseFinestPair(plane.data(), rows.data(), width, height, j, out.data() + size_t(2 * j) * stride,
+                               out.data() + size_t(2 * j + 1) * stride);
 }
 
 void imageInverseTransform(std::span<double> plane, std::span<double> scratch, int width, int height, int levels) {
