@@ -3,6 +3,8 @@
 #include "texture/wavelet_image.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <memory>
 
@@ -127,73 +129,75 @@ static void expandDequantized(std::span<const uint8_t> symbols, uint32_t symbolC
     const int approx = levels + 1;
     double factor[WAVELET_MAX_LEVELS + 2];
     for (int k = 0; k <= approx; k++) factor[k] = tables[k] != 0 ? 1.0 / tables[k] : 0.0;
-    std::vector<uint8_t> columnLevel(static_cast<size_t>(width)), rowLevel(static_cast<size_t>(height));
-    for (int x = 0; x < width; x++) columnLevel[size_t(x)] = uint8_t(imageLineLevel(x, width, levels));
-    for (int y = 0; y < height; y++) rowLevel[size_t(y)] = uint8_t(imageLineLevel(y, height, levels));
+    // The factor of every column for each level a row can have: a coefficient's factor is that
+    // of the smaller of its row's and its column's level.
+    const size_t w = size_t(width);
+    std::vector<double> factorRows(size_t(approx + 1) * w);
+    for (int r = 0; r <= approx; r++)
+        for (int x = 0; x < width; x++)
+            factorRows[size_t(r) * w + size_t(x)] = factor[std::min(imageLineLevel(x, width, levels), r)];
+    auto rowFactors = [&](size_t y) {
+        return factorRows.data() + size_t(imageLineLevel(int(y), height, levels)) * w;
+    };
 
-    const size_t n = size_t(width) * height;
+    const size_t n = w * size_t(height);
     uint64_t nSymbols = std::min<uint64_t>(symbolCount, uint64_t(symbols.size()) * 4);
     uint64_t nValues = std::min<uint64_t>(valueCount, uint64_t(values.size()) * 8 / uint64_t(valueBits));
     auto symbol = [&](uint64_t i) { return (symbols[i >> 2] >> ((i & 3) * 2)) & 3; };
-    // o is the output index; x, y its column and row, kept along without dividing.
-    size_t o = 0, x = 0, y = 0;
-    const size_t w = size_t(width);
-    auto advance = [&](size_t count) {
-        o += count;
-        x += count;
-        while (x >= w) {
-            x -= w;
-            y++;
-        }
-    };
-    // Values are taken in order from a 64-bit window over the value stream. Symbols 0, 2 and 3
-    // take the same path without branching on the symbol (the values of a picture are
-    // unpredictable); only runs leave it.
-    const uint8_t* valueBytes = values.data();
-    const size_t valueSize = values.size();
-    size_t valuePos = 0;
-    uint64_t window = 0;
-    int windowBits = 0;
+    // Value j is read with one 8-byte load at its first byte; the copy has room for the load
+    // past the last value.
+    std::vector<uint8_t> padded(values.size() + 8, 0);
+    std::copy(values.begin(), values.end(), padded.begin());
     const uint32_t valueMask = (1u << valueBits) - 1;
-    auto nextValue = [&]() -> uint32_t {
-        if (windowBits < valueBits) {
-            while (windowBits <= 56 && valuePos < valueSize) {
-                window |= uint64_t(valueBytes[valuePos++]) << windowBits;
-                windowBits += 8;
-            }
-        }
-        uint32_t v = uint32_t(window) & valueMask;
-        window >>= valueBits;
-        windowBits -= valueBits;
-        return v;
+    auto valueAt = [&](uint64_t bit) {
+        const uint8_t* p = padded.data() + size_t(bit >> 3);
+        uint64_t word = 0;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&word, p, 8);
+        else
+            for (int k = 0; k < 8; k++) word |= uint64_t(p[k]) << (8 * k);
+        return uint32_t(word >> (bit & 7)) & valueMask;
     };
-    uint64_t i = 0, j = 0;
+    // o is the output index; x, y its column and row, kept along without dividing; f the
+    // factors of row y.
+    size_t o = 0, x = 0, y = 0;
+    const double* f = rowFactors(0);
+    uint64_t i = 0, j = 0, bit = 0;
     while (o < n && i < nSymbols) {
         unsigned s = symbol(i);
-        bool needsValue = s != 0;
-        if (needsValue && j >= nValues) break;
         if (s == 1) {
-            if (i + 1 >= nSymbols) break;
-            uint64_t run = (uint64_t(symbol(i + 1)) << valueBits) + nextValue() + 1;
+            if (j >= nValues || i + 1 >= nSymbols) break;
+            uint64_t run = (uint64_t(symbol(i + 1)) << valueBits) + valueAt(bit) + 1;
             size_t take = size_t(std::min<uint64_t>(run, n - o));
             std::fill(plane + o, plane + o + take, 0.0);
-            advance(take);
+            o += take;
+            x += take;
+            if (x >= w) {
+                y += x / w;
+                x %= w;
+                if (y < size_t(height)) f = rowFactors(y);
+            }
+            bit += unsigned(valueBits);
             i += 2;
             j++;
             continue;
         }
-        // v when s is 2, -v when s is 3, 0 when s is 0 (no value is taken then).
-        int32_t v = needsValue ? int32_t(nextValue()) : 0;
+        // Symbols 0, 2 and 3 take the same path without branching on the symbol (the symbols of
+        // a picture are unpredictable): v when s is 2, -v when s is 3, 0 when s is 0, which
+        // takes no value.
+        const unsigned takes = s >> 1;
+        if (j + takes > nValues) break;
+        int32_t v = int32_t(valueAt(bit)) & -int32_t(takes);
         int32_t negate = -int32_t(s == 3);
-        double f = factor[std::min(columnLevel[x], rowLevel[y])];
-        plane[o] = double((v ^ negate) - negate) * f;
+        plane[o] = double((v ^ negate) - negate) * f[x];
+        bit += takes * unsigned(valueBits);
+        j += takes;
         o++;
+        i++;
         if (++x == w) {
             x = 0;
-            y++;
+            if (++y < size_t(height)) f = rowFactors(y);
         }
-        i++;
-        j += needsValue;
     }
     std::fill(plane + o, plane + n, 0.0);  // what the streams leave is 0
 }

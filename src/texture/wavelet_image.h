@@ -48,6 +48,14 @@ inline int imageLineLevel(int pos, int size, int levels) {
 void imageDequantize(std::span<const int32_t> coefficients, std::span<const double> tables, int width, int height,
                      int levels, std::span<double> plane);
 
+// What the decoder keeps between calls: only the choice of vector width, made once from the
+// processor (tests switch it to compare both).
+struct WaveletDecoderState {
+    bool wideVectors = false;  // four doubles at a time (AVX2) in the inverse transform
+};
+WaveletDecoderState& waveletDecoderState();
+void waveletDecoderReset(WaveletDecoderState& state);  // back to what the processor offers
+
 // The inverse transform of the whole plane in place, coarsest level first; scratch is a second
 // plane of the same size.
 void imageInverseTransform(std::span<double> plane, std::span<double> scratch, int width, int height, int levels);

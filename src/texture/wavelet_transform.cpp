@@ -16,6 +16,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>  // two doubles at a time; part of every x86-64 processor
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>  // four doubles at a time where the processor has AVX2 (checked at run time)
+#define WAVELET_WIDE 1
+#define WAVELET_WIDE_CODE __attribute__((target("avx2")))
+#endif
 
 #include "texture/wavelet_image.h"
 
@@ -81,6 +86,62 @@ void innerRows(const double* s, const double* d, const double* sPrev, const doub
                   out1[x]);
 }
 
+#if WAVELET_WIDE
+// innerPair2 four lines at a time. AVX2 without FMA: every product and sum is rounded on its
+// own, as in the two-wide form.
+template <bool First, bool Last>
+WAVELET_WIDE_CODE inline void innerPair4(__m256d s, __m256d d, __m256d sPrev, __m256d dPrev, __m256d sPrev2,
+                                         __m256d sNext, __m256d dNext, __m256d sNext2, __m256d& o0, __m256d& o1) {
+    const __m256d c = _mm256_set1_pd(kC), zero = _mm256_setzero_pd();
+    __m256d noDetail = _mm256_cmp_pd(d, zero, _CMP_EQ_OQ);
+    __m256d smoothLow = _mm256_and_pd(_mm256_and_pd(noDetail, _mm256_cmp_pd(dPrev, zero, _CMP_EQ_OQ)),
+                                      _mm256_cmp_pd(s, sNext, _CMP_NEQ_UQ));
+    if (!Last) smoothLow = _mm256_and_pd(smoothLow, _mm256_cmp_pd(sNext, sNext2, _CMP_NEQ_UQ));
+    __m256d smoothHigh = _mm256_and_pd(_mm256_and_pd(noDetail, _mm256_cmp_pd(dNext, zero, _CMP_EQ_OQ)),
+                                       _mm256_cmp_pd(s, sPrev, _CMP_NEQ_UQ));
+    if (!First) smoothHigh = _mm256_and_pd(smoothHigh, _mm256_cmp_pd(sPrev, sPrev2, _CMP_NEQ_UQ));
+    __m256d s8 = _mm256_mul_pd(_mm256_set1_pd(0.8), s);
+    const __m256d w2 = _mm256_set1_pd(0.2);
+    __m256d low = _mm256_add_pd(s8, _mm256_mul_pd(w2, sPrev)), high = _mm256_add_pd(s8, _mm256_mul_pd(w2, sNext));
+    __m256d sum = _mm256_add_pd(s, d), difference = _mm256_sub_pd(s, d);
+    o0 = _mm256_mul_pd(c, _mm256_blendv_pd(sum, low, smoothLow));
+    o1 = _mm256_mul_pd(c, _mm256_blendv_pd(difference, high, smoothHigh));
+}
+
+template <bool First, bool Last>
+WAVELET_WIDE_CODE void innerRowsWide(const double* s, const double* d, const double* sPrev, const double* dPrev,
+                                     const double* sPrev2, const double* sNext, const double* dNext,
+                                     const double* sNext2, double* out0, double* out1, int W) {
+    int x = 0;
+    for (; x + 4 <= W; x += 4) {
+        __m256d o0, o1;
+        innerPair4<First, Last>(_mm256_loadu_pd(s + x), _mm256_loadu_pd(d + x), _mm256_loadu_pd(sPrev + x),
+                                _mm256_loadu_pd(dPrev + x), _mm256_loadu_pd(sPrev2 + x), _mm256_loadu_pd(sNext + x),
+                                _mm256_loadu_pd(dNext + x), _mm256_loadu_pd(sNext2 + x), o0, o1);
+        _mm256_storeu_pd(out0 + x, o0);
+        _mm256_storeu_pd(out1 + x, o1);
+    }
+    innerRows<First, Last>(s + x, d + x, sPrev + x, dPrev + x, sPrev2 + x, sNext + x, dNext + x, sNext2 + x, out0 + x,
+                           out1 + x, W - x);
+}
+
+// Pairs j .. jEnd-1 of a horizontal line (all with their neighbours), four at a time; returns
+// the first pair not done.
+WAVELET_WIDE_CODE int horizontalWide(const double* s, const double* d, double* out, int j, int jEnd) {
+    for (; j + 4 <= jEnd; j += 4) {
+        __m256d o0, o1;
+        innerPair4<false, false>(_mm256_loadu_pd(s + j), _mm256_loadu_pd(d + j), _mm256_loadu_pd(s + j - 1),
+                                 _mm256_loadu_pd(d + j - 1), _mm256_loadu_pd(s + j - 2), _mm256_loadu_pd(s + j + 1),
+                                 _mm256_loadu_pd(d + j + 1), _mm256_loadu_pd(s + j + 2), o0, o1);
+        // (o0[0], o1[0], o0[2], o1[2]) and (o0[1], o1[1], o0[3], o1[3]) into output order.
+        __m256d even = _mm256_unpacklo_pd(o0, o1), odd = _mm256_unpackhi_pd(o0, o1);
+        _mm256_storeu_pd(out + 2 * j, _mm256_permute2f128_pd(even, odd, 0x20));
+        _mm256_storeu_pd(out + 2 * j + 4, _mm256_permute2f128_pd(even, odd, 0x31));
+    }
+    return j;
+}
+#endif
+
 void horizontalLine(const double* row, double* out, int W);
 
 // Row pair j of one level over the top-left W x H region of plane: the vertical pass gives rows
@@ -106,6 +167,11 @@ void inversePair(const double* plane, double* rows, size_t stride, int W, int H,
         const double* sNext2 = last ? sNext : sRow(j + 2);
         auto rowsWith = first ? (last ? innerRows<true, true> : innerRows<true, false>)
                               : (last ? innerRows<false, true> : innerRows<false, false>);
+#if WAVELET_WIDE
+        if (waveletDecoderState().wideVectors)
+            rowsWith = first ? (last ? innerRowsWide<true, true> : innerRowsWide<true, false>)
+                             : (last ? innerRowsWide<false, true> : innerRowsWide<false, false>);
+#endif
         rowsWith(s, d, sPrev, dRow(j - 1), sPrev2, sNext, dRow(j + 1), sNext2, rows0, rows1, W);
     }
     horizontalLine(rows0, out0, W);
@@ -129,6 +195,9 @@ void horizontalLine(const double* row, double* out, int W) {
     };
     int j = 0;
     for (; j < half && j < 2; j++) scalarPair(j);
+#if WAVELET_WIDE
+    if (waveletDecoderState().wideVectors) j = horizontalWide(s, d, out, j, half - 2);
+#endif
 #if defined(__SSE2__)
     // Pairs 2 .. half-3 have all their neighbours: two pairs at a time, outputs interleaved.
     for (; j + 2 <= half - 2; j += 2) {
@@ -144,6 +213,23 @@ void horizontalLine(const double* row, double* out, int W) {
 }
 
 }  // namespace
+
+WaveletDecoderState& waveletDecoderState() {
+    static WaveletDecoderState state = [] {
+        WaveletDecoderState fresh;
+        waveletDecoderReset(fresh);
+        return fresh;
+    }();
+    return state;
+}
+
+void waveletDecoderReset(WaveletDecoderState& state) {
+#if WAVELET_WIDE
+    state.wideVectors = __builtin_cpu_supports("avx2");
+#else
+    state.wideVectors = false;
+#endif
+}
 
 void imagePairRule(const double* s, const double* d, ptrdiff_t step, int j, int half, double& o0, double& o1) {
     double sj = s[j * step], dj = d[j * step];
