@@ -123,9 +123,9 @@ void imageDequantize(std::span<const int32_t> coefficients, std::span<const doub
 
 // imageExpandCoefficients and imageDequantize in one walk: zeros are written as runs, each other
 // coefficient is multiplied by the factor of its level as it is placed.
-static void expandDequantized(std::span<const uint8_t> symbols, uint32_t symbolCount, std::span<const uint8_t> values,
-                              uint32_t valueCount, int valueBits, std::span<const double> tables, int width,
-                              int height, int levels, double* plane) {
+[[gnu::noinline]] static void expandDequantized(std::span<const uint8_t> symbols, uint32_t symbolCount, std::span<const uint8_t> values,
+                                               uint32_t valueCount, int valueBits, std::span<const double> tables,
+                                               int width, int height, int levels, double* plane) {
     const int approx = levels + 1;
     double factor[WAVELET_MAX_LEVELS + 2];
     for (int k = 0; k <= approx; k++) factor[k] = tables[k] != 0 ? 1.0 / tables[k] : 0.0;
@@ -158,48 +158,70 @@ static void expandDequantized(std::span<const uint8_t> symbols, uint32_t symbolC
             for (int k = 0; k < 8; k++) word |= uint64_t(p[k]) << (8 * k);
         return uint32_t(word >> (bit & 7)) & valueMask;
     };
-    // o is the output index; x, y its column and row, kept along without dividing; f the
-    // factors of row y.
-    size_t o = 0, x = 0, y = 0;
+    // out walks the plane and f the factors of its row; rowEnd is where the row ends.
+    double* out = plane;
+    double* const end = plane + n;
+    double* rowEnd = plane + w;
     const double* f = rowFactors(0);
-    uint64_t i = 0, j = 0, bit = 0;
-    while (o < n && i < nSymbols) {
-        unsigned s = symbol(i);
-        if (s == 1) {
-            if (j >= nValues || i + 1 >= nSymbols) break;
-            uint64_t run = (uint64_t(symbol(i + 1)) << valueBits) + valueAt(bit) + 1;
-            size_t take = size_t(std::min<uint64_t>(run, n - o));
-            std::fill(plane + o, plane + o + take, 0.0);
-            o += take;
-            x += take;
-            if (x >= w) {
-                y += x / w;
-                x %= w;
-                if (y < size_t(height)) f = rowFactors(y);
-            }
-            bit += unsigned(valueBits);
-            i += 2;
-            j++;
-            continue;
-        }
-        // Symbols 0, 2 and 3 take the same path without branching on the symbol (the symbols of
-        // a picture are unpredictable): v when s is 2, -v when s is 3, 0 when s is 0, which
-        // takes no value.
+    auto startRow = [&] {
+        size_t y = size_t(out - plane) / w;
+        rowEnd = plane + (y + 1) * w;
+        if (y < size_t(height)) f = rowFactors(y) + (size_t(out - plane) - y * w);
+    };
+    uint64_t i = 0, valuesLeft = nValues, bit = 0;
+    const unsigned step = unsigned(valueBits);
+    // One coefficient of symbol s (0, 2 or 3) at out[k] with factor f[k]. Symbols 0, 2 and 3
+    // take the same path without branching on the symbol (the symbols of a picture are
+    // unpredictable): v when s is 2, -v when s is 3, 0 when s is 0, which takes no value.
+    auto place = [&](unsigned s, size_t k) {
         const unsigned takes = s >> 1;
-        if (j + takes > nValues) break;
         int32_t v = int32_t(valueAt(bit)) & -int32_t(takes);
         int32_t negate = -int32_t(s == 3);
-        plane[o] = double((v ^ negate) - negate) * f[x];
-        bit += takes * unsigned(valueBits);
-        j += takes;
-        o++;
-        i++;
-        if (++x == w) {
-            x = 0;
-            if (++y < size_t(height)) f = rowFactors(y);
+        out[k] = double((v ^ negate) - negate) * f[k];
+        bit += takes * step;
+        return takes;
+    };
+    while (out < end && i < nSymbols) {
+        // Eight symbols at a time where none of them starts a run and they fit in the row, the
+        // symbol stream and the values left.
+        if (i + 8 <= nSymbols && out + 8 <= rowEnd && valuesLeft >= 8) {
+            uint32_t eight = uint32_t(symbols[i >> 2]) | uint32_t(symbols[(i >> 2) + 1]) << 8;
+            if ((i & 3) != 0) eight = (eight | uint32_t(symbols[(i >> 2) + 2]) << 16) >> ((i & 3) * 2);
+            eight &= 0xFFFF;
+            const uint32_t runStarts = eight & ~(eight >> 1) & 0x5555;
+            if (runStarts == 0) {
+                unsigned taken = 0;
+                for (unsigned k = 0; k < 8; k++) taken += place((eight >> (2 * k)) & 3, k);
+                valuesLeft -= taken;
+                out += 8;
+                f += 8;
+                i += 8;
+                if (out == rowEnd) startRow();
+                continue;
+            }
         }
+        unsigned s = symbol(i);
+        if (s == 1) {
+            if (valuesLeft == 0 || i + 1 >= nSymbols) break;
+            uint64_t run = (uint64_t(symbol(i + 1)) << valueBits) + valueAt(bit) + 1;
+            size_t take = size_t(std::min<uint64_t>(run, uint64_t(end - out)));
+            std::fill(out, out + take, 0.0);
+            out += take;
+            f += take;
+            if (out >= rowEnd) startRow();
+            bit += step;
+            i += 2;
+            valuesLeft--;
+            continue;
+        }
+        if ((s >> 1) > valuesLeft) break;
+        valuesLeft -= place(s, 0);
+        out++;
+        f++;
+        i++;
+        if (out == rowEnd) startRow();
     }
-    std::fill(plane + o, plane + n, 0.0);  // what the streams leave is 0
+    std::fill(out, end, 0.0);  // what the streams leave is 0
 }
 
 static void samplesToBytes(const double* samples, uint8_t* bytes, size_t n) {
