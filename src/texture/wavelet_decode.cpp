@@ -13,6 +13,7 @@
 #endif
 
 #include "pack/byte_reader.h"
+#include "texture/wavelet_wide.h"
 
 WaveletHeader imageReadHeader(std::span<const uint8_t> bytes) {
     ByteReader in(bytes);
@@ -228,9 +229,40 @@ static void samplesToBytes(const double* samples, uint8_t* bytes, size_t n) {
     for (size_t i = 0; i < n; i++) bytes[i] = imageSampleToByte(samples[i]);
 }
 
+#if WAVELET_WIDE
+// Four samples to bytes in the low bytes of four words: clamp, then round by the shift.
+WAVELET_WIDE_CODE static inline __m128i samplesToBytesWide(__m256d v) {
+    const __m256d shift = _mm256_set1_pd(6755399441055744.0);
+    v = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+    return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(v, shift), shift));
+}
+
+// samplesToColour four pixels at a time, for the first n rounded down to a multiple of 4;
+// returns how many pixels it did.
+WAVELET_WIDE_CODE static size_t samplesToColourWide(const double* Y, const double* U, const double* V, uint8_t* pixels,
+                                                    size_t n) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m256d y = _mm256_loadu_pd(Y + i), u = _mm256_loadu_pd(U + i), v = _mm256_loadu_pd(V + i);
+        __m256d r = _mm256_add_pd(y, _mm256_mul_pd(_mm256_set1_pd(1.140251), v));
+        __m256d b = _mm256_add_pd(y, _mm256_mul_pd(_mm256_set1_pd(2.028398), u));
+        __m256d g = _mm256_mul_pd(
+            _mm256_sub_pd(_mm256_sub_pd(y, _mm256_mul_pd(_mm256_set1_pd(0.3), r)), _mm256_mul_pd(_mm256_set1_pd(0.11), b)),
+            _mm256_set1_pd(1.694915));
+        __m128i words = _mm_or_si128(_mm_or_si128(samplesToBytesWide(b), _mm_slli_epi32(samplesToBytesWide(g), 8)),
+                                     _mm_slli_epi32(samplesToBytesWide(r), 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i * 4), words);
+    }
+    return i;
+}
+#endif
+
 // n pixels from luma and colour differences: bytes blue, green, red, 0.
 static void samplesToColour(const double* Y, const double* U, const double* V, uint8_t* pixels, size_t n) {
     size_t i = 0;
+#if WAVELET_WIDE
+    if (waveletDecoderState().wideVectors) i = samplesToColourWide(Y, U, V, pixels, n);
+#endif
 #if defined(__SSE2__)
     // Two pixels at a time; clamping with max and min then rounding by the 1.5 * 2^52 shift is
     // the scalar rule (max gives 0 for NaN, as the scalar test does).

@@ -16,13 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>  // two doubles at a time; part of every x86-64 processor
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>  // four doubles at a time where the processor has AVX2 (checked at run time)
-#define WAVELET_WIDE 1
-#define WAVELET_WIDE_CODE __attribute__((target("avx2")))
-#endif
 
 #include "texture/wavelet_image.h"
+#include "texture/wavelet_wide.h"
 
 namespace {
 
@@ -87,8 +83,7 @@ void innerRows(const double* s, const double* d, const double* sPrev, const doub
 }
 
 #if WAVELET_WIDE
-// innerPair2 four lines at a time. AVX2 without FMA: every product and sum is rounded on its
-// own, as in the two-wide form.
+// innerPair2 four lines at a time.
 template <bool First, bool Last>
 WAVELET_WIDE_CODE inline void innerPair4(__m256d s, __m256d d, __m256d sPrev, __m256d dPrev, __m256d sPrev2,
                                          __m256d sNext, __m256d dNext, __m256d sNext2, __m256d& o0, __m256d& o1) {
