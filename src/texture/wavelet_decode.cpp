@@ -124,9 +124,11 @@ void imageDequantize(std::span<const int32_t> coefficients, std::span<const doub
 
 // imageExpandCoefficients and imageDequantize in one walk: zeros are written as runs, each other
 // coefficient is multiplied by the factor of its level as it is placed.
-[[gnu::noinline]] static void expandDequantized(std::span<const uint8_t> symbols, uint32_t symbolCount, std::span<const uint8_t> values,
-                                               uint32_t valueCount, int valueBits, std::span<const double> tables,
-                                               int width, int height, int levels, double* plane) {
+// Kept out of line: inlined into imageDecode, its hot loop runs short of registers.
+[[gnu::noinline]] static void expandDequantized(std::span<const uint8_t> symbols, uint32_t symbolCount,
+                                               std::span<const uint8_t> values, uint32_t valueCount, int valueBits,
+                                               std::span<const double> tables, int width, int height, int levels,
+                                               double* plane) {
     const int approx = levels + 1;
     double factor[WAVELET_MAX_LEVELS + 2];
     for (int k = 0; k <= approx; k++) factor[k] = tables[k] != 0 ? 1.0 / tables[k] : 0.0;
@@ -208,8 +210,10 @@ void imageDequantize(std::span<const int32_t> coefficients, std::span<const doub
             size_t take = size_t(std::min<uint64_t>(run, uint64_t(end - out)));
             std::fill(out, out + take, 0.0);
             out += take;
-            f += take;
-            if (out >= rowEnd) startRow();
+            if (out >= rowEnd)
+                startRow();
+            else
+                f += take;
             bit += step;
             i += 2;
             valuesLeft--;
@@ -246,9 +250,8 @@ WAVELET_WIDE_CODE static size_t samplesToColourWide(const double* Y, const doubl
         __m256d y = _mm256_loadu_pd(Y + i), u = _mm256_loadu_pd(U + i), v = _mm256_loadu_pd(V + i);
         __m256d r = _mm256_add_pd(y, _mm256_mul_pd(_mm256_set1_pd(1.140251), v));
         __m256d b = _mm256_add_pd(y, _mm256_mul_pd(_mm256_set1_pd(2.028398), u));
-        __m256d g = _mm256_mul_pd(
-            _mm256_sub_pd(_mm256_sub_pd(y, _mm256_mul_pd(_mm256_set1_pd(0.3), r)), _mm256_mul_pd(_mm256_set1_pd(0.11), b)),
-            _mm256_set1_pd(1.694915));
+        __m256d yr = _mm256_sub_pd(y, _mm256_mul_pd(_mm256_set1_pd(0.3), r));
+        __m256d g = _mm256_mul_pd(_mm256_sub_pd(yr, _mm256_mul_pd(_mm256_set1_pd(0.11), b)), _mm256_set1_pd(1.694915));
         __m128i words = _mm_or_si128(_mm_or_si128(samplesToBytesWide(b), _mm_slli_epi32(samplesToBytesWide(g), 8)),
                                      _mm_slli_epi32(samplesToBytesWide(r), 16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i * 4), words);

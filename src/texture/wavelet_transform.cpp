@@ -197,9 +197,9 @@ void horizontalLine(const double* row, double* out, int W) {
     // Pairs 2 .. half-3 have all their neighbours: two pairs at a time, outputs interleaved.
     for (; j + 2 <= half - 2; j += 2) {
         __m128d o0, o1;
-        innerPair2<false, false>(_mm_loadu_pd(s + j), _mm_loadu_pd(d + j), _mm_loadu_pd(s + j - 1), _mm_loadu_pd(d + j - 1),
-                   _mm_loadu_pd(s + j - 2), _mm_loadu_pd(s + j + 1), _mm_loadu_pd(d + j + 1), _mm_loadu_pd(s + j + 2),
-                   o0, o1);
+        innerPair2<false, false>(_mm_loadu_pd(s + j), _mm_loadu_pd(d + j), _mm_loadu_pd(s + j - 1),
+                                 _mm_loadu_pd(d + j - 1), _mm_loadu_pd(s + j - 2), _mm_loadu_pd(s + j + 1),
+                                 _mm_loadu_pd(d + j + 1), _mm_loadu_pd(s + j + 2), o0, o1);
         _mm_storeu_pd(out + 2 * j, _mm_unpacklo_pd(o0, o1));
         _mm_storeu_pd(out + 2 * j + 2, _mm_unpackhi_pd(o0, o1));
     }

@@ -319,13 +319,15 @@ TEST(WaveletDecode, FastPathsMatchTheRulesOnManyRandomPictures) {
         for (int c = 0; c < channels; c++) {
             WaveletChannelStreams st;
             st.valueBits = int(3 + rng() % 6);
-            for (int k = 0; k < levels + 2; k++) st.tables.push_back(k == 0 && picture % 7 == 0 ? 0.0 : 0.3 + 0.1 * (rng() % 20));
+            for (int k = 0; k < levels + 2; k++)
+                st.tables.push_back(k == 0 && picture % 7 == 0 ? 0.0 : 0.3 + 0.1 * (rng() % 20));
             auto coeff = randomCoefficients(w, h, rng());
             for (auto& v : coeff) v = std::clamp(v, -(1 << st.valueBits) + 1, (1 << st.valueBits) - 1);
             // Stretches of zeros longer than 3 go out as runs (high part, then low part).
             for (size_t i = 0; i < coeff.size();) {
                 size_t zeros = 0;
-                while (i + zeros < coeff.size() && coeff[i + zeros] == 0 && zeros < (size_t(4) << st.valueBits)) zeros++;
+                const size_t longest = size_t(4) << st.valueBits;
+                while (i + zeros < coeff.size() && coeff[i + zeros] == 0 && zeros < longest) zeros++;
                 if (zeros > 3) {
                     st.symbols.push_back(1);
                     st.symbols.push_back(uint8_t((zeros - 1) >> st.valueBits));
