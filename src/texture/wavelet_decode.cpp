@@ -3,6 +3,8 @@
 #include "texture/wavelet_image.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <memory>
 
@@ -11,6 +13,7 @@
 #endif
 
 #include "pack/byte_reader.h"
+#include "texture/wavelet_wide.h"
 
 WaveletHeader imageReadHeader(std::span<const uint8_t> bytes) {
     ByteReader in(bytes);
@@ -121,123 +124,148 @@ void imageDequantize(std::span<const int32_t> coefficients, std::span<const doub
 
 // imageExpandCoefficients and imageDequantize in one walk: zeros are written as runs, each other
 // coefficient is multiplied by the factor of its level as it is placed.
-static void expandDequantized(std::span<const uint8_t> symbols, uint32_t symbolCount, std::span<const uint8_t> values,
-                              uint32_t valueCount, int valueBits, std::span<const double> tables, int width,
-                              int height, int levels, double* plane) {
+// Kept out of line: inlined into imageDecode, its hot loop runs short of registers.
+[[gnu::noinline]] static void expandDequantized(std::span<const uint8_t> symbols, uint32_t symbolCount,
+                                               std::span<const uint8_t> values, uint32_t valueCount, int valueBits,
+                                               std::span<const double> tables, int width, int height, int levels,
+                                               double* plane) {
     const int approx = levels + 1;
     double factor[WAVELET_MAX_LEVELS + 2];
     for (int k = 0; k <= approx; k++) factor[k] = tables[k] != 0 ? 1.0 / tables[k] : 0.0;
-    std::vector<uint8_t> columnLevel(static_cast<size_t>(width)), rowLevel(static_cast<size_t>(height));
-    for (int x = 0; x < width; x++) columnLevel[size_t(x)] = uint8_t(imageLineLevel(x, width, levels));
-    for (int y = 0; y < height; y++) rowLevel[size_t(y)] = uint8_t(imageLineLevel(y, height, levels));
+    // The factor of every column for each level a row can have: a coefficient's factor is that
+    // of the smaller of its row's and its column's level.
+    const size_t w = size_t(width);
+    std::vector<double> factorRows(size_t(approx + 1) * w);
+    for (int r = 0; r <= approx; r++)
+        for (int x = 0; x < width; x++)
+            factorRows[size_t(r) * w + size_t(x)] = factor[std::min(imageLineLevel(x, width, levels), r)];
+    auto rowFactors = [&](size_t y) {
+        return factorRows.data() + size_t(imageLineLevel(int(y), height, levels)) * w;
+    };
 
-    const size_t n = size_t(width) * height;
+    const size_t n = w * size_t(height);
     uint64_t nSymbols = std::min<uint64_t>(symbolCount, uint64_t(symbols.size()) * 4);
     uint64_t nValues = std::min<uint64_t>(valueCount, uint64_t(values.size()) * 8 / uint64_t(valueBits));
     auto symbol = [&](uint64_t i) { return (symbols[i >> 2] >> ((i & 3) * 2)) & 3; };
-    // o is the output index; x, y its column and row, kept along without dividing.
-    size_t o = 0, x = 0, y = 0;
-    const size_t w = size_t(width);
-    auto advance = [&](size_t count) {
-        o += count;
-        x += count;
-        while (x >= w) {
-            x -= w;
-            y++;
-        }
-    };
-    // Values are taken in order from a 64-bit window over the value stream. Symbols 0, 2 and 3
-    // take the same path without branching on the symbol (the values of a picture are
-    // unpredictable); only runs leave it.
-    const uint8_t* valueBytes = values.data();
-    const size_t valueSize = values.size();
-    size_t valuePos = 0;
-    uint64_t window = 0;
-    int windowBits = 0;
+    // Value j is read with one 8-byte load at its first byte; the copy has room for the load
+    // past the last value.
+    std::vector<uint8_t> padded(values.size() + 8, 0);
+    std::copy(values.begin(), values.end(), padded.begin());
     const uint32_t valueMask = (1u << valueBits) - 1;
-    auto nextValue = [&]() -> uint32_t {
-        if (windowBits < valueBits) {
-            while (windowBits <= 56 && valuePos < valueSize) {
-                window |= uint64_t(valueBytes[valuePos++]) << windowBits;
-                windowBits += 8;
+    auto valueAt = [&](uint64_t bit) {
+        const uint8_t* p = padded.data() + size_t(bit >> 3);
+        uint64_t word = 0;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&word, p, 8);
+        else
+            for (int k = 0; k < 8; k++) word |= uint64_t(p[k]) << (8 * k);
+        return uint32_t(word >> (bit & 7)) & valueMask;
+    };
+    // out walks the plane and f the factors of its row; rowEnd is where the row ends.
+    double* out = plane;
+    double* const end = plane + n;
+    double* rowEnd = plane + w;
+    const double* f = rowFactors(0);
+    auto startRow = [&] {
+        size_t y = size_t(out - plane) / w;
+        rowEnd = plane + (y + 1) * w;
+        if (y < size_t(height)) f = rowFactors(y) + (size_t(out - plane) - y * w);
+    };
+    uint64_t i = 0, valuesLeft = nValues, bit = 0;
+    const unsigned step = unsigned(valueBits);
+    // One coefficient of symbol s (0, 2 or 3) at out[k] with factor f[k]. Symbols 0, 2 and 3
+    // take the same path without branching on the symbol (the symbols of a picture are
+    // unpredictable): v when s is 2, -v when s is 3, 0 when s is 0, which takes no value.
+    auto place = [&](unsigned s, size_t k) {
+        const unsigned takes = s >> 1;
+        int32_t v = int32_t(valueAt(bit)) & -int32_t(takes);
+        int32_t negate = -int32_t(s == 3);
+        out[k] = double((v ^ negate) - negate) * f[k];
+        bit += takes * step;
+        return takes;
+    };
+    while (out < end && i < nSymbols) {
+        // Eight symbols at a time where none of them starts a run and they fit in the row, the
+        // symbol stream and the values left.
+        if (i + 8 <= nSymbols && out + 8 <= rowEnd && valuesLeft >= 8) {
+            uint32_t eight = uint32_t(symbols[i >> 2]) | uint32_t(symbols[(i >> 2) + 1]) << 8;
+            if ((i & 3) != 0) eight = (eight | uint32_t(symbols[(i >> 2) + 2]) << 16) >> ((i & 3) * 2);
+            eight &= 0xFFFF;
+            const uint32_t runStarts = eight & ~(eight >> 1) & 0x5555;
+            if (runStarts == 0) {
+                unsigned taken = 0;
+                for (unsigned k = 0; k < 8; k++) taken += place((eight >> (2 * k)) & 3, k);
+                valuesLeft -= taken;
+                out += 8;
+                f += 8;
+                i += 8;
+                if (out == rowEnd) startRow();
+                continue;
             }
         }
-        uint32_t v = uint32_t(window) & valueMask;
-        window >>= valueBits;
-        windowBits -= valueBits;
-        return v;
-    };
-    uint64_t i = 0, j = 0;
-    while (o < n && i < nSymbols) {
         unsigned s = symbol(i);
-        bool needsValue = s != 0;
-        if (needsValue && j >= nValues) break;
         if (s == 1) {
-            if (i + 1 >= nSymbols) break;
-            uint64_t run = (uint64_t(symbol(i + 1)) << valueBits) + nextValue() + 1;
-            size_t take = size_t(std::min<uint64_t>(run, n - o));
-            std::fill(plane + o, plane + o + take, 0.0);
-            advance(take);
+            if (valuesLeft == 0 || i + 1 >= nSymbols) break;
+            uint64_t run = (uint64_t(symbol(i + 1)) << valueBits) + valueAt(bit) + 1;
+            size_t take = size_t(std::min<uint64_t>(run, uint64_t(end - out)));
+            std::fill(out, out + take, 0.0);
+            out += take;
+            if (out >= rowEnd)
+                startRow();
+            else
+                f += take;
+            bit += step;
             i += 2;
-            j++;
+            valuesLeft--;
             continue;
         }
-        // v when s is 2, -v when s is 3, 0 when s is 0 (no value is taken then).
-        int32_t v = needsValue ? int32_t(nextValue()) : 0;
-        int32_t negate = -int32_t(s == 3);
-        double f = factor[std::min(columnLevel[x], rowLevel[y])];
-        plane[o] = double((v ^ negate) - negate) * f;
-        o++;
-        if (++x == w) {
-            x = 0;
-            y++;
-        }
+        if ((s >> 1) > valuesLeft) break;
+        valuesLeft -= place(s, 0);
+        out++;
+        f++;
         i++;
-        j += needsValue;
+        if (out == rowEnd) startRow();
     }
-    std::fill(plane + o, plane + n, 0.0);  // what the streams leave is 0
+    std::fill(out, end, 0.0);  // what the streams leave is 0
 }
 
-// Tables of all channels come first, then each channel's symbol and value streams.
-std::string imageDecode(std::span<const uint8_t> bytes, std::vector<uint8_t>& pixels, WaveletHeader& header) {
-    header = imageReadHeader(bytes);
-    std::string problem = imageCheck(header, bytes.size());
-    if (!problem.empty()) return problem;
-    const int channels = imageChannels(header);
-    const int w = header.width, h = header.height, levels = header.levels;
-    const size_t n = size_t(w) * h;
+static void samplesToBytes(const double* samples, uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; i++) bytes[i] = imageSampleToByte(samples[i]);
+}
 
-    ByteReader in(bytes);
-    in.skip(WAVELET_HEADER_BYTES);
-    std::vector<double> tables(size_t(channels) * (levels + 2));
-    for (double& q : tables) q = in.f64();
+#if WAVELET_WIDE
+// Four samples to bytes in the low bytes of four words: clamp, then round by the shift.
+WAVELET_WIDE_CODE static inline __m128i samplesToBytesWide(__m256d v) {
+    const __m256d shift = _mm256_set1_pd(6755399441055744.0);
+    v = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+    return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(v, shift), shift));
+}
 
-    // Every entry is written before it is read, so the buffers are not cleared first. The
-    // working plane is shared; each channel's result has a plane of its own.
-    std::unique_ptr<double[]> workBuffer(new double[n]), resultBuffer(new double[n * channels]);
-    std::span<double> work(workBuffer.get(), n);
-    for (int c = 0; c < channels; c++) {
-        size_t nSym = size_t(symbolBytes(header.symbolCount[c]));
-        size_t nVal = size_t(valueBytes(header.valueCount[c], header.valueBits[c]));
-        auto symbols = bytes.subspan(in.pos, nSym);
-        auto values = bytes.subspan(in.pos + nSym, nVal);
-        in.skip(nSym + nVal);
-        expandDequantized(symbols, header.symbolCount[c], values, header.valueCount[c], header.valueBits[c],
-                          std::span(tables).subspan(size_t(c) * (levels + 2), levels + 2), w, h, levels, work.data());
-        imageInverseTransformInto(work, std::span(resultBuffer.get() + n * c, n), w, h, levels);
-    }
-    const double* planes = resultBuffer.get();
-
-    if (channels == 1) {
-        pixels.resize(n);
-        for (size_t i = 0; i < n; i++) pixels[i] = imageSampleToByte(planes[i]);
-        return {};
-    }
-    pixels.resize(n * 4);
-    const double* Y = planes;
-    const double* U = Y + n;
-    const double* V = U + n;
+// samplesToColour four pixels at a time, for the first n rounded down to a multiple of 4;
+// returns how many pixels it did.
+WAVELET_WIDE_CODE static size_t samplesToColourWide(const double* Y, const double* U, const double* V, uint8_t* pixels,
+                                                    size_t n) {
     size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m256d y = _mm256_loadu_pd(Y + i), u = _mm256_loadu_pd(U + i), v = _mm256_loadu_pd(V + i);
+        __m256d r = _mm256_add_pd(y, _mm256_mul_pd(_mm256_set1_pd(1.140251), v));
+        __m256d b = _mm256_add_pd(y, _mm256_mul_pd(_mm256_set1_pd(2.028398), u));
+        __m256d yr = _mm256_sub_pd(y, _mm256_mul_pd(_mm256_set1_pd(0.3), r));
+        __m256d g = _mm256_mul_pd(_mm256_sub_pd(yr, _mm256_mul_pd(_mm256_set1_pd(0.11), b)), _mm256_set1_pd(1.694915));
+        __m128i words = _mm_or_si128(_mm_or_si128(samplesToBytesWide(b), _mm_slli_epi32(samplesToBytesWide(g), 8)),
+                                     _mm_slli_epi32(samplesToBytesWide(r), 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i * 4), words);
+    }
+    return i;
+}
+#endif
+
+// n pixels from luma and colour differences: bytes blue, green, red, 0.
+static void samplesToColour(const double* Y, const double* U, const double* V, uint8_t* pixels, size_t n) {
+    size_t i = 0;
+#if WAVELET_WIDE
+    if (waveletDecoderState().wideVectors) i = samplesToColourWide(Y, U, V, pixels, n);
+#endif
 #if defined(__SSE2__)
     // Two pixels at a time; clamping with max and min then rounding by the 1.5 * 2^52 shift is
     // the scalar rule (max gives 0 for NaN, as the scalar test does).
@@ -255,18 +283,66 @@ std::string imageDecode(std::span<const uint8_t> bytes, std::vector<uint8_t>& pi
         __m128i bi = toBytes(b), gi = toBytes(g), ri = toBytes(r);
         // Lanes 0 and 1 of each hold the two pixels' values; build B G R 0 words.
         __m128i words = _mm_or_si128(_mm_or_si128(bi, _mm_slli_epi32(gi, 8)), _mm_slli_epi32(ri, 16));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&pixels[i * 4]), words);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + i * 4), words);
     }
 #endif
     for (; i < n; i++) {
         double r = Y[i] + 1.140251 * V[i];
         double b = Y[i] + 2.028398 * U[i];
         double g = (Y[i] - 0.3 * r - 0.11 * b) * 1.694915;
-        uint8_t* p = &pixels[i * 4];
+        uint8_t* p = pixels + i * 4;
         p[0] = imageSampleToByte(b);
         p[1] = imageSampleToByte(g);
         p[2] = imageSampleToByte(r);
         p[3] = 0;
+    }
+}
+
+// Tables of all channels come first, then each channel's symbol and value streams.
+std::string imageDecode(std::span<const uint8_t> bytes, std::vector<uint8_t>& pixels, WaveletHeader& header) {
+    header = imageReadHeader(bytes);
+    std::string problem = imageCheck(header, bytes.size());
+    if (!problem.empty()) return problem;
+    const int channels = imageChannels(header);
+    const int w = header.width, h = header.height, levels = header.levels;
+    const size_t n = size_t(w) * h;
+
+    ByteReader in(bytes);
+    in.skip(WAVELET_HEADER_BYTES);
+    std::vector<double> tables(size_t(channels) * (levels + 2));
+    for (double& q : tables) q = in.f64();
+
+    // Every entry is written before it is read, so the buffers are not cleared first. Each
+    // channel has a plane of its own; the coarser levels are reconstructed channel by channel,
+    // then the finest level of all channels a row pair at a time, turned into pixels at once.
+    std::unique_ptr<double[]> planeBuffer(new double[n * channels]), scratch(new double[n / 2]);
+    for (int c = 0; c < channels; c++) {
+        size_t nSym = size_t(symbolBytes(header.symbolCount[c]));
+        size_t nVal = size_t(valueBytes(header.valueCount[c], header.valueBits[c]));
+        auto symbols = bytes.subspan(in.pos, nSym);
+        auto values = bytes.subspan(in.pos + nSym, nVal);
+        in.skip(nSym + nVal);
+        double* plane = planeBuffer.get() + n * c;
+        expandDequantized(symbols, header.symbolCount[c], values, header.valueCount[c], header.valueBits[c],
+                          std::span(tables).subspan(size_t(c) * (levels + 2), levels + 2), w, h, levels, plane);
+        imageInverseCoarseLevels(std::span(plane, n), std::span(scratch.get(), n / 2), w, h, levels);
+    }
+
+    pixels.resize(channels == 1 ? n : n * 4);
+    // Per channel two result rows; the working rows of the pair come after them.
+    std::vector<double> rowBuffer(size_t(2 * channels + 2) * w);
+    double* work = rowBuffer.data() + size_t(2 * channels) * w;
+    for (int j = 0; j < h / 2; j++) {
+        for (int c = 0; c < channels; c++) {
+            double* out = rowBuffer.data() + size_t(2 * c) * w;
+            imageInverseFinestPair(planeBuffer.get() + n * c, work, w, h, j, out, out + w);
+        }
+        const size_t first = size_t(2 * j) * w, count = size_t(2) * w;
+        if (channels == 1)
+            samplesToBytes(rowBuffer.data(), pixels.data() + first, count);
+        else
+            samplesToColour(rowBuffer.data(), rowBuffer.data() + 2 * w, rowBuffer.data() + 4 * w,
+                            pixels.data() + first * 4, count);
     }
     return {};
 }

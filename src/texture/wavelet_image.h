@@ -48,6 +48,14 @@ inline int imageLineLevel(int pos, int size, int levels) {
 void imageDequantize(std::span<const int32_t> coefficients, std::span<const double> tables, int width, int height,
                      int levels, std::span<double> plane);
 
+// What the decoder keeps between calls: only the choice of vector width, made once from the
+// processor (tests switch it to compare both).
+struct WaveletDecoderState {
+    bool wideVectors = false;  // four doubles at a time (AVX2) in the inverse transform
+};
+WaveletDecoderState& waveletDecoderState();
+void waveletDecoderReset(WaveletDecoderState& state);  // back to what the processor offers
+
 // The inverse transform of the whole plane in place, coarsest level first; scratch is a second
 // plane of the same size.
 void imageInverseTransform(std::span<double> plane, std::span<double> scratch, int width, int height, int levels);
@@ -56,6 +64,13 @@ void imageInverseTransform(std::span<double> plane, std::span<double> scratch, i
 void imagePairRule(const double* s, const double* d, ptrdiff_t step, int j, int half, double& o0, double& o1);
 // The same with the result in out; plane is used as working space and left changed.
 void imageInverseTransformInto(std::span<double> plane, std::span<double> out, int width, int height, int levels);
+// The transform in two steps, so that the finest level can be turned into pixels a row pair at a
+// time: all levels but the finest, in place (scratch holds at least height / 2 rows of width
+// samples), then row pair j (rows 2j, 2j+1) of the finest level into out0 and out1, with rows as
+// working space of 2 * width samples.
+void imageInverseCoarseLevels(std::span<double> plane, std::span<double> scratch, int width, int height, int levels);
+void imageInverseFinestPair(const double* plane, double* rows, int width, int height, int j, double* out0,
+                            double* out1);
 
 // Sample to byte: 0 at or below 0, 255 at or above 255, else rounded, halves to even. Adding
 // and taking away 1.5 * 2^52 rounds in the default rounding mode (to nearest, halves to even;

@@ -2,6 +2,7 @@
 // bytes and colour, damaged files; checked against a plain transcription of the format's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -302,6 +303,66 @@ TEST(WaveletDecode, DecodesLikeTheRulesOnRandomPictures) {
             ASSERT_EQ(pixels[i * 4 + 1], imageSampleToByte(g));
             ASSERT_EQ(pixels[i * 4 + 2], imageSampleToByte(r));
         }
+    }
+}
+
+// Random pictures coded with runs as well as single symbols, decoded with both vector widths
+// of the inverse transform: each must match the rules exactly.
+TEST(WaveletDecode, FastPathsMatchTheRulesOnManyRandomPictures) {
+    std::mt19937 rng(2024);
+    for (int picture = 0; picture < 60; picture++) {
+        int levels = int(rng() % 4), block = 1 << (levels + 1);
+        int w = block * int(1 + rng() % (48 / block + 1)), h = block * int(1 + rng() % (48 / block + 1));
+        int bits = rng() % 2 ? 24 : 8, channels = bits == 8 ? 1 : 3;
+        std::vector<WaveletChannelStreams> ch;
+        std::vector<std::vector<double>> planes;
+        for (int c = 0; c < channels; c++) {
+            WaveletChannelStreams st;
+            st.valueBits = int(3 + rng() % 6);
+            for (int k = 0; k < levels + 2; k++)
+                st.tables.push_back(k == 0 && picture % 7 == 0 ? 0.0 : 0.3 + 0.1 * (rng() % 20));
+            auto coeff = randomCoefficients(w, h, rng());
+            for (auto& v : coeff) v = std::clamp(v, -(1 << st.valueBits) + 1, (1 << st.valueBits) - 1);
+            // Stretches of zeros longer than 3 go out as runs (high part, then low part).
+            for (size_t i = 0; i < coeff.size();) {
+                size_t zeros = 0;
+                const size_t longest = size_t(4) << st.valueBits;
+                while (i + zeros < coeff.size() && coeff[i + zeros] == 0 && zeros < longest) zeros++;
+                if (zeros > 3) {
+                    st.symbols.push_back(1);
+                    st.symbols.push_back(uint8_t((zeros - 1) >> st.valueBits));
+                    st.values.push_back(uint32_t((zeros - 1) & ((1u << st.valueBits) - 1)));
+                    i += zeros;
+                    continue;
+                }
+                int32_t v = coeff[i++];
+                st.symbols.push_back(v == 0 ? 0 : v > 0 ? 2 : 3);
+                if (v) st.values.push_back(uint32_t(std::abs(v)));
+            }
+            auto plane = refDequantize(coeff, st.tables, w, h, levels);
+            refInverse(plane, w, w, h, levels + 1);
+            planes.push_back(plane);
+            ch.push_back(st);
+        }
+        auto file = makeFile(w, h, bits, levels, ch);
+        for (bool wide : {false, true}) {
+            waveletDecoderState().wideVectors = wide;
+            std::vector<uint8_t> pixels;
+            WaveletHeader header;
+            ASSERT_EQ(imageDecode(file, pixels, header), "");
+            for (size_t i = 0; i < size_t(w) * h; i++) {
+                if (channels == 1) {
+                    ASSERT_EQ(pixels[i], imageSampleToByte(planes[0][i])) << picture << " wide " << wide << " at " << i;
+                    continue;
+                }
+                double r = planes[0][i] + 1.140251 * planes[2][i];
+                double b = planes[0][i] + 2.028398 * planes[1][i];
+                double g = (planes[0][i] - 0.3 * r - 0.11 * b) * 1.694915;
+                const uint8_t want[4] = {imageSampleToByte(b), imageSampleToByte(g), imageSampleToByte(r), 0};
+                ASSERT_EQ(std::memcmp(&pixels[i * 4], want, 4), 0) << picture << " wide " << wide << " at " << i;
+            }
+        }
+        waveletDecoderReset(waveletDecoderState());
     }
 }
 
