@@ -159,7 +159,7 @@ std::string describeScene3D(const Scene3D& s) {
     for (size_t i = 0; i < s.lights.size(); i++) {
         const SceneLight& l = s.lights[i];
         _appendf(out, "light %zu \"%s\"%s: position (%g, %g, %g), colour %g %g %g, position track %u keys\n",
-                 i, l.name.c_str(), int32_t(i) >= s.lightCount ? " (beyond 8, unused)" : "",
+                 i, l.name.c_str(), int32_t(i) >= s.lightCount ? " (past the eighth, not lit)" : "",
                  l.position.x, l.position.y, l.position.z, l.colour[0], l.colour[1], l.colour[2],
                  l.positionTrack.count);
     }
