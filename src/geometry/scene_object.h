@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fx2d/keylist.h"
+#include "geometry/keylist.h"
 #include "geometry/vecmath.h"
 
 constexpr int32_t MAX_MORPH_FRAMES = 50;

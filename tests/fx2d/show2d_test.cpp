@@ -14,7 +14,7 @@
 #include "fx2d_test_util.h"
 #include "pack/pack.h"
 #include "script/material.h"
-#include "script/sprites_section.h"
+#include "fx2d/sprites_section.h"
 #include "sequence/sequence.h"
 #include "sequence/sequence_file.h"
 #include "sequence/sequence_text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fx2d/keylist.h"
+#include "geometry/keylist.h"
 #include "geometry/scene_object.h"
 
 // One omni light of a scene; the flare and pulse fields are set by the LIGHTS settings.

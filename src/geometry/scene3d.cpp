@@ -1,5 +1,5 @@
 // Scene record defaults and the scene list.
-#include "script/scene3d.h"
+#include "geometry/scene3d.h"
 
 void initScene3D(Scene3D& scene, const std::string& name) {
     scene = Scene3D{};
