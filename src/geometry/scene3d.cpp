@@ -14,3 +14,12 @@ SceneListState& sceneListState() {
 std::deque<Scene3D>& sceneList() { return sceneListState().scenes; }
 
 void sceneListReset() { sceneListState() = SceneListState{}; }
+
+TerrainListState& terrainListState() {
+    static TerrainListState state;
+    return state;
+}
+
+std::deque<LodTerrain>& terrainList() { return terrainListState().terrains; }
+
+void terrainListReset() { terrainListState() = TerrainListState{}; }

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "runtime/frame_stats.h"
+#include "render/frame_stats.h"
 #include "runtime/runtime.h"
 #include "script/script.h"
 #include "texture/texture_settings.h"
@@ -14,11 +14,6 @@
 OverlayState& overlayState() {
     static OverlayState state;
     return state;
-}
-
-FrameStats& frameStats() {
-    static FrameStats stats;
-    return stats;
 }
 
 void drawText(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b) {
