@@ -18,6 +18,7 @@
 #include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/options.h"
+#include "runtime/playback.h"
 #include "runtime/runtime.h"
 
 static void mainApplyOptions(const RuntimeOptions& o) {
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     initGlState();
     packOpenArchive("343.dat");
     glutKeyboardFunc(handleKey);
+    glutSpecialFunc(handleSpecialKey);
     glutDisplayFunc(displayFrame);
     if (options.capture()) captureRun(options);
     glutMainLoop();

@@ -57,6 +57,8 @@ void parseSequence(Sequence& sequence, std::span<const uint8_t> bytes);
 void loadSequence(Sequence& sequence, const std::string& fileName);
 void runSequence(Sequence& sequence, int32_t now, int32_t previous, bool finish, int32_t firstLayer,
                  int32_t lastLayer);
+// Index of the event that runs on layer at tick now (the first active one in file order), or -1.
+int32_t sequenceActiveEvent(const Sequence& sequence, int32_t now, int32_t layer);
 float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLength);
 
 // One command as its handler sees it: the event, and the local times of this and the previous
