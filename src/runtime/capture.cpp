@@ -238,6 +238,7 @@ void captureRun(const RuntimeOptions& o) {
     auto frameMs = [&](long n) { return int32_t(std::lround(double(n) * 1000.0 / o.fps)); };
     if (!o.frameTicks.empty()) {
         captureDrawAt(clockTicksToMs(o.frameTicks[0]), "");  // the loading frame
+        captureProgressStart(long(o.frameTicks.size()));
         for (int tick : o.frameTicks) captureDrawAt(clockTicksToMs(tick), captureFrameName(tick));
         runtimeExit(0);
     }

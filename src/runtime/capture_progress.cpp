@@ -64,6 +64,7 @@ void captureProgressStart(long total) {
 }
 
 void captureProgressFrame() {
+    if (gProgress.total <= 0) return;
     gProgress.done++;
     double interval = gProgress.terminal ? kTerminalInterval : kPlainInterval;
     if (progressElapsed(gProgress.lastPrint) >= interval) progressPrint(false);

@@ -12,6 +12,7 @@
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
+#include "runtime/watch.h"
 #include "platform/message_box.h"
 #include "script/script.h"
 #include "sequence/sequence.h"
@@ -83,7 +84,10 @@ void idleRedraw() { glutPostRedisplay(); }
 static void firstFrame() {
     RuntimeState& rt = runtimeState();
     Sequence& root = rootSequence();
-    runtimeLoadShow();
+    if (watchActive())
+        watchLoadShow();
+    else
+        runtimeLoadShow();
     int32_t startTick = 0;
     std::string error;
     if (!clockStartTick(rt.positional, root.start, root.end, startTick, error)) {
@@ -116,6 +120,7 @@ static void laterFrame() {
     RuntimeState& rt = runtimeState();
     Sequence& root = rootSequence();
     PlaybackState& pb = playbackState();
+    watchPoll();
     if (pausedFrame()) return;
     playbackApplyLoop(musicTimeMs());
     rt.previousClock = rt.demoClock;
