@@ -243,11 +243,15 @@ bool watchActive() { return gWatch.active; }
 void watchLoadShow() { loadGuarded(false); }
 
 void watchRebuild(const std::vector<std::string>& members) {
-    bool built = false;
-    for (const std::string& m : members) built = buildMember(m) || built;
+    bool built = false, timeline = false;
+    for (const std::string& m : members) {
+        bool ok = buildMember(m);
+        built = built || ok;
+        timeline = timeline || (ok && m == "scripts/script.sqp");
+    }
     if (built) {
         loadGuarded(true);
-        if (std::find(members.begin(), members.end(), "scripts/script.sqp") != members.end()) readEventLines();
+        if (timeline) readEventLines();
         std::fprintf(stderr, "tovexa: reloaded at %.2f s\n", musicTimeMs() / 1000.0);
     }
     showProblems();
