@@ -2,8 +2,16 @@
 // render progress line.
 #include <gtest/gtest.h>
 
+#include <GL/freeglut.h>  // the special key codes
+
+#include <chrono>
+#include <thread>
+
+#include "platform/audio.h"
 #include "runtime/capture_progress.h"
 #include "runtime/playback.h"
+#include "runtime/runtime.h"
+#include "sequence/sequence.h"
 
 struct ClampCase {
     int32_t ms, endTick, streamMs, expected;
@@ -59,4 +67,57 @@ const ProgressCase kProgressCases[] = {
 
 TEST(CaptureProgress, LineNamesFramesRateAndTimeLeft) {
     for (const ProgressCase& c : kProgressCases) EXPECT_EQ(captureProgressLine(c.done, c.total, c.seconds), c.expected);
+}
+
+// The keys on a real stream (the null output, whose clock runs in real time): seeks land a
+// second away and mark a time jump; a pause holds the clock and playing resumes where it stopped.
+class PlaybackKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        playbackReset();
+        runtimeReset();
+        rootSequence().end = 6000;
+        ASSERT_TRUE(audioInit(AUDIO_OUTPUT_NONE));
+        ASSERT_TRUE(audioStreamOpen(std::string(TOVEXA_TEST_DATA) + "/runtime/short.mp3"));  // 2.064 s
+        ASSERT_EQ(audioStreamPlay(), 0);
+    }
+    void TearDown() override {
+        audioStreamClose();
+        audioClose();
+        sequenceReset();
+        playbackReset();
+    }
+    static void frameReads() { runtimeState().frameTimeMs = audioStreamTimeMs(); }
+};
+
+TEST_F(PlaybackKeys, ArrowsSeekBySecondsAndMarkATimeJump) {
+    audioStreamSetTimeMs(500);
+    frameReads();
+    handleSpecialKey(GLUT_KEY_RIGHT, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 1500, 30);
+    EXPECT_TRUE(playbackState().timeJumped);
+    frameReads();
+    handleSpecialKey(GLUT_KEY_LEFT, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 500, 30);
+    frameReads();
+    handleSpecialKey(GLUT_KEY_PAGE_UP, 0, 0);  // beyond the music: a tick before its end
+    EXPECT_NEAR(audioStreamTimeMs(), audioStreamLengthMs() - 17, 30);
+    handleSpecialKey(GLUT_KEY_HOME, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 17, 30);
+}
+
+TEST_F(PlaybackKeys, SpaceHoldsTheClockAndResumesWhereItStopped) {
+    audioStreamSetTimeMs(800);
+    handleKey(' ', 0, 0);
+    ASSERT_TRUE(audioStreamPaused());
+    int32_t held = audioStreamTimeMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_EQ(audioStreamTimeMs(), held) << "paused, the time holds";
+    runtimeState().frameTimeMs = held;
+    handleSpecialKey(GLUT_KEY_RIGHT, 0, 0);  // a seek while paused stays paused
+    EXPECT_EQ(audioStreamTimeMs(), held + 1000);
+    EXPECT_TRUE(playbackState().drawPaused) << "the new time is drawn once and held";
+    handleKey(' ', 0, 0);
+    EXPECT_FALSE(audioStreamPaused());
+    EXPECT_NEAR(audioStreamTimeMs(), held + 1000, 30) << "playing resumes from the held time";
 }
