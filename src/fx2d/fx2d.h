@@ -5,6 +5,7 @@
 
 #include "fx2d/movelist.h"
 #include "fx2d/sprite.h"
+#include "sequence/sequence.h"  // CommandRun
 
 constexpr uint32_t PAINT_RANDOM_START = 12783680u;
 constexpr uint32_t PAINT_RANDOM_FACTOR = 22695477u;
@@ -17,6 +18,11 @@ struct Fx2dState {  // everything the 2D effects remember between calls
 };
 Fx2dState& fx2dState();
 void fx2dReset();  // tests call this between cases
+
+// The SPRITE and MOVELIST commands, and their registration with the sequencer.
+void runSpriteCommand(const CommandRun& run);
+void runMoveListCommand(const CommandRun& run);
+void fx2dRegisterCommands();
 
 // Substring selection used by the SPRITE and MOVELIST commands: an empty text matches nothing.
 bool fx2dNameMatches(const std::string& name, const std::string& text);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fx2d/keylist.h"
+#include "geometry/keylist.h"
 
 // The largest and smallest picture side a move list can have: map coordinates have 8 integer bits
 // and every sample needs a 2 x 2 neighbourhood.

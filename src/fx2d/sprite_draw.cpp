@@ -1,11 +1,11 @@
 // Drawing styles 0 to 3 of sprites: the plain quad, the vertex grid or its exploded pieces, and
 // mirrored tiles of either.
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 
 #include "fx2d/sprite_frame.h"
+#include "render/gl_context.h"  // the sprite space
 
 // What the frame saves before drawing and puts back afterwards.
 struct SavedSpriteState {
@@ -33,10 +33,7 @@ void _spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame
     glBindTexture(GL_TEXTURE_2D, GLuint(sprite.texture));
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLfloat(sprite.envMode));
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 1.3333, 0, 1);
+    renderBegin2D(SPRITE_ASPECT);
 
     float x = 0, y = 0, rot = 0;
     keyListSpline(sprite.placementKeys, t, x, y, rot);
@@ -44,18 +41,12 @@ void _spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame
     frame.fy = sprite.flipY ? -1.0f : 1.0f;
     if (mirroredOnce(sprite)) glFrontFace(GL_CW);  // mirroring reverses the winding
 
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     glTranslatef(x, y, 0);
     glRotatef(rot, 0, 0, 1);
 }
 
 void _spriteFrameEnd(const Sprite& sprite, bool depth) {
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    renderEnd2D();
     if (mirroredOnce(sprite)) glFrontFace(GL_CCW);
 
     glColor4fv(s_saved.colour);

@@ -31,10 +31,8 @@ std::vector<WideEdge> edgeListEntries(const std::vector<Vector3>& positions,
 std::vector<WideEdge> edgeListEntriesPairwise(const std::vector<Vector3>& positions,
                                               const std::vector<Triangle>& triangles);
 
-// Per-vertex tangents and binormals for bump mapping; nothing for dummies or when the GL offers
-// texture-env-dot3 (that path does not use them). The arrays must hold vertexCount entries.
-void computeTangents(SceneObject& object);
-void computeTangentFrames(SceneObject& object);  // the computation itself, whatever the GL
+// Per-vertex tangents and binormals for bump mapping; the arrays must hold vertexCount entries.
+void computeTangentFrames(SceneObject& object);
 
 // Positions that compare equal (vec3Equal) get the same class number, every other position its
 // own: class[i] == class[j] exactly when vertexSame(positions, i, j).

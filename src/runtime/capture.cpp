@@ -129,7 +129,7 @@ void captureWrite(const std::string& name) {
             ssize_t n = write(gCapture.pipe, p, left);
             if (n <= 0) {
                 std::fprintf(stderr, "tovexa: ffmpeg stopped taking frames\n");
-                runtimeExit(1);
+                platformExit(1);
             }
             p += n;
             left -= size_t(n);
@@ -143,7 +143,7 @@ void captureWrite(const std::string& name) {
         std::string error;
         if (!pngWrite(path, image, &error)) {
             std::fprintf(stderr, "tovexa: %s: %s\n", path.c_str(), error.c_str());
-            runtimeExit(1);
+            platformExit(1);
         }
     }
     gCapture.framesWritten++;
@@ -218,7 +218,7 @@ void captureRun(const RuntimeOptions& o) {
     if (w > glutGet(GLUT_SCREEN_WIDTH) || h > glutGet(GLUT_SCREEN_HEIGHT)) {
         if (!captureUseFramebuffer(w, h)) {
             std::fprintf(stderr, "tovexa: %dx%d is larger than the screen and framebuffer objects are missing\n", w, h);
-            runtimeExit(1);
+            platformExit(1);
         }
     }
     reshapeView(w, h);
@@ -230,7 +230,7 @@ void captureRun(const RuntimeOptions& o) {
     double fromSeconds = double(firstFrame) / o.fps;
     // A failing ffmpeg must not kill the program with SIGPIPE: the write reports it instead.
     signal(SIGPIPE, SIG_IGN);
-    if (!o.video.empty() && !captureStartVideo(o, w, h, fromSeconds)) runtimeExit(1);
+    if (!o.video.empty() && !captureStartVideo(o, w, h, fromSeconds)) platformExit(1);
     std::atexit(captureFinishVideo);
     // Ranges start the show as the whole render does (the replay brings it to the range).
     if (o.from >= 0 && !o.frameTicks.empty()) rt.positional = {std::to_string(o.from)};
@@ -240,12 +240,12 @@ void captureRun(const RuntimeOptions& o) {
         captureDrawAt(clockTicksToMs(o.frameTicks[0]), "");  // the loading frame
         captureProgressStart(long(o.frameTicks.size()));
         for (int tick : o.frameTicks) captureDrawAt(clockTicksToMs(tick), captureFrameName(tick));
-        runtimeExit(0);
+        platformExit(0);
     }
     captureDrawAt(frameMs(1), "");
     long lastFrame = o.to >= 0 ? std::lround(o.to * o.fps) : long(audioStreamLengthMs()) * o.fps / 1000 + 1;
     captureReplay(1, firstFrame, frameMs);
     captureProgressStart(std::max(0L, lastFrame - firstFrame + 1));
     for (long n = firstFrame; n <= lastFrame; n++) captureDrawAt(frameMs(n), captureFrameName(n));
-    runtimeExit(0);
+    platformExit(0);
 }

@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
     RuntimeState& rt = runtimeState();
     rt.argc = 1;
     rt.argv = argv;
+    displayState().argc = rt.argc;
+    displayState().argv = rt.argv;
     rt.positional = options.positional;
     rt.statsVisible = false;
     messageBoxSetInteractive(options.messageWindows && !options.capture());
@@ -71,8 +73,7 @@ int main(int argc, char** argv) {
         runLauncher(displayFlags);
     }
     musicInit(launchSettings().soundDriver);
-    initDisplayState();
-    initGlState();
+    initDisplayState(reshapeView, idleRedraw);
     if (!watchActive()) packOpenArchive("343.dat");  // the watch opened the data folder's
     glutKeyboardFunc(handleKey);
     glutSpecialFunc(handleSpecialKey);

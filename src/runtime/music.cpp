@@ -19,7 +19,7 @@ static constexpr double MUSIC_WAIT_SECONDS = 5.0;
 [[noreturn]] static void musicFail(const std::string& text, bool close) {
     messageBox(text, MUSIC_CAPTION);
     if (close) audioClose();
-    runtimeExit(1);
+    platformExit(1);
 }
 
 void musicInit(int32_t soundDriver) {

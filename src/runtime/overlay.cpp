@@ -1,13 +1,13 @@
 // Stroke-font text, the loading frames and the statistics overlay.
+#include "render/gl_context.h"  // the 2D drawing space
 #include "runtime/overlay.h"
 
 #include <GL/freeglut.h>  // stroke font
-#include <GL/glu.h>       // gluOrtho2D
 
 #include <cstdio>
 
+#include "render/frame_stats.h"
 #include "runtime/clock.h"
-#include "runtime/frame_stats.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
 #include "script/script.h"
@@ -17,11 +17,6 @@
 OverlayState& overlayState() {
     static OverlayState state;
     return state;
-}
-
-FrameStats& frameStats() {
-    static FrameStats stats;
-    return stats;
 }
 
 void drawText(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b) {
@@ -35,19 +30,11 @@ void drawText(const std::string& text, float x, float y, float scaleX, float sca
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glColor3f(r, g, b);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    renderBegin2D(1);
     glTranslatef(x, y, 0);
     glScalef(scaleX, scaleY, 1);
     for (unsigned char c : text) glutStrokeCharacter(GLUT_STROKE_ROMAN, c);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    renderEnd2D();
 
     glColor3f(colour[0], colour[1], colour[2]);
     glMatrixMode(GLenum(matrixMode));
@@ -161,8 +148,8 @@ std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick) {
         std::string line = "layer " + std::to_string(layer) + "  ";
         if (size_t(i) < ov.eventLabels.size() && !ov.eventLabels[size_t(i)].empty())
             line += ov.eventLabels[size_t(i)] + "  ";
-        if (size_t(i) < ov.eventLines.size() && ov.eventLines[size_t(i)] > 0)
-            line += (ov.timelineName.empty() ? "line " : ov.timelineName + ":") + std::to_string(ov.eventLines[size_t(i)]);
+        if (size_t(i) < ov.eventPlaces.size() && !ov.eventPlaces[size_t(i)].empty())
+            line += ov.eventPlaces[size_t(i)];
         else
             line += "event " + std::to_string(i + 1);
         lines.push_back(line);

@@ -11,11 +11,10 @@ struct OverlayState {
     int32_t fpsWindowFrames = 0;
     int32_t fpsWindowStart = 0;  // stream ms at which the rate window began
     std::string fpsText = "thinking!";
-    // What the show-time lines name for each event of the root timeline: its label and its line
-    // in the text timeline (0 when the show came without its text).
+    // What the show-time lines name for each event of the root timeline: its label and its place
+    // in the text timeline ("timeline/10-opening.txt:112"; none when the show came without it).
     std::vector<std::string> eventLabels;
-    std::vector<int32_t> eventLines;
-    std::string timelineName;  // the text timeline's file name, for "show.txt:112"
+    std::vector<std::string> eventPlaces;
     std::string message;       // a problem to show over the picture (a source that fails to build)
 };
 

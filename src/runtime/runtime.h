@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_chain.h"  // platformAtExit, platformExit
+
 struct RuntimeState {
     bool firstFrame = true;
     bool statsVisible = false;
@@ -23,13 +25,6 @@ struct RuntimeState {
 RuntimeState& runtimeState();
 void runtimeReset();
 
-// Registers an exit step; the steps run last-registered first when the process ends.
-void runtimeAtExit(void (*step)());
-// Ends the process through the exit chain.
-[[noreturn]] void runtimeExit(int code);
-
-void initGlState();
-
 constexpr const char* SCRIPT_FILE = "scripts\\script.ini";
 constexpr const char* SEQUENCE_FILE = "scripts\\script.sqp";
 // Loads every part of the show in one go, with a loading frame before each step (drawn but not
@@ -41,6 +36,7 @@ void runtimeLoadShow();
 void runtimeUnloadShow();
 // Unloads and loads again, hidden; the music plays on.
 void runtimeReloadShow();
+
 void displayFrame();
 void reshapeView(int width, int height);
 void idleRedraw();

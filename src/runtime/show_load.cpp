@@ -3,14 +3,15 @@
 #include <GL/freeglut.h>  // window size
 
 #include "fx2d/fx2d.h"
+#include "fx2d/sprites_section.h"
 #include "pack/pack.h"
 #include "proctex/proctex.h"
-#include "runtime/frame_stats.h"
+#include "render/frame_stats.h"
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
 #include "script/material.h"
-#include "script/scene3d.h"
+#include "geometry/scene3d.h"
 #include "script/script.h"
 #include "sequence/sequence.h"
 #include "sequence/sequence_file.h"
@@ -30,6 +31,7 @@ static void showReadEventLabels() {
 }
 
 void runtimeLoadShow() {
+    fx2dRegisterCommands();
     overlayState().loadingSteps = 0;
     drawLoadingStep();
     loadMaterials(SCRIPT_FILE);

@@ -54,7 +54,7 @@ struct WatchScriptError : std::runtime_error {
 void watchScriptFailure(const ScriptNumberError& error, const std::string&) {
     std::string source = "script";
     int line = error.lineNumber, column = 1;
-    if (watchScriptLine(gWatch.srcDir, error.lineNumber, source, line)) {
+    if (watchJoinedPlace(watchJoin(gWatch.srcDir, "scripts/script.ini"), error.lineNumber, source, line)) {
         std::string message = error.what(), value;
         size_t q = message.find('"'), q2 = message.find('"', q + 1);
         if (q != std::string::npos && q2 != std::string::npos) value = message.substr(q + 1, q2 - q - 1);
@@ -93,14 +93,17 @@ void problem(const std::string& member, const std::string& text) {
     if (!gWatch.problems.count(member)) gWatch.problems[member] = text;
 }
 
-// The overlay names events by their line in the text timeline.
-void readEventLines() {
+// The overlay names events by their place in the text timeline.
+void readEventPlaces() {
     OverlayState& ov = overlayState();
-    std::string source = watchTimelineSource(gWatch.srcDir);
-    std::vector<uint8_t> bytes = readBytes(fs::path(gWatch.srcDir) / source);
-    std::vector<int> lines = watchTimelineEventLines(std::string(bytes.begin(), bytes.end()));
-    ov.eventLines.assign(lines.begin(), lines.end());
-    ov.timelineName = source;
+    WatchJoined joined = watchJoin(gWatch.srcDir, "scripts/script.sqp");
+    ov.eventPlaces.clear();
+    for (int line : watchTimelineEventLines(joined.text)) {
+        std::string source;
+        int sourceLine = 0;
+        watchJoinedPlace(joined, line, source, sourceLine);
+        ov.eventPlaces.push_back(source + ":" + std::to_string(sourceLine));
+    }
 }
 
 // The cache is emptied at the start; a folder without the mark is not a cache and is left alone.
@@ -231,7 +234,7 @@ bool watchStart(const std::string& srcDir, const std::string& cacheDir, const st
     addFolder("");
     for (const fs::directory_entry& d : fs::directory_iterator(gWatch.srcDir, ec))
         if (d.is_directory()) addFolder(d.path().filename().string());
-    readEventLines();
+    readEventPlaces();
     showProblems();
     scriptSetFailureHandler(watchScriptFailure);
     gWatch.active = true;
@@ -251,7 +254,7 @@ void watchRebuild(const std::vector<std::string>& members) {
     }
     if (built) {
         loadGuarded(true);
-        if (timeline) readEventLines();
+        if (timeline) readEventPlaces();
         std::fprintf(stderr, "tovexa: reloaded at %.2f s\n", musicTimeMs() / 1000.0);
     }
     showProblems();

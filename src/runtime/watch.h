@@ -7,7 +7,7 @@
 // the overlay.
 //
 // Sources and the members they make (file names are matched without regard to case):
-//   timeline/*.txt          the text timeline (show.txt, else the first) -> scripts/script.sqp
+//   timeline/*.txt          the timeline's parts, joined in name order -> scripts/script.sqp
 //   script/*.ini            the scene script's sections, joined in name order -> scripts/script.ini
 //   textures/NAME.txt       a texture program -> textures/NAME.tex
 //   models/NAME.scene       a scene description -> models/NAME.3ds
@@ -24,11 +24,21 @@ std::vector<std::string> watchMembers(const std::string& srcDir);
 // failure returns false with the problems as "source:line:col: message" lines.
 bool watchBuildMember(const std::string& srcDir, const std::string& member, const std::string& cacheDir,
                       std::vector<std::string>& problems);
-// Where line line of the joined scene script came from: "script/20-sprites.ini:12" style source
-// and line; false when the line is beyond the parts.
-bool watchScriptLine(const std::string& srcDir, int line, std::string& source, int& sourceLine);
-// The text timeline the folder's timeline member is made from (relative), or empty.
-std::string watchTimelineSource(const std::string& srcDir);
+// A member made of several sources (the timeline's parts, the script's sections) as one text,
+// with where each source's lines went.
+struct WatchJoinedPart {
+    std::string source;  // relative to the source folder
+    int firstLine = 1;   // its first line in the joined text
+    int lines = 0;
+};
+struct WatchJoined {
+    std::string text;
+    std::vector<WatchJoinedPart> parts;
+};
+WatchJoined watchJoin(const std::string& srcDir, const std::string& member);
+// The source and line that line of the joined text came from; false for a line of no part (the
+// comment naming a timeline part).
+bool watchJoinedPlace(const WatchJoined& joined, int line, std::string& source, int& sourceLine);
 // The line of each "event" of a text timeline, in order.
 std::vector<int> watchTimelineEventLines(const std::string& text);
 

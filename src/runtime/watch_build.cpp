@@ -69,12 +69,41 @@ std::vector<std::string> sourcesIn(const fs::path& srcDir, const std::string& fo
     return out;
 }
 
-// The timeline is show.txt when there is one, else the first text file of timeline/.
-std::string timelineSource(const fs::path& srcDir) {
-    std::vector<std::string> all = sourcesIn(srcDir, "timeline", ".txt");
-    for (const std::string& s : all)
-        if (lowerAscii(fs::path(s).filename().string()) == "show.txt") return s;
-    return all.empty() ? std::string() : all.front();
+// The timeline's parts, joined in name order the way the show's build joins them (each after a
+// comment naming it), and the scene script's sections, joined with CR LF line ends as the
+// script reader expects. Each part remembers where its lines went, so that a message about a
+// line of the joined text can name the part's own file and line.
+WatchJoined joinSources(const fs::path& srcDir, const std::string& member, std::vector<std::string>& problems) {
+    WatchJoined joined;
+    bool timeline = member == "scripts/script.sqp";
+    int line = 1;
+    for (const std::string& s : sourcesIn(srcDir, timeline ? "timeline" : "script", timeline ? ".txt" : ".ini")) {
+        if (fs::path(s).filename() == "CMakeLists.txt") continue;
+        std::string text;
+        if (!readText(srcDir / s, text)) {
+            problems.push_back(s + ": cannot read the file");
+            continue;
+        }
+        if (timeline) {
+            joined.text += "# ---- " + fs::path(s).filename().string() + "\n";
+            line++;
+        }
+        int lines = int(std::count(text.begin(), text.end(), '\n'));
+        if (!text.empty() && text.back() != '\n') lines++;
+        joined.parts.push_back({s, line, lines});
+        line += lines;
+        if (timeline) {
+            joined.text += text + "\n";
+            line += text.empty() || text.back() == '\n' ? 1 : 0;
+            continue;
+        }
+        for (size_t i = 0; i < text.size(); i++) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            if (text[i] == '\n') joined.text.push_back('\r');
+            joined.text.push_back(text[i]);
+        }
+    }
+    return joined;
 }
 
 // The source of a single-file member: same folder, same stem, the source extension.
@@ -90,39 +119,23 @@ std::string place(const std::string& source, int line, int column, const std::st
     return source + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
 }
 
-bool buildTimeline(const fs::path& srcDir, std::string& source, std::vector<uint8_t>& bytes,
-                   std::vector<std::string>& problems) {
-    source = timelineSource(srcDir);
-    std::string text;
-    if (source.empty() || !readText(srcDir / source, text)) {
-        problems.push_back((source.empty() ? std::string("timeline/show.txt") : source) + ": cannot read the file");
+bool buildTimeline(const fs::path& srcDir, std::vector<uint8_t>& bytes, std::vector<std::string>& problems) {
+    WatchJoined joined = joinSources(srcDir, "scripts/script.sqp", problems);
+    if (joined.parts.empty()) {
+        problems.push_back("timeline: no timeline text (*.txt)");
         return false;
     }
     SeqFile file;
     SeqTextError error;
-    if (!seqTextParse(text, file, error)) {
-        problems.push_back(place(source, error.line, error.column, error.message));
+    if (!seqTextParse(joined.text, file, error)) {
+        std::string source = "timeline";
+        int line = error.line;
+        watchJoinedPlace(joined, error.line, source, line);
+        problems.push_back(place(source, line, error.column, error.message));
         return false;
     }
     bytes = seqFileWrite(file);
-    return true;
-}
-
-// Section files joined with CR LF line ends, as the script reader expects.
-bool buildScript(const fs::path& srcDir, std::vector<uint8_t>& bytes, std::vector<std::string>& problems) {
-    for (const std::string& s : sourcesIn(srcDir, "script", ".ini")) {
-        std::string text;
-        if (!readText(srcDir / s, text)) {
-            problems.push_back(s + ": cannot read the file");
-            return false;
-        }
-        for (size_t i = 0; i < text.size(); i++) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-            if (text[i] == '\n') bytes.push_back('\r');
-            bytes.push_back(uint8_t(text[i]));
-        }
-    }
-    return true;
+    return problems.empty();
 }
 
 bool buildTexture(const fs::path& srcDir, const std::string& source, std::vector<uint8_t>& bytes,
@@ -218,9 +231,11 @@ bool watchBuildMember(const std::string& srcDir, const std::string& member, cons
     std::string ext = lowerAscii(fs::path(member).extension().string()), source;
     bool ok = false;
     if (member == "scripts/script.sqp") {
-        ok = buildTimeline(src, source, bytes, problems);
+        ok = buildTimeline(src, bytes, problems);
     } else if (member == "scripts/script.ini") {
-        ok = buildScript(src, bytes, problems);
+        WatchJoined joined = joinSources(src, member, problems);
+        bytes.assign(joined.text.begin(), joined.text.end());
+        ok = problems.empty();
     } else {
         const char* from = ext == ".tex" ? ".txt" : ext == ".3ds" ? ".scene" : ".png";
         source = singleSource(src, member, from);
@@ -237,24 +252,20 @@ bool watchBuildMember(const std::string& srcDir, const std::string& member, cons
     return ok && writeMember(fs::path(cacheDir) / member, bytes, problems);
 }
 
-bool watchScriptLine(const std::string& srcDir, int line, std::string& source, int& sourceLine) {
-    int first = 1;
-    for (const std::string& s : sourcesIn(srcDir, "script", ".ini")) {
-        std::string text;
-        if (!readText(fs::path(srcDir) / s, text)) continue;
-        int lines = int(std::count(text.begin(), text.end(), '\n'));
-        if (!text.empty() && text.back() != '\n') lines++;
-        if (line < first + lines) {
-            source = s;
-            sourceLine = line - first + 1;
-            return line >= first;
-        }
-        first += lines;
-    }
-    return false;
+WatchJoined watchJoin(const std::string& srcDir, const std::string& member) {
+    std::vector<std::string> problems;
+    return joinSources(srcDir, member, problems);
 }
 
-std::string watchTimelineSource(const std::string& srcDir) { return timelineSource(srcDir); }
+bool watchJoinedPlace(const WatchJoined& joined, int line, std::string& source, int& sourceLine) {
+    for (const WatchJoinedPart& p : joined.parts)
+        if (line >= p.firstLine && line < p.firstLine + p.lines) {
+            source = p.source;
+            sourceLine = line - p.firstLine + 1;
+            return true;
+        }
+    return false;
+}
 
 std::vector<int> watchTimelineEventLines(const std::string& text) {
     std::vector<int> lines;

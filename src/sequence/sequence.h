@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fx2d/keylist.h"
+#include "geometry/keylist.h"
 
 struct SequenceParam {
     std::string name;
@@ -79,7 +79,13 @@ std::string commandText(const CommandRun& run, const char* name);
 // texture; width and height are limited to the maximum texture size.
 void copyToTexture(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t texture);
 
-// Handlers of the kinds drawn by other subsystems; the sequencer's dispatch calls them.
-void runSpriteCommand(const CommandRun& run);
-void runMoveListCommand(const CommandRun& run);
+// The handler of one command kind.
+using SequenceKindRun = void (*)(const CommandRun& run);
+
+// The 2D effects sit above the sequencer and register their kinds ("SPRITE", "MOVELIST") when
+// the player starts; a kind without a handler is skipped like an unknown one. Registering a
+// kind again replaces its handler.
+void sequenceRegisterKind(const std::string& kind, SequenceKindRun run);
+
+// SCENE3D commands: rendering scenes, switching cameras, recolouring lights, distorting objects.
 void runScene3DCommand(const CommandRun& run);

@@ -4,7 +4,7 @@
 
 #include "geometry/nearest.h"  // local-time rounding
 
-#include <GL/gl.h>  // the finishing state
+#include "render/gl_context.h"  // the finishing state
 
 #include <algorithm>
 #include <cmath>
@@ -38,13 +38,7 @@ void runEvent(Sequence& sequence, SequenceEvent& e, int32_t now, int32_t previou
 
 void restoreStandardState() {
     if (sequenceState().viewportChanged) restoreSavedViewport();
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-    glEnable(GL_TEXTURE_2D);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    renderStandardState();
 }
 
 const SequenceParam* lastParam(const CommandRun& run, std::string_view name) {

@@ -10,7 +10,7 @@
 #include "pack/pack.h"
 #include "script/material.h"
 #include "script/script_reader.h"
-#include "script/sprites_section.h"
+#include "fx2d/sprites_section.h"
 #include "texture/wavelet_encode.h"
 
 namespace {

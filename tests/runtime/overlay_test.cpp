@@ -3,7 +3,7 @@
 
 #include <GL/gl.h>
 
-#include "runtime/frame_stats.h"
+#include "render/frame_stats.h"
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
@@ -125,8 +125,7 @@ TEST_F(OverlayTest, ShowLinesNameEachLayersEvent) {
     root.events[2].layer = 5, root.events[2].start = 2000, root.events[2].length = 400;  // later in the file
     OverlayState& ov = overlayState();
     ov.eventLabels = {"wash", "static", "insects"};
-    ov.eventLines = {12, 40, 0};
-    ov.timelineName = "timeline/show.txt";
+    ov.eventPlaces = {"timeline/show.txt:12", "timeline/show.txt:40", ""};
     playbackState().paused = true;
     playbackMarkLoopStart(2000);
     playbackMarkLoopEnd(3000);

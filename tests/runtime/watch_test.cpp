@@ -52,6 +52,33 @@ TEST(Watch, TimelineEventsAreFoundByLine) {
     EXPECT_EQ(watchTimelineEventLines(text), (std::vector<int>{4, 7}));
 }
 
+// A timeline in parts: joined in name order; a message names the part and its own line, and
+// the event places the overlay shows do too.
+TEST(Watch, TimelinePartsJoinAndPlaceTheirMessages) {
+    fs::path root = fs::path(TOVEXA_TEST_OUTPUT) / "watch" / "parts";
+    fs::remove_all(root);
+    fs::create_directories(root / "src" / "timeline");
+    std::ofstream(root / "src" / "timeline" / "00-header.txt") << "timeline \"parts\"\nend 10\n";
+    std::ofstream(root / "src" / "timeline" / "10-one.txt") << "event \"a\"\n  layer 1\n  start 0\n  length 2\n";
+    std::ofstream(root / "src" / "timeline" / "CMakeLists.txt") << "not a part\n";
+    std::vector<std::string> problems;
+    ASSERT_TRUE(watchBuildMember((root / "src").string(), "scripts/script.sqp", (root / "cache").string(), problems))
+        << (problems.empty() ? "" : problems[0]);
+    EXPECT_TRUE(fs::exists(root / "cache" / "scripts" / "script.sqp"));
+    std::ofstream(root / "src" / "timeline" / "20-two.txt") << "# two\nevent \"b\"\n  layer 2\n  start x\n";
+    problems.clear();
+    EXPECT_FALSE(watchBuildMember((root / "src").string(), "scripts/script.sqp", (root / "cache").string(), problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("timeline/20-two.txt:4:9: ", 0), 0u) << problems[0];
+    WatchJoined joined = watchJoin((root / "src").string(), "scripts/script.sqp");
+    std::vector<int> events = watchTimelineEventLines(joined.text);
+    ASSERT_EQ(events.size(), 2u);
+    std::string source;
+    int line = 0;
+    ASSERT_TRUE(watchJoinedPlace(joined, events[1], source, line));
+    EXPECT_EQ(source + ":" + std::to_string(line), "timeline/20-two.txt:2");
+}
+
 namespace {
 
 constexpr int kW = 200, kH = 150;
@@ -203,7 +230,6 @@ TEST_F(WatchShow, TimelineErrorIsPlacedAndTheShowPlaysOn) {
     EXPECT_EQ(rootSequence().events.size(), 3u) << "the loaded show stays";
     EXPECT_EQ(rootSequence().events[2].layer, 2);
     // The overlay names events by their line in the last good text.
-    ASSERT_EQ(overlayState().eventLines.size(), 3u);
-    EXPECT_EQ(overlayState().eventLines[2], 17);
-    EXPECT_EQ(overlayState().timelineName, "timeline/show.txt");
+    ASSERT_EQ(overlayState().eventPlaces.size(), 3u);
+    EXPECT_EQ(overlayState().eventPlaces[2], "timeline/show.txt:17");
 }

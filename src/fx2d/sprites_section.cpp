@@ -1,6 +1,6 @@
 // SPRITES and MOVELISTS sections: sprites with their default keys and grids, move lists with
 // their base colour, stamp picture and the two initial displacement maps.
-#include "script/sprites_section.h"
+#include "fx2d/sprites_section.h"
 
 #include <cstdio>
 
