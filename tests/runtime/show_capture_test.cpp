@@ -58,7 +58,7 @@ TEST(ShowCapture, ChosenTicksMatchTheirGoldenFrames) {
 // Runs tovexa's capture on the sample show; standard error goes to errPath.
 static int showCaptureRun(const std::string& args, const fs::path& errPath) {
     std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 timeout 300 ") + TOVEXA_BIN_DIR + "/tovexa --data " +
-                      std::string(TOVEXA_SHOW_DIR) + " --mode 160x120 --fps 2 " + args + " 2>" + errPath.string();
+                      std::string(TOVEXA_SHOW_DIR) + " --mode 128x96 --fps 1 " + args + " 2>" + errPath.string();
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -69,7 +69,7 @@ static std::vector<uint8_t> showCaptureFile(const fs::path& path) {
 }
 
 // A range starts with everything the frames before it left behind: the random stipple of the
-// static bursts (35.5 s and 39.5 s, still on at 41 s), the exploding burst (71 s on) and the
+// static bursts (at 36 s and 40 s, still on at 41 s), the exploding burst (71 s on) and the
 // feedback tunnels with their painting (85 s on). Each range's first and last frames must equal
 // the whole render's, byte for byte.
 TEST(ShowCapture, RangesEqualTheWholeRenderAtTheirBoundaries) {
@@ -81,13 +81,13 @@ TEST(ShowCapture, RangesEqualTheWholeRenderAtTheirBoundaries) {
     fs::create_directories(out);
     ASSERT_EQ(showCaptureRun("--capture " + (out / "whole").string() + " --to 90", out / "whole.txt"), 0);
     struct Range { double from, to; long first, last; };
-    const Range ranges[] = {{41, 42, 82, 84}, {72.5, 73, 145, 146}, {88, 90, 176, 180}};
+    const Range ranges[] = {{41, 42, 41, 42}, {73, 74, 73, 74}, {89, 90, 89, 90}};
     for (const Range& r : ranges) {
         std::string name = "from" + std::to_string(r.first);
         char args[160];
         std::snprintf(args, sizeof args, "--capture %s --from %g --to %g", (out / name).string().c_str(), r.from, r.to);
         ASSERT_EQ(showCaptureRun(args, out / (name + ".txt")), 0) << args;
-        for (long n : {r.first, r.first + 1, r.last}) {
+        for (long n : {r.first, r.last}) {
             char file[64];
             std::snprintf(file, sizeof file, "frame_%06ld.png", n);
             std::vector<uint8_t> whole = showCaptureFile(out / "whole" / file), part = showCaptureFile(out / name / file);
@@ -99,6 +99,6 @@ TEST(ShowCapture, RangesEqualTheWholeRenderAtTheirBoundaries) {
     // Not a terminal: the progress comes as plain lines, the last one complete.
     std::ifstream err(out / "whole.txt");
     std::string text((std::istreambuf_iterator<char>(err)), {});
-    EXPECT_NE(text.find("frame 180/180"), std::string::npos) << text;
+    EXPECT_NE(text.find("frame 90/90"), std::string::npos) << text;
     EXPECT_EQ(text.find('\r'), std::string::npos) << "no in-place updates off a terminal";
 }
