@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "pack/pack.h"
+#include "pack/report.h"
 #include "runtime/music.h"
 #include "runtime/overlay.h"
 #include "runtime/runtime.h"
@@ -139,10 +140,16 @@ bool buildMember(const std::string& member) {
 void loadGuarded(bool reload) {
     const std::string scriptMember = "scripts/script.ini";
     fs::path script = fs::path(gWatch.cacheDir) / scriptMember;
+    reportReset();
+    gWatch.problems.erase("load");
     try {
         reload ? runtimeReloadShow() : runtimeLoadShow();
         gWatch.lastGoodScript = readBytes(script);
         gWatch.haveGoodScript = fs::exists(script);
+        // What the loaders reported as errors (they are on standard error already) goes over
+        // the picture too; the show loaded what it could.
+        for (const ReportEntry& e : reportState().entries)
+            if (e.level == ReportLevel::Error && !gWatch.problems.count("load")) gWatch.problems["load"] = reportFormat(e);
         return;
     } catch (const WatchScriptError& e) {
         overlayState().loadingHidden = false;
@@ -243,7 +250,10 @@ bool watchStart(const std::string& srcDir, const std::string& cacheDir, const st
 
 bool watchActive() { return gWatch.active; }
 
-void watchLoadShow() { loadGuarded(false); }
+void watchLoadShow() {
+    loadGuarded(false);
+    showProblems();
+}
 
 void watchRebuild(const std::vector<std::string>& members) {
     bool built = false, timeline = false;
