@@ -171,7 +171,7 @@ void genRotateBits(const float* p) {
         done);
 }
 
-// A function of one byte per channel: a table of 256 values per channel built with the rule.
+// A function of one byte per channel: a table of 256 values per channel, built once per call.
 namespace {
 void applyChannelTables(const float* p, const uint8_t (&table)[3][256]) {
     const uint8_t* src = genBuffer(p, 0);

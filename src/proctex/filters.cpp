@@ -86,7 +86,7 @@ const uint8_t* edgeRootTable() {
     return table;
 }
 
-// The selection list of the rule, for reference: it keeps the five largest values in descending
+// The median by a selection list, for reference: it keeps the five largest values in descending
 // order, starting from the first value and four zeros, so L[4] ends as the fifth largest of the
 // nine. The filter itself uses the min/max network below, which selects the same value.
 inline uint8_t medianList(GEN_NINE) {

@@ -99,5 +99,5 @@ void genSpiral(const float* p);
 uint8_t genEdgeRoot(uint32_t sum);                 // min(intSqrt(sum), 255) from a table
 void genBlurHorizontalLiteral(const float* p);     // op 37 summed tap by tap
 void genFilter3x3Literal(GenOp op, const float* p);  // pixel by pixel, median by its list
-uint8_t genMedianList(const uint8_t* nine);        // the selection list of the rule
+uint8_t genMedianList(const uint8_t* nine);        // the median by its selection list
 uint8_t genMedianNetwork(const uint8_t* nine);     // the exchange network the filter uses

@@ -121,7 +121,7 @@ static void laterFrame() {
         case FrameVerdict::SyncLost: musicSyncLost();
         case FrameVerdict::Continue: break;
     }
-    runSequence(root, rt.demoClock, rt.previousClock, true, 0, 15);
+    runSequence(root, {rt.demoClock, rt.previousClock});
     if (pb.paused) playbackHoldFrame();
     overlayDraw(ms, clockTicksToMs(root.start));
     rt.framesTotal += 1;

@@ -77,7 +77,7 @@ protected:
         playbackReset();
         runtimeReset();
         rootSequence().end = 6000;
-        ASSERT_TRUE(audioInit(AUDIO_OUTPUT_NONE));
+        ASSERT_TRUE(audioInit(AudioOutput::None));
         ASSERT_TRUE(audioStreamOpen(std::string(TOVEXA_TEST_DATA) + "/runtime/short.mp3"));  // 2.064 s
         ASSERT_EQ(audioStreamPlay(), 0);
     }

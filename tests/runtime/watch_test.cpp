@@ -172,9 +172,9 @@ protected:
 
     // Three frames from tick 300 on, as a show started (or reloaded) at tick 300 draws them.
     std::vector<uint8_t> framesAt300() {
-        runSequence(rootSequence(), 300, 300, true, 0, 15);
-        runSequence(rootSequence(), 301, 300, true, 0, 15);
-        runSequence(rootSequence(), 302, 301, true, 0, 15);
+        runSequence(rootSequence(), {300, 300});
+        runSequence(rootSequence(), {301, 300});
+        runSequence(rootSequence(), {302, 301});
         glFinish();
         return glTestReadFrame();
     }
