@@ -141,7 +141,8 @@ int32_t scriptInt(const std::string& value) {
 
 bool scriptSwitch(const std::string& value) { return scriptFloat(value) != 0.0f; }
 
-void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch) {
+void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch,
+                    const ScriptNumberHandler& onNumberError) {
     ScriptText text{bytes};
     std::string section;
     while (!scriptAtEnd(text)) {
@@ -156,7 +157,8 @@ void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispat
             dispatch(ScriptEntry{section, statement, text.lineNumber});
         } catch (ScriptNumberError& error) {
             error.lineNumber = text.lineNumber;
-            throw;
+            if (!onNumberError) throw;
+            onNumberError(error);
         }
     }
 }

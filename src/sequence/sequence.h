@@ -7,6 +7,8 @@
 
 #include "geometry/keylist.h"
 
+struct CommandRun;
+
 struct SequenceParam {
     std::string name;
     int32_t mode = 0;  // 0 constant, 1 keys linear, 2 keys spline, 3 sine
@@ -77,13 +79,7 @@ std::string commandText(const CommandRun& run, const char* name);
 // texture; width and height are limited to the maximum texture size.
 void copyToTexture(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t texture);
 
-// The handler of one command kind.
-using SequenceKindRun = void (*)(const CommandRun& run);
-
-// The 2D effects sit above the sequencer and register their kinds ("SPRITE", "MOVELIST") when
-// the player starts; a kind without a handler is skipped like an unknown one. Registering a
-// kind again replaces its handler.
-void sequenceRegisterKind(const std::string& kind, SequenceKindRun run);
+#include "sequence/command_table.h"
 
 // SCENE3D commands: rendering scenes, switching cameras, recolouring lights, distorting objects.
 void runScene3DCommand(const CommandRun& run);

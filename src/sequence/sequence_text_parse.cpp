@@ -125,7 +125,7 @@ std::string describe(const Tok& t) {
 
 class Parser {
 public:
-    explicit Parser(std::vector<Tok> toks) : t_(std::move(toks)) {}
+    Parser(std::vector<Tok> toks, SeqTextLines* lines) : t_(std::move(toks)), lines_(lines) {}
 
     void file(SeqFile& f) {
         f = SeqFile{};
@@ -237,6 +237,7 @@ private:
     void event(SeqFile& f) {
         const Tok& head = next();  // "event"
         SeqFileEvent e;
+        SeqTextEventPlaces places{{head.line, head.column}, {}};
         if (peek().kind == Tok::String) e.label = next().text;
         endOfLine();
         std::vector<std::string> seen;
@@ -261,7 +262,8 @@ private:
                 failAt(k, "'" + k.text + "' belongs to the timeline fields, before the first event");
             } else {
                 if (e.commands.size() == 255) failAt(k, "an event holds at most 255 commands");
-                e.commands.push_back(command());
+                places.commands.emplace_back();
+                e.commands.push_back(command(places.commands.back()));
             }
             endOfLine();
         }
@@ -271,6 +273,7 @@ private:
             if (!given) failAt(head, std::string("this event has no '") + required + "'");
         }
         f.events.push_back(std::move(e));
+        if (lines_) lines_->push_back(std::move(places));
     }
     static bool eventField(const std::string& w) {
         for (const char* f : {"layer", "start", "length", "offset", "speed", "id", "reserved"})
@@ -285,12 +288,14 @@ private:
         return next().text;
     }
 
-    SeqFileCommand command() {
+    SeqFileCommand command(SeqTextCommandPlaces& places) {
         SeqFileCommand c;
+        places.command = {peek().line, peek().column};
         c.kind = nameToken("an event field or a command kind (GL, SPRITE, MOVELIST, SCENE3D)");
         c.action = nameToken("the command's action");
         while (peek().kind == Tok::Word || peek().kind == Tok::String) {
             if (c.params.size() == 255) failAt(peek(), "a command holds at most 255 parameters");
+            places.params.push_back({peek().line, peek().column});
             c.params.push_back(param());
         }
         return c;
@@ -425,13 +430,15 @@ private:
 
     std::vector<Tok> t_;
     size_t i_ = 0;
+    SeqTextLines* lines_ = nullptr;
 };
 
 }  // namespace
 
-bool seqTextParse(std::string_view text, SeqFile& file, SeqTextError& error) {
+bool seqTextParse(std::string_view text, SeqFile& file, SeqTextError& error, SeqTextLines* lines) {
+    if (lines) lines->clear();
     try {
-        Parser parser(Lexer(text).run());
+        Parser parser(Lexer(text).run(), lines);
         parser.file(file);
         return true;
     } catch (const ParseFailure& f) {
