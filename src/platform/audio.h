@@ -5,6 +5,7 @@
 // stream for offline capture whose clock the capture loop sets frame by frame.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum AudioOutput : int32_t {
     AUDIO_OUTPUT_DEFAULT = 0,  // SDL's default driver
@@ -34,3 +35,8 @@ int32_t audioStreamTimeMs();
 int32_t audioStreamLengthMs();
 void audioStreamClose();
 void audioClose();
+
+// The loudness of a whole MP3: the RMS level of each window of windowMs milliseconds, in
+// decibels below full scale (-120 for silence). For pictures of the show, not for playing.
+bool audioLoudness(const std::string& path, int32_t windowMs, std::vector<float>& levels,
+                   std::string* error = nullptr);
