@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "render/gl_context.h"
 #include "script/script.h"
+#include "script/script_sections.h"
 #include "sequence/sequence.h"
 
 static constexpr const char* SCRIPT_FILE = "scripts\\script.ini";
@@ -60,6 +61,7 @@ void idleRedraw() { glutPostRedisplay(); }
 static void loadContent() {
     fx2dRegisterCommands();
     drawLoadingStep();
+    scriptCheckFile(SCRIPT_FILE);  // lines no loader takes are reported, as tovexa-check reports them
     loadMaterials(SCRIPT_FILE);
     drawLoadingStep();
     loadSpritesAndMoveLists(SCRIPT_FILE);
