@@ -61,15 +61,15 @@ static uint8_t colourByte(const std::string& value, const ScriptEntry& entry, co
     return uint8_t(nearest(c * 255.0f) & 255);
 }
 
-static int32_t blendOf(const std::string& word, const ScriptEntry& entry, const std::string& fileName) {
-    if (word == "CHROMA") return BLEND_CHROMA;
-    if (word == "TRANS") return BLEND_TRANS;
-    if (word == "ADD") return BLEND_ADD;
+static PictureBlend blendOf(const std::string& word, const ScriptEntry& entry, const std::string& fileName) {
+    if (word == "CHROMA") return PictureBlend::Chroma;
+    if (word == "TRANS") return PictureBlend::Trans;
+    if (word == "ADD") return PictureBlend::Add;
     if (word != "SOLID")
         reportError(fileName, entry.lineNumber, 0,
                     "move list " + entry.statement.values[0] + ": blend \"" + word +
                         "\" is none of SOLID, CHROMA, TRANS, ADD; SOLID is used");
-    return BLEND_SOLID;
+    return PictureBlend::Solid;
 }
 
 // The stamp picture: colour pixels arrive blue, green, red, 0 and are kept red, green, blue, 0;

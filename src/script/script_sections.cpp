@@ -31,6 +31,8 @@ std::vector<ScriptSectionSpec> builtInSections() {
           {"SHADOW", 1},
           {"COPY", 2},
           {"BLENDFUNC", 2},
+          // FLEX values the simulation cannot keep stable are for the FLEX set-up to report (a
+          // check of its own in geometry/flex.h, called where the OBJS loader reads the key).
           {"FLEX", 1},
           {"TOON", 3},
           {"TEXTUREMAP", 0},

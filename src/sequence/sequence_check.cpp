@@ -67,7 +67,7 @@ struct Checker {
     // The values a parameter takes over the event, at most kSamples local times apart.
     template <class Visit>
     void sampleValues(const SequenceEvent& e, const SequenceParam& p, Visit&& visit) const {
-        if (p.mode == 0) {
+        if (p.mode == ParamMode::Constant) {
             visit(evalParam(p, e.offset, e.length));
             return;
         }
@@ -226,10 +226,11 @@ struct Checker {
                 checkTarget(c, *spec, p, int(i), owner);
                 continue;
             }
-            if (p.mode < 0 || p.mode > 3)
-                report(false, int(i), owner + " " + p.name + " has mode " + std::to_string(p.mode) +
+            const int mode = int(p.mode);
+            if (mode > 3)
+                report(false, int(i), owner + " " + p.name + " has mode " + std::to_string(mode) +
                                           "; only 0 to 3 are known, so its constant is used");
-            else if ((p.mode == 1 || p.mode == 2) && p.keys.count == 0)
+            else if ((mode == 1 || mode == 2) && p.keys.count == 0)
                 report(false, int(i), owner + " " + p.name + " is keyed but has no keys; its constant is used");
             if (p.minimum > p.maximum)
                 report(false, int(i), owner + " " + p.name + " has min " + numberText(p.minimum) + " above max " +

@@ -87,7 +87,8 @@ void drawCurves(cairo_t* cr, const Frame& f, const SequenceEvent& e, double y0) 
     for (const SequenceCommand& c : e.commands)
         for (const SequenceParam& p : c.params) {
             if (drawn == 4) return;
-            if (p.mode < 1 || p.mode > 3 || ((p.mode == 1 || p.mode == 2) && p.keys.count == 0)) continue;
+            const int mode = int(p.mode);
+            if (mode < 1 || mode > 3 || ((mode == 1 || mode == 2) && p.keys.count == 0)) continue;
             const int steps = 120;
             std::vector<float> v(steps + 1);
             for (int i = 0; i <= steps; i++) {
