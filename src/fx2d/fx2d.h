@@ -22,6 +22,11 @@ void fx2dReset();  // tests call this between cases
 // The SPRITE and MOVELIST commands, and their registration with the sequencer.
 void runSpriteCommand(const CommandRun& run);
 void runMoveListCommand(const CommandRun& run);
+// Their rows of the sequencer's command table.
+std::vector<SequenceAction> spriteCommandActions();
+std::vector<SequenceAction> moveListCommandActions();
+// Registers the two kinds with the sequencer and the SPRITES and MOVELISTS sections with the
+// script reader.
 void fx2dRegisterCommands();
 
 // Substring selection used by the SPRITE and MOVELIST commands: an empty text matches nothing.

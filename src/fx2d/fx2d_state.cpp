@@ -1,5 +1,6 @@
 // The process-wide state of the 2D effects and the record lists.
 #include "fx2d/fx2d.h"
+#include "script/script_sections.h"
 
 Fx2dState& fx2dState() {
     static Fx2dState state;
@@ -7,8 +8,10 @@ Fx2dState& fx2dState() {
 }
 
 void fx2dRegisterCommands() {
-    sequenceRegisterKind("SPRITE", runSpriteCommand);
-    sequenceRegisterKind("MOVELIST", runMoveListCommand);
+    sequenceRegisterKind("SPRITE", spriteCommandActions());
+    sequenceRegisterKind("MOVELIST", moveListCommandActions());
+    scriptRegisterSection({"SPRITES", {{"PARAM", 5}}});
+    scriptRegisterSection({"MOVELISTS", {{"PARAM", 4}}});
 }
 
 // The initial state includes being wired to the sequencer, so a test that resets can run a

@@ -1,6 +1,5 @@
 // MOVELIST commands: each applies to every move list whose name contains the NAME text.
 #include <cmath>
-#include <string_view>
 
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
@@ -57,9 +56,17 @@ static void moveListPaint(const CommandRun& run) {
     forMatchingMoveLists(run, [&](MoveList& ml) { paintPicture(ml, run.localTime, style, amount, speed); });
 }
 
-void runMoveListCommand(const CommandRun& run) {
-    const std::string_view action = run.command.action;
-    if (action == "RENDER") moveListRender(run);
-    else if (action == "REFRESH") moveListRefresh(run);
-    else if (action == "RENDER2PIC") moveListPaint(run);
+std::vector<SequenceAction> moveListCommandActions() {
+    const CommandParamSpec moveList{"NAME", ParamUse::Text, ParamTarget::MoveList};
+    return {
+        {"RENDER", moveListRender, nullptr,
+         {moveList, {"NAME2", ParamUse::Text, ParamTarget::MoveListMap}, {"SPEED"}}},
+        {"REFRESH", moveListRefresh, nullptr,
+         {moveList, {"AMOUNT"}, {"SCALING"}, {"ROT"}, {"MODE", ParamUse::Flag}}},
+        {"RENDER2PIC", moveListPaint, nullptr,
+         {moveList, {"AMOUNT", ParamUse::Integer, ParamTarget::None, 0, 2147483520.0f}, {"SPEED"},
+          {"STYLE", ParamUse::Integer, ParamTarget::None, 0, 1}}},
+    };
 }
+
+void runMoveListCommand(const CommandRun& run) { sequenceRunAction("MOVELIST", run); }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class AudioOutput : int32_t {
     Default = 0,  // SDL's default driver
@@ -51,3 +52,8 @@ int32_t audioStreamTimeMs();
 int32_t audioStreamLengthMs();
 void audioStreamClose();
 void audioClose();
+
+// The loudness of a whole MP3: the RMS level of each window of windowMs milliseconds, in
+// decibels below full scale (-120 for silence). For pictures of the show, not for playing.
+bool audioLoudness(const std::string& path, int32_t windowMs, std::vector<float>& levels,
+                   std::string* error = nullptr);

@@ -13,6 +13,7 @@
 #include "script/material.h"
 #include "geometry/scene3d.h"
 #include "script/script.h"
+#include "script/script_sections.h"
 #include "sequence/sequence.h"
 #include "sequence/sequence_file.h"
 #include "texture/texture.h"
@@ -34,6 +35,7 @@ void runtimeLoadShow() {
     fx2dRegisterCommands();
     overlayState().loadingSteps = 0;
     drawLoadingStep();
+    scriptCheckFile(SCRIPT_FILE);  // lines no loader takes are reported, as tovexa-check reports them
     loadMaterials(SCRIPT_FILE);
     drawLoadingStep();
     loadSpritesAndMoveLists(SCRIPT_FILE);
@@ -51,6 +53,7 @@ void runtimeUnloadShow() {
     materialListReset();
     fx2dReset();
     sceneListReset();
+    terrainListReset();
     sequenceReset();
     genReset();
     frameStats() = FrameStats{};

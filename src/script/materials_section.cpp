@@ -1,7 +1,7 @@
 // MATERIALS section: named textures from generator programs, render targets and pictures.
 
+#include "pack/report.h"
 #include <algorithm>
-#include <cstdio>
 
 #include "render/gl_context.h"  // the window size that render targets follow
 #include "proctex/proctex.h"
@@ -9,12 +9,14 @@
 #include "script/materials.h"
 #include "script/script.h"
 #include "texture/texture.h"
+#include "texture/wavelet_image.h"
 
 // A generator picture, or a black one for a render target, made into a texture.
 static int32_t generatedTexture(const MaterialRequest& r, TextureSize& size) {
     if (r.width < 1 || r.height < 1 || r.width > MATERIAL_MAX_EDGE || r.height > MATERIAL_MAX_EDGE) {
-        std::fprintf(stderr, "tovexa: material %s: size %d x %d is outside 1..%d; using a black picture\n",
-                     r.name.c_str(), r.width, r.height, MATERIAL_MAX_EDGE);
+        reportWarning("", 0, 0,
+                      reportText("material %s: size %d x %d is outside 1..%d; using a black picture", r.name.c_str(),
+                                 r.width, r.height, MATERIAL_MAX_EDGE));
         const uint8_t black[3] = {0, 0, 0};
         return uploadPixels(black, 1, 1, r.format, r.filter, r.wrap, r.alpha, r.invert, r.compressible, &size);
     }
@@ -27,10 +29,49 @@ static int32_t generatedTexture(const MaterialRequest& r, TextureSize& size) {
     return texture;
 }
 
+// Without textures: every file the line names is read as the upload would read it, so the same
+// problems are reported; the material gets no texture.
+static void materialReadSources(const MaterialRequest& r, TextureSize& size) {
+    std::vector<uint8_t> pixels, mask;
+    WaveletHeader header, maskHeader;
+    switch (r.source) {
+    case MaterialSource::Generator:
+    case MaterialSource::RenderTarget:
+        if (r.width < 1 || r.height < 1 || r.width > MATERIAL_MAX_EDGE || r.height > MATERIAL_MAX_EDGE) {
+            reportWarning("", 0, 0,
+                          reportText("material %s: size %d x %d is outside 1..%d; using a black picture",
+                                     r.name.c_str(), r.width, r.height, MATERIAL_MAX_EDGE));
+            return;
+        }
+        genInit(r.width, r.height);
+        if (r.source == MaterialSource::Generator) genRunProgramFile(r.file);
+        genRelease();
+        size = {r.width, r.height};
+        break;
+    case MaterialSource::Picture:
+        imageLoad(r.file, pixels, header);
+        size = {int32_t(header.width), int32_t(header.height)};
+        break;
+    case MaterialSource::PictureWithMask:
+        imageLoad(r.file, pixels, header);
+        if (imageLoad(r.mask, mask, maskHeader)) textureMaskFits(header, mask, maskHeader, r.mask);
+        size = {int32_t(header.width), int32_t(header.height)};
+        break;
+    }
+}
+
 void materialBuild(const MaterialRequest& r) {
     Material m;
     m.name = r.name;
     TextureSize size;
+    if (!scriptLoadState().makeTextures) {
+        materialReadSources(r, size);
+        m.translucent = r.source == MaterialSource::PictureWithMask || r.alpha < 255;
+        m.width = size.width;
+        m.height = size.height;
+        materialList().items.push_back(std::move(m));
+        return;
+    }
     switch (r.source) {
     case MaterialSource::Generator:
     case MaterialSource::RenderTarget:

@@ -103,7 +103,7 @@ int32_t scriptInt(const std::string& value) {
 bool scriptSwitch(const std::string& value) { return scriptFloat(value) != 0.0f; }
 
 void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch,
-                    const ScriptSectionStart& onSection) {
+                    const ScriptSectionStart& onSection, const ScriptNumberHandler& onNumberError) {
     ScriptText text{bytes};
     std::string section;
     while (!scriptAtEnd(text)) {
@@ -119,7 +119,8 @@ void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispat
             dispatch(ScriptEntry{section, statement, text.lineNumber});
         } catch (ScriptNumberError& error) {
             error.lineNumber = text.lineNumber;
-            throw;
+            if (!onNumberError) throw;
+            onNumberError(error);
         }
     }
 }

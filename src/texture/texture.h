@@ -55,6 +55,10 @@ int32_t uploadDecodedImageWithMask(const std::vector<uint8_t>& pixels, const Wav
 // Pictures by archive name (through imageLoad).
 int32_t uploadImage(const std::string& name, GLenum format, GLenum minFilter, GLenum wrap, uint8_t alpha, bool invert,
                     bool compressible, TextureSize* size = nullptr);
+// Whether a decoded grey mask has its picture's size; reports it when not (the picture is then
+// drawn without a mask).
+bool textureMaskFits(const WaveletHeader& header, const std::vector<uint8_t>& mask, const WaveletHeader& maskHeader,
+                     const std::string& maskName);
 int32_t uploadImageWithMask(const std::string& name, const std::string& maskName, GLenum format, GLenum minFilter,
                             GLenum wrap, bool invert, bool compressible, TextureSize* size = nullptr);
 

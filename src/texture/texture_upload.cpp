@@ -1,4 +1,5 @@
 // Texture upload: pixel operations, the quality rules and the common upload step.
+#include "pack/report.h"
 #include "texture/texture.h"
 
 #include <GL/glu.h>  // gluScaleImage, gluBuild2DMipmaps
@@ -140,21 +141,25 @@ int32_t uploadDecodedImage(const std::vector<uint8_t>& pixels, const WaveletHead
                              size);
 }
 
+bool textureMaskFits(const WaveletHeader& header, const std::vector<uint8_t>& mask, const WaveletHeader& maskHeader,
+                     const std::string& maskName) {
+    bool fits = maskHeader.bits == 8 && maskHeader.width == header.width && maskHeader.height == header.height &&
+                mask.size() >= size_t(header.width) * header.height;
+    if (!fits)
+        reportWarning(maskName, 0, 0,
+                      reportText("mask %s (%ux%u, %u bits) does not fit its %ux%u picture; using no mask",
+                                 maskName.c_str(), maskHeader.width, maskHeader.height, maskHeader.bits, header.width,
+                                 header.height));
+    return fits;
+}
+
 int32_t uploadDecodedImageWithMask(const std::vector<uint8_t>& pixels, const WaveletHeader& header,
                                    const std::vector<uint8_t>& mask, const WaveletHeader& maskHeader,
                                    const std::string& maskName, GLenum format, GLenum minFilter, GLenum wrap,
                                    bool invert, bool compressible, TextureSize* size) {
     std::vector<uint8_t> rgba = decodedToRgba(pixels, header);
-    bool fits = maskHeader.bits == 8 && maskHeader.width == header.width && maskHeader.height == header.height &&
-                mask.size() >= size_t(header.width) * header.height;
-    if (fits) {
-        textureAlphaFromMask(rgba, mask);
-    } else {
-        std::fprintf(stderr, "tovexa: mask %s (%ux%u, %u bits) does not fit its %ux%u picture; using no mask\n",
-                     maskName.c_str(), maskHeader.width, maskHeader.height, maskHeader.bits, header.width,
-                     header.height);
-        textureSetAlpha(rgba, 255);
-    }
+    if (textureMaskFits(header, mask, maskHeader, maskName)) textureAlphaFromMask(rgba, mask);
+    else textureSetAlpha(rgba, 255);
     if (invert) textureInvert(rgba);
     return textureUploadRgba(std::move(rgba), header.width, header.height, format, minFilter, wrap, compressible,
                              size);
