@@ -20,6 +20,7 @@
 #include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/runtime.h"
+#include "sequence/sequence.h"
 #include "texture/png_file.h"
 
 extern char** environ;
@@ -145,9 +146,21 @@ void captureWrite(const std::string& name) {
     gCapture.framesWritten++;
 }
 
+// The last loading frame is drawn once the timeline is loaded: a --from at or beyond its end
+// would start the show at 0 while the clock stands at --from, which reads as lost sync.
+void captureCheckFrom() {
+    const RuntimeOptions& o = gCapture.options;
+    const Sequence& root = rootSequence();
+    if (o.from < 0 || !o.frameTicks.empty() || clockSecondsToTicks(o.from) < root.end) return;
+    std::fprintf(stderr, "tovexa: --from %g is at or beyond the end of the show (%.2f s): nothing to capture\n",
+                 o.from, double(root.end) / 60.0);
+    runtimeExit(2);
+}
+
 void captureBeforeSwap(bool loadingFrame) {
     if (loadingFrame) {
         gCapture.loadingIndex++;
+        if (gCapture.loadingIndex == 5) captureCheckFrom();
         char name[64];
         std::snprintf(name, sizeof name, "loading_%d.png", gCapture.loadingIndex);
         if (gCapture.options.loading && gCapture.pipe < 0) captureWrite(name);
@@ -178,7 +191,14 @@ void captureRun(const RuntimeOptions& o) {
     gCapture.options = o;
     RuntimeState& rt = runtimeState();
     int w = o.width, h = o.height;
-    if (!o.captureDir.empty() && o.video.empty()) std::filesystem::create_directories(o.captureDir);
+    if (!o.captureDir.empty() && o.video.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(o.captureDir, error);
+        if (error) {
+            std::fprintf(stderr, "tovexa: --capture %s: %s\n", o.captureDir.c_str(), error.message().c_str());
+            runtimeExit(1);
+        }
+    }
     glutDisplayFunc(captureIgnoreRedraw);
     glutIdleFunc(nullptr);
     // Let the window appear before drawing into it.
@@ -192,8 +212,17 @@ void captureRun(const RuntimeOptions& o) {
     reshapeView(w, h);
     rt.beforeSwap = captureBeforeSwap;
 
-    // Frame n shows stream time n * 1000 / fps ms; frame 0 (time 0) would read as lost sync.
+    // Frame n shows stream time n * 1000 / fps ms. Frames whose time is still tick 0 (frame 0, and
+    // frame 1 from 119 frames a second up) would read as lost sync: capture starts after them.
+    auto frameMs = [&](long n) { return int32_t(std::lround(double(n) * 1000.0 / o.fps)); };
+    const long endFrame = long(audioStreamLengthMs()) * o.fps / 1000 + 1;
+    if (o.from >= 0 && o.frameTicks.empty() && o.from * o.fps > double(endFrame)) {
+        std::fprintf(stderr, "tovexa: --from %g is beyond the end of the soundtrack (%.2f s): nothing to capture\n",
+                     o.from, audioStreamLengthMs() / 1000.0);
+        runtimeExit(2);
+    }
     long firstFrame = std::max(1L, std::lround(std::max(0.0, o.from) * o.fps));
+    while (clockMsToTicks(frameMs(firstFrame)) <= 0) firstFrame++;
     double fromSeconds = double(firstFrame) / o.fps;
     // A failing ffmpeg must not kill the program with SIGPIPE: the write reports it instead.
     signal(SIGPIPE, SIG_IGN);
@@ -201,14 +230,19 @@ void captureRun(const RuntimeOptions& o) {
     std::atexit(captureFinishVideo);
     if (o.from >= 0) rt.positional = {std::to_string(o.from)};
 
-    auto frameMs = [&](long n) { return int32_t(std::lround(double(n) * 1000.0 / o.fps)); };
     if (!o.frameTicks.empty()) {
         captureDrawAt(clockTicksToMs(o.frameTicks[0]), "");  // the loading frame
         for (int tick : o.frameTicks) captureDrawAt(clockTicksToMs(tick), captureFrameName(tick));
         runtimeExit(0);
     }
+    // A --to beyond the end of the soundtrack captures to its end.
+    const long lastFrame = o.to >= 0 && o.to * o.fps < double(endFrame) ? std::lround(o.to * o.fps) : endFrame;
+    if (lastFrame < firstFrame) {
+        std::fprintf(stderr, "tovexa: --to %g ends before the first frame after tick 0 (%.4f s): nothing to capture\n",
+                     o.to, fromSeconds);
+        runtimeExit(2);
+    }
     captureDrawAt(frameMs(firstFrame), "");
-    long lastFrame = o.to >= 0 ? std::lround(o.to * o.fps) : long(audioStreamLengthMs()) * o.fps / 1000 + 1;
     for (long n = firstFrame; n <= lastFrame; n++) captureDrawAt(frameMs(n), captureFrameName(n));
     runtimeExit(0);
 }
