@@ -3,6 +3,8 @@
 #include <GL/freeglut.h>  // swap, redisplay
 #include <GL/glu.h>       // gluPerspective
 
+#include <cstdio>
+
 #include "pack/pack.h"
 #include "runtime/clock.h"
 #include "runtime/music.h"
@@ -87,6 +89,8 @@ static void loadContent() {
     loadScenes(SCRIPT_FILE);
     drawLoadingStep();
     loadSequence(rootSequence(), SEQUENCE_FILE);
+    if (rootSequence().events.empty())
+        std::fprintf(stderr, "tovexa: the show has no timeline (%s is missing or holds no events)\n", SEQUENCE_FILE);
     drawLoadingStep();
     packReleaseLoadArea();
 }

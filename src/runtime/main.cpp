@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
     initDisplayState();
     initGlState();
     packOpenArchive("343.dat");
+    // The pack layer reads a missing archive as empty; the viewer is told why the show is.
+    if (const int32_t e = packLastError(); e > 0 && e < PACK_NO_MEMORY_ENTRY)
+        std::fprintf(stderr, "tovexa: 343.dat: %s; only loose files can be read\n", std::strerror(e));
     glutKeyboardFunc(handleKey);
     glutDisplayFunc(displayFrame);
     if (options.capture()) captureRun(options);

@@ -1,6 +1,8 @@
 // The archive builder and the tovexa-pack tool: archives that standard tools and the player read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pack/archive_tool.h"
 #include "pack_test_util.h"
 
@@ -129,6 +131,22 @@ TEST_F(ArchiveBuildTest, ToolCommandsAndTheirErrors) {
     EXPECT_EQ(tool("verify '" + dir + "/bad.dat'", nullptr, &err), 1);
     EXPECT_NE(err.find("bad.dat: bad local header signature at offset"), std::string::npos) << err;
     EXPECT_EQ(tool("list '" + dir + "/bad.dat'", &out, &err), 1);
+
+    // Nothing to verify is no success: an empty file, and archives cut before or inside the
+    // central directory.
+    const uint8_t centralSignature[4] = {'P', 'K', 1, 2};
+    const size_t central = size_t(std::search(bytes.begin(), bytes.end(), centralSignature, centralSignature + 4) - bytes.begin());
+    ASSERT_LT(central, bytes.size());
+    const size_t cuts[] = {0, size_t(second.dataOffset), central, central + 60};
+    for (size_t cut : cuts) {
+        Bytes whole = readFile(dir + "/343.dat");
+        whole.resize(cut);
+        writeFile(dir + "/cut.dat", whole);
+        EXPECT_EQ(tool("verify '" + dir + "/cut.dat'", &out, &err), 1) << "cut at " << cut << ": " << out;
+        EXPECT_NE(err.find("cut.dat: "), std::string::npos) << err;
+        EXPECT_NE(err.find("the archive is damaged"), std::string::npos) << err;
+        EXPECT_EQ(out.find("verified"), std::string::npos) << out;
+    }
 }
 
 }  // namespace

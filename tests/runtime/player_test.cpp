@@ -49,11 +49,20 @@ static fs::path playerDataDir(const std::string& name, bool withMusic) {
 
 static const char* kPlayerOptions = " --no-launcher --windowed --mode 320x240 --sound none --no-message-windows";
 
+// The show then ends at once, as an empty timeline ends it, but it says why.
 TEST(Player, OnlyASoundtrackEndsAtOnceWithSuccess) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     fs::path dir = playerDataDir("music-only", true);
     PlayerRun run = playerRun("--data " + dir.string() + kPlayerOptions);
     EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("tovexa: 343.dat: No such file or directory"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("tovexa: the show has no timeline (scripts\\script.sqp is missing or holds no events)"),
+              std::string::npos)
+        << run.err;
+    fs::create_directory(dir / "343.dat");
+    run = playerRun("--data " + dir.string() + kPlayerOptions);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("tovexa: 343.dat: Is a directory"), std::string::npos) << run.err;
 }
 
 TEST(Player, MissingSoundtrackIsFatal) {
