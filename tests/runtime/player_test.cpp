@@ -253,3 +253,30 @@ TEST(Player, CaptureRangesBeyondTheEnd) {
         EXPECT_EQ(playerFramesIn(none), 0u) << from;
     }
 }
+
+// Quiet PCM samples look like MPEG frame headers to the decoder: WAV data under the soundtrack's
+// name must be refused with a reason, not played as a fraction of a second of noise.
+TEST(Player, WavDataNamedAsTheSoundtrackIsRefused) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerTinyShow("wav-soundtrack");
+    std::string wav = "RIFF";
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; i++) wav.push_back(char(v >> (8 * i)));
+    };
+    const uint32_t samples = 22050, dataBytes = samples * 4;
+    put(36 + dataBytes, 4);
+    wav += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(2, 2), put(44100, 4), put(44100 * 4, 4), put(4, 2), put(16, 2);
+    wav += "data";
+    put(dataBytes, 4);
+    uint32_t random = 1;
+    for (uint32_t i = 0; i < samples * 2; i++) {
+        random = random * 1103515245u + 12345u;
+        put(uint32_t(int32_t((random >> 16) % 13) - 6), 2);  // -6 .. 6
+    }
+    std::ofstream(dir / "quillomera.mp3", std::ios::binary) << wav;
+    PlayerRun run = playerRun("--data " + dir.string() + kPlayerOptions);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("quillomera.mp3: WAV audio, not an MP3 stream"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Couldn't load quillomera.mp3!"), std::string::npos) << run.err;
+}
