@@ -67,6 +67,31 @@ TEST_F(ArchiveBuildTest, BuiltArchiveReadsInThePlayerAndInStandardTools) {
     EXPECT_EQ(loadWhole("MUSIC\\THEME.MP3"), readFile("stage/music/theme.mp3"));
 }
 
+// A staged file may be a link to a file elsewhere: it is stored under the link's own path in the
+// tree, so member names never climb out of the archive with "..".
+TEST_F(ArchiveBuildTest, LinksAreStoredUnderTheirOwnPath) {
+    writeTree();
+    writeText(dir + "/outside/secret.txt", "from outside the staged folder");
+    std::filesystem::create_directories(dir + "/stage/links");
+    std::filesystem::create_symlink(dir + "/outside/secret.txt", dir + "/stage/links/absolute.txt");
+    std::filesystem::create_symlink("../../outside/secret.txt", dir + "/stage/links/relative.txt");
+    std::filesystem::create_symlink("../textures/Wood.tex", dir + "/stage/links/wood.tex");
+    PackBuildReport report;
+    ASSERT_TRUE(build(PackBuildOptions{}, report));
+    packOpenArchive(dir + "/343.dat");
+    ASSERT_EQ(packState().archives.size(), 1u);
+    std::vector<std::string> names;
+    for (const PackEntry& e : packState().archives[0]->directory) {
+        names.push_back(e.name);
+        EXPECT_EQ(e.name.find(".."), std::string::npos) << e.name;
+    }
+    for (const char* name : {"links\\absolute.txt", "links\\relative.txt", "links\\wood.tex"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    ScopedChdir cd(dir);
+    EXPECT_EQ(loadWhole("LINKS\\RELATIVE.TXT"), textBytes("from outside the staged folder"));
+    EXPECT_EQ(loadWhole("LINKS\\WOOD.TEX"), readFile(dir + "/stage/textures/Wood.tex"));
+}
+
 TEST_F(ArchiveBuildTest, CheckpointsBeyondTheCommentLimitAreThinned) {
     writeFile(dir + "/stage/big.bin", sampleBytes(600000, 24));
     PackBuildOptions options;
