@@ -118,6 +118,25 @@ static bool isDecimalNumber(const std::string& s) {
     return i == s.size();
 }
 
+namespace {
+// A value as a message shows it: control bytes (a NUL would end the message) as \xNN.
+std::string scriptShownValue(const std::string& value) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : value) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+}  // namespace
+
 float scriptFloat(const std::string& value) {
     if (isDecimalNumber(value)) {
         const char* first = value.data() + (value[0] == '+' ? 1 : 0);
@@ -125,7 +144,7 @@ float scriptFloat(const std::string& value) {
         auto [end, error] = std::from_chars(first, value.data() + value.size(), result);
         if (error == std::errc() && end == value.data() + value.size() && std::isfinite(result)) return result;
     }
-    throw ScriptNumberError("\"" + value + "\" is an invalid float");
+    throw ScriptNumberError("\"" + scriptShownValue(value) + "\" is an invalid float");
 }
 
 int32_t scriptInt(const std::string& value) {
@@ -136,7 +155,7 @@ int32_t scriptInt(const std::string& value) {
         auto [end, error] = std::from_chars(first, value.data() + value.size(), result);
         if (error == std::errc() && end == value.data() + value.size()) return result;
     }
-    throw ScriptNumberError("\"" + value + "\" is an invalid integer");
+    throw ScriptNumberError("\"" + scriptShownValue(value) + "\" is an invalid integer");
 }
 
 bool scriptSwitch(const std::string& value) { return scriptFloat(value) != 0.0f; }
