@@ -131,8 +131,10 @@ int32_t uploadDecodedImageWithMask(const std::vector<uint8_t>& pixels, const Wav
         textureSetAlpha(rgba, 255);
     }
     if (invert) textureInvert(rgba);
-    return textureUploadRgba(std::move(rgba), header.width, header.height, format, minFilter, wrap, compressible,
-                             size);
+    const int32_t texture = textureUploadRgba(std::move(rgba), header.width, header.height, format, minFilter, wrap,
+                                              compressible, size);
+    if (size) size->masked = fits;
+    return texture;
 }
 
 std::vector<uint8_t> toonRampTexels(float red, float green, float blue) {
