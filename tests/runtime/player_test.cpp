@@ -277,6 +277,9 @@ TEST(Player, WavDataNamedAsTheSoundtrackIsRefused) {
     std::ofstream(dir / "quillomera.mp3", std::ios::binary) << wav;
     PlayerRun run = playerRun("--data " + dir.string() + kPlayerOptions);
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("quillomera.mp3: WAV audio, not an MP3 stream"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Couldn't load quillomera.mp3!"), std::string::npos) << run.err;
+    // One box holds the program's text and the library's reason.
+    EXPECT_NE(run.err.find("FMOD Error: Couldn't load quillomera.mp3!\nquillomera.mp3: WAV audio, not an MP3 stream"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Soundtrack:"), std::string::npos) << "a second box: " << run.err;
 }
