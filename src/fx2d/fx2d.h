@@ -5,6 +5,7 @@
 
 #include "fx2d/movelist.h"
 #include "fx2d/sprite.h"
+#include "sequence/sequence.h"  // CommandRun
 
 constexpr uint32_t PAINT_RANDOM_START = 12783680u;
 constexpr uint32_t PAINT_RANDOM_FACTOR = 22695477u;
@@ -36,6 +37,11 @@ constexpr int32_t PAINT_MAX_STROKES_HALF = 8;        // n of the strokes: 17 x 1
 constexpr int32_t EXPLODE_MAX_STEPS = 600;           // integration steps in one frame (10 s)
 // value, or max when it is larger (saying so the first time for this kind).
 int64_t fx2dLimit(Fx2dLimit kind, const char* what, int64_t value, int64_t max);
+
+// The SPRITE and MOVELIST commands, and their registration with the sequencer.
+void runSpriteCommand(const CommandRun& run);
+void runMoveListCommand(const CommandRun& run);
+void fx2dRegisterCommands();
 
 // Substring selection used by the SPRITE and MOVELIST commands: an empty text matches nothing.
 bool fx2dNameMatches(const std::string& name, const std::string& text);

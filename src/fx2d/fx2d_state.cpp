@@ -9,7 +9,17 @@ Fx2dState& fx2dState() {
     return state;
 }
 
-void fx2dReset() { fx2dState() = Fx2dState{}; }
+void fx2dRegisterCommands() {
+    sequenceRegisterKind("SPRITE", runSpriteCommand);
+    sequenceRegisterKind("MOVELIST", runMoveListCommand);
+}
+
+// The initial state includes being wired to the sequencer, so a test that resets can run a
+// timeline at once.
+void fx2dReset() {
+    fx2dState() = Fx2dState{};
+    fx2dRegisterCommands();
+}
 
 std::vector<Sprite>& spriteList() { return fx2dState().sprites; }
 std::vector<MoveList>& moveListList() { return fx2dState().moveLists; }

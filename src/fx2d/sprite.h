@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fx2d/keylist.h"
+#include "geometry/keylist.h"
 
 struct PieceVector {  // an explosion piece: x, y offsets (sprite widths, heights) and angle
     float x = 0, y = 0, angle = 0;

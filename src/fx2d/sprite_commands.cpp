@@ -5,6 +5,7 @@
 
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
+#include "render/gl_context.h"  // the sprite space
 #include "script/material.h"
 #include "sequence/sequence.h"
 
@@ -21,7 +22,7 @@ int32_t spriteEnvMode(const std::string& word) { return word == "REPLACE" ? GL_R
 void animateSprite(Sprite& sprite, float x, float y, float dx, float dy, float rot) {
     sprite.width = dx;
     sprite.height = dy;
-    setFirstKey(sprite.placementKeys, x * 1.3333f, y, rot * 360.0f);
+    setFirstKey(sprite.placementKeys, x * float(SPRITE_ASPECT), y, rot * 360.0f);
 }
 
 static int32_t materialTexture(const std::string& name) {

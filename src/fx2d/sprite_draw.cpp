@@ -1,12 +1,12 @@
 // Drawing styles 0 to 3 of sprites: the plain quad, the vertex grid or its exploded pieces, and
 // mirrored tiles of either.
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 
 #include "fx2d/fx2d.h"
 #include "fx2d/sprite_frame.h"
+#include "render/gl_context.h"  // the sprite space
 
 // What the frame saves before drawing and puts back afterwards.
 struct SavedSpriteState {
@@ -18,7 +18,7 @@ static SavedSpriteState s_saved;  // frames never nest
 
 static bool mirroredOnce(const Sprite& sprite) { return (sprite.flipX != 0) != (sprite.flipY != 0); }
 
-void _spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame) {
+void spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame) {
     if (!depth) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -34,10 +34,7 @@ void _spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame
     glBindTexture(GL_TEXTURE_2D, GLuint(sprite.texture));
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLfloat(sprite.envMode));
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 1.3333, 0, 1);
+    renderBegin2D(SPRITE_ASPECT);
 
     float x = 0, y = 0, rot = 0;
     keyListSpline(sprite.placementKeys, t, x, y, rot);
@@ -45,18 +42,12 @@ void _spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame
     frame.fy = sprite.flipY ? -1.0f : 1.0f;
     if (mirroredOnce(sprite)) glFrontFace(GL_CW);  // mirroring reverses the winding
 
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     glTranslatef(x, y, 0);
     glRotatef(rot, 0, 0, 1);
 }
 
-void _spriteFrameEnd(const Sprite& sprite, bool depth) {
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+void spriteFrameEnd(const Sprite& sprite, bool depth) {
+    renderEnd2D();
     if (mirroredOnce(sprite)) glFrontFace(GL_CCW);
 
     glColor4fv(s_saved.colour);

@@ -1,10 +1,10 @@
 // Style 4, the kaleidoscope fan, and the EXTENDED animations of a sprite's grid.
-#include <GL/freeglut.h>
 #include <GL/gl.h>
 
 #include <cmath>
 
 #include "fx2d/fx2d.h"
+#include "render/gl_context.h"  // the window size the grab covers
 #include "fx2d/sprite_frame.h"
 #include "texture/texture_settings.h"
 
@@ -109,7 +109,8 @@ void animateSpriteGrid(Sprite& sprite, int32_t t, int32_t style, float X, float 
         return;
     }
     if (style != 1 && style != 2) return;
-    const int32_t width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    int32_t width = 0, height = 0;
+    renderWindowSize(width, height);
     const float su = float(width) / float(grabTextureSize(width, 256));
     const float sv = float(height) / float(grabTextureSize(height, 128));
     for (int32_t r = 0; r < Rows; r++) {

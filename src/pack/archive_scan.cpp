@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "pack/byte_reader.h"
 #include "pack/pack_internal.h"
+#include "pack/report.h"
 
 namespace {
 
@@ -267,7 +267,7 @@ void recoverFromCentral(PackArchive& archive, const std::vector<CentralRecord>& 
         PackEntry entry;
         if (memberFromCentral(archive, rec, entry)) archive.directory.push_back(std::move(entry));
     }
-    archive.damage = archive.fileName + ": " + archive.scanError + ": the archive is damaged; " +
+    archive.damage = archive.scanError + ": the archive is damaged; " +
                      std::to_string(archive.directory.size() - before) + " more of its " +
                      std::to_string(central.size()) + " members were found through its central directory (" +
                      std::to_string(archive.directory.size()) + " in all)";
@@ -285,11 +285,11 @@ void scanArchive(PackArchive& archive) {
         const std::string why = archive.fileSize == 0
                                     ? "the file is empty"
                                     : "no end of central directory record (not a ZIP archive, or cut short)";
-        archive.damage = archive.fileName + ": " + why +
+        archive.damage = why +
                          (archive.scanError.empty() ? "" : ", " + archive.scanError) + ": the archive is damaged; " +
                          std::to_string(archive.directory.size()) + " members found";
     } else if (!archive.scanError.empty()) {
-        archive.damage = archive.fileName + ": " + archive.scanError + ": the archive is damaged; " +
+        archive.damage = archive.scanError + ": the archive is damaged; " +
                          std::to_string(archive.directory.size()) + " members found";
     }
     if (end.found) parseComment(archive, end.comment);
@@ -338,7 +338,7 @@ void packOpenArchive(const std::string& fileName) {
     archive->fd = fd;
     archive->fileSize = uint64_t(st.st_size);
     scanArchive(*archive);
-    if (!archive->damage.empty() && packState().printDamage) std::fprintf(stderr, "%s\n", archive->damage.c_str());
+    if (!archive->damage.empty() && packState().printDamage) reportWarning(fileName, 0, 0, archive->damage);
     packState().archives.push_back(std::move(archive));
 }
 

@@ -44,9 +44,9 @@ struct PackArchive {
     uint64_t fileSize = 0;
     std::vector<PackEntry> directory;
     std::string scanError;     // where and why the scan of the local headers stopped early
-    // What is wrong with the archive as a whole, in one sentence naming it (empty when nothing
-    // is): the walk stopped early, members were taken from the central directory, or the end
-    // record is missing. The player prints it when it opens the archive.
+    // What is wrong with the archive as a whole, in one sentence (empty when nothing is): the
+    // walk stopped early, members were taken from the central directory, or the end record is
+    // missing. Opening the archive reports it as a warning on the archive.
     std::string damage;
     bool hasComment = false;
     std::string commentError;  // why the checkpoint comment was ignored, for the archive tool

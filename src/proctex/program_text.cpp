@@ -156,7 +156,7 @@ struct Parser {
             }
         }
         if ((found = genOpByName(name))) {
-            code = found->code;
+            code = int32_t(found->op);
             return true;
         }
         std::vector<std::string> names;

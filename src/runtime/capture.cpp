@@ -126,7 +126,7 @@ void captureWrite(const std::string& name) {
             ssize_t n = write(gCapture.pipe, p, left);
             if (n <= 0) {
                 std::fprintf(stderr, "tovexa: ffmpeg stopped taking frames\n");
-                runtimeExit(1);
+                platformExit(1);
             }
             p += n;
             left -= size_t(n);
@@ -140,7 +140,7 @@ void captureWrite(const std::string& name) {
         std::string error;
         if (!pngWrite(path, image, &error)) {
             std::fprintf(stderr, "tovexa: %s: %s\n", path.c_str(), error.c_str());
-            runtimeExit(1);
+            platformExit(1);
         }
     }
     gCapture.framesWritten++;
@@ -154,7 +154,7 @@ void captureCheckFrom() {
     if (o.from < 0 || !o.frameTicks.empty() || clockSecondsToTicks(o.from) < root.end) return;
     std::fprintf(stderr, "tovexa: --from %g is at or beyond the end of the show (%.2f s): nothing to capture\n",
                  o.from, double(root.end) / 60.0);
-    runtimeExit(2);
+    platformExit(2);
 }
 
 void captureBeforeSwap(bool loadingFrame) {
@@ -196,7 +196,7 @@ void captureRun(const RuntimeOptions& o) {
         std::filesystem::create_directories(o.captureDir, error);
         if (error) {
             std::fprintf(stderr, "tovexa: --capture %s: %s\n", o.captureDir.c_str(), error.message().c_str());
-            runtimeExit(1);
+            platformExit(1);
         }
     }
     glutDisplayFunc(captureIgnoreRedraw);
@@ -206,7 +206,7 @@ void captureRun(const RuntimeOptions& o) {
     if (w > glutGet(GLUT_SCREEN_WIDTH) || h > glutGet(GLUT_SCREEN_HEIGHT)) {
         if (!captureUseFramebuffer(w, h)) {
             std::fprintf(stderr, "tovexa: %dx%d is larger than the screen and framebuffer objects are missing\n", w, h);
-            runtimeExit(1);
+            platformExit(1);
         }
     }
     reshapeView(w, h);
@@ -219,30 +219,30 @@ void captureRun(const RuntimeOptions& o) {
     if (o.from >= 0 && o.frameTicks.empty() && o.from * o.fps > double(endFrame)) {
         std::fprintf(stderr, "tovexa: --from %g is beyond the end of the soundtrack (%.2f s): nothing to capture\n",
                      o.from, audioStreamLengthMs() / 1000.0);
-        runtimeExit(2);
+        platformExit(2);
     }
     long firstFrame = std::max(1L, std::lround(std::max(0.0, o.from) * o.fps));
     while (clockMsToTicks(frameMs(firstFrame)) <= 0) firstFrame++;
     double fromSeconds = double(firstFrame) / o.fps;
     // A failing ffmpeg must not kill the program with SIGPIPE: the write reports it instead.
     signal(SIGPIPE, SIG_IGN);
-    if (!o.video.empty() && !captureStartVideo(o, w, h, fromSeconds)) runtimeExit(1);
+    if (!o.video.empty() && !captureStartVideo(o, w, h, fromSeconds)) platformExit(1);
     std::atexit(captureFinishVideo);
     if (o.from >= 0) rt.positional = {std::to_string(o.from)};
 
     if (!o.frameTicks.empty()) {
         captureDrawAt(clockTicksToMs(o.frameTicks[0]), "");  // the loading frame
         for (int tick : o.frameTicks) captureDrawAt(clockTicksToMs(tick), captureFrameName(tick));
-        runtimeExit(0);
+        platformExit(0);
     }
     // A --to beyond the end of the soundtrack captures to its end.
     const long lastFrame = o.to >= 0 && o.to * o.fps < double(endFrame) ? std::lround(o.to * o.fps) : endFrame;
     if (lastFrame < firstFrame) {
         std::fprintf(stderr, "tovexa: --to %g ends before the first frame after tick 0 (%.4f s): nothing to capture\n",
                      o.to, fromSeconds);
-        runtimeExit(2);
+        platformExit(2);
     }
     captureDrawAt(frameMs(firstFrame), "");
     for (long n = firstFrame; n <= lastFrame; n++) captureDrawAt(frameMs(n), captureFrameName(n));
-    runtimeExit(0);
+    platformExit(0);
 }

@@ -10,21 +10,17 @@
 #include "runtime/music.h"
 #include "runtime/overlay.h"
 #include "runtime/runtime.h"
+#include "fx2d/fx2d.h"             // the 2D commands
+#include "fx2d/sprites_section.h"  // the SPRITES and MOVELISTS sections
 #include "platform/message_box.h"
+#include "render/gl_context.h"
 #include "script/script.h"
 #include "sequence/sequence.h"
 
 static constexpr const char* SCRIPT_FILE = "scripts\\script.ini";
 static constexpr const char* SEQUENCE_FILE = "scripts\\script.sqp";
 
-// Field of view 45 degrees, aspect 1.3333 whatever the window's shape, near 1, far 50.
-struct ViewSettings {
-    float fieldOfView = 45.0f;
-    float aspectFactor = 1.0f;
-    float nearDistance = 1.0f;
-    float farDistance = 50.0f;
-};
-static const ViewSettings kView;
+static constexpr const ViewSettings& kView = VIEW_SETTINGS;
 
 RuntimeState& runtimeState() {
     static RuntimeState state;
@@ -49,23 +45,6 @@ void runtimeSwapBuffers(bool loadingFrame) {
     glutSwapBuffers();
 }
 
-void initGlState() {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_NORMALIZE);
-    glHint(GL_FOG_HINT, GL_FASTEST);
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glClearColor(0, 0, 0.25f, 0);
-    glClearStencil(0);
-    glDisable(GL_STENCIL_TEST);
-    for (int i = 0; i < 3; i++) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glFlush();
-    }
-}
-
 void reshapeView(int width, int height) {
     GLint mode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -73,7 +52,7 @@ void reshapeView(int width, int height) {
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(kView.fieldOfView, 1.3333 * kView.aspectFactor, kView.nearDistance, kView.farDistance);
+    gluPerspective(kView.fieldOfView, SPRITE_ASPECT * kView.aspectFactor, kView.nearDistance, kView.farDistance);
     glMatrixMode(GLenum(mode));
 }
 
@@ -81,6 +60,7 @@ void idleRedraw() { glutPostRedisplay(); }
 
 // Everything is loaded in one go, with a loading frame before each step.
 static void loadContent() {
+    fx2dRegisterCommands();
     drawLoadingStep();
     loadMaterials(SCRIPT_FILE);
     drawLoadingStep();
@@ -103,11 +83,11 @@ static void firstFrame() {
     std::string error;
     if (!clockStartTick(rt.positional, root.start, root.end, startTick, error)) {
         messageBox(error, "Tovexa");
-        runtimeExit(1);
+        platformExit(1);
     }
     root.start = startTick;
     musicStart();
-    runtimeAtExit(musicShutdown);
+    platformAtExit(musicShutdown);
     rt.demoClock = startTick;
     overlayRestartRateWindow(clockTicksToMs(startTick));
     overlayState().fpsText = "thinking!";
@@ -123,11 +103,11 @@ static void laterFrame() {
     rt.frameTimeMs = ms;
     rt.demoClock = clockMsToTicks(ms);
     switch (clockFrameCheck(rt.demoClock, root.end, musicIsPlaying())) {
-        case FrameVerdict::EndOfShow: runtimeExit(0);
+        case FrameVerdict::EndOfShow: platformExit(0);
         case FrameVerdict::SyncLost: musicSyncLost();
         case FrameVerdict::Continue: break;
     }
-    runSequence(root, rt.demoClock, rt.previousClock, true, 0, 15);
+    runSequence(root, {rt.demoClock, rt.previousClock});
     if (rt.statsVisible)
         drawStatsOverlay(ms, clockTicksToMs(root.start));
     else

@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     RuntimeState& rt = runtimeState();
     rt.argc = 1;
     rt.argv = argv;
+    displayState().argc = rt.argc;
+    displayState().argv = rt.argv;
     rt.positional = options.positional;
     rt.statsVisible = false;
     messageBoxSetInteractive(options.messageWindows && !options.capture());
@@ -67,8 +69,7 @@ int main(int argc, char** argv) {
         runLauncher(displayFlags);
     }
     musicInit(launchSettings().soundDriver);
-    initDisplayState();
-    initGlState();
+    initDisplayState(reshapeView, idleRedraw);
     packOpenArchive("343.dat");
     // The pack layer reads a missing archive as empty; the viewer is told why the show is.
     if (const int32_t e = packLastError(); e > 0 && e < PACK_NO_MEMORY_ENTRY)

@@ -20,12 +20,12 @@ static constexpr double MUSIC_WAIT_SECONDS = 5.0;
 [[noreturn]] static void musicFail(const std::string& text, bool close, const std::string& reason = "") {
     messageBox(reason.empty() ? text : text + "\r" + reason, MUSIC_CAPTION);
     if (close) audioClose();
-    runtimeExit(1);
+    platformExit(1);
 }
 
-void musicInit(int32_t soundDriver) {
+void musicInit(AudioOutput output) {
     std::string error;
-    if (!audioInit(soundDriver, &error)) musicFail("Couldn't init FMOD!", false, error);
+    if (!audioInit(output, &error)) musicFail("Couldn't init FMOD!", false, error);
     if (!audioStreamOpen(MUSIC_FILE, &error)) musicFail("Couldn't load quillomera.mp3!", true, error);
 }
 

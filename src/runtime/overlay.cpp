@@ -1,12 +1,12 @@
 // Stroke-font text, the loading frames and the statistics overlay.
+#include "render/gl_context.h"  // the 2D drawing space
 #include "runtime/overlay.h"
 
 #include <GL/freeglut.h>  // stroke font
-#include <GL/glu.h>       // gluOrtho2D
 
 #include <cstdio>
 
-#include "runtime/frame_stats.h"
+#include "render/frame_stats.h"
 #include "runtime/runtime.h"
 #include "script/script.h"
 #include "texture/texture_settings.h"
@@ -14,11 +14,6 @@
 OverlayState& overlayState() {
     static OverlayState state;
     return state;
-}
-
-FrameStats& frameStats() {
-    static FrameStats stats;
-    return stats;
 }
 
 void drawText(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b) {
@@ -32,19 +27,11 @@ void drawText(const std::string& text, float x, float y, float scaleX, float sca
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glColor3f(r, g, b);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    renderBegin2D(1);
     glTranslatef(x, y, 0);
     glScalef(scaleX, scaleY, 1);
     for (unsigned char c : text) glutStrokeCharacter(GLUT_STROKE_ROMAN, c);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    renderEnd2D();
 
     glColor3f(colour[0], colour[1], colour[2]);
     glMatrixMode(GLenum(matrixMode));

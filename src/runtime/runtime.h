@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_chain.h"  // platformAtExit, platformExit
+
 struct RuntimeState {
     bool firstFrame = true;
     bool statsVisible = false;
@@ -23,12 +25,7 @@ struct RuntimeState {
 RuntimeState& runtimeState();
 void runtimeReset();
 
-// Registers an exit step; the steps run last-registered first when the process ends.
-void runtimeAtExit(void (*step)());
-// Ends the process through the exit chain.
-[[noreturn]] void runtimeExit(int code);
 
-void initGlState();
 void displayFrame();
 void reshapeView(int width, int height);
 void idleRedraw();

@@ -1,10 +1,10 @@
 // MATERIALS section: named textures from generator programs, render targets and pictures.
-#include <GL/freeglut.h>  // glutGet: the window size that render targets follow
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "render/gl_context.h"  // the window size that render targets follow
 #include "proctex/proctex.h"
 #include "script/material.h"
 #include "script/materials.h"
@@ -70,20 +70,10 @@ void materialBuild(const MaterialRequest& r) {
     materialList().items.push_back(std::move(m));
 }
 
-// The current window's size; 0 x 0 (the smallest render targets) without a GL context. GLUT
-// may not be asked before it is initialised (it ends the program), and every context of the
-// player comes from a GLUT window, so a current context is the test.
-static void windowSize(int32_t& width, int32_t& height) {
-    width = height = 0;
-    if (!glGetString(GL_VERSION) || glutGetWindow() == 0) return;
-    width = std::max(0, glutGet(GLUT_WINDOW_WIDTH));
-    height = std::max(0, glutGet(GLUT_WINDOW_HEIGHT));
-}
-
 void loadMaterials(const std::string& fileName) {
     MaterialWords words;
     int32_t windowWidth, windowHeight;
-    windowSize(windowWidth, windowHeight);
+    renderWindowSize(windowWidth, windowHeight);  // 0 x 0 without a window: the smallest targets
     scriptReadFile(fileName, [&](const ScriptEntry& entry) {
         MaterialRequest request;
         if (materialParseLine(entry, words, windowWidth, windowHeight, request)) materialBuild(request);

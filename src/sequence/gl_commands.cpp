@@ -2,7 +2,8 @@
 #include "sequence/sequence_internal.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>  // gluOrtho2D
+
+#include "render/gl_context.h"  // the 2D drawing space
 
 #include <string_view>
 
@@ -19,23 +20,14 @@ void glFullScreenPoly(const CommandRun& run) {
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glColor4f(r, g, b, a);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    renderBegin2D(1);
     glBegin(GL_TRIANGLE_STRIP);
     glVertex3f(0, 1, 0);
     glVertex3f(0, 0, 0);
     glVertex3f(1, 1, 0);
     glVertex3f(1, 0, 0);
     glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    renderEnd2D();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glDepthMask(GL_TRUE);

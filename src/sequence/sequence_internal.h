@@ -20,6 +20,5 @@ void glViewportCommand(const CommandRun& run, const CommandPass& pass);
 void glGrabCommand(const CommandRun& run, CommandPass& pass);
 
 // The size of the show's window, and the largest texture side.
-void windowSize(int32_t& width, int32_t& height);
 int32_t maxTextureSide();
 void restoreSavedViewport();

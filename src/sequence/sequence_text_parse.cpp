@@ -320,13 +320,13 @@ private:
         if (t.kind == Tok::String) { p.text = next().text; return; }
         if (t.kind == Tok::Word && peek(1).kind == Tok::Punct && peek(1).text == "(") {
             if (t.text == "linear" || t.text == "spline") {
-                p.mode = t.text == "linear" ? 1 : 2;
+                p.mode = uint8_t(t.text == "linear" ? ParamMode::Linear : ParamMode::Spline);
                 next();
                 keys(p);
                 return;
             }
             if (t.text == "sine") {
-                p.mode = 3;
+                p.mode = uint8_t(ParamMode::Sine);
                 p.frequency = p.amplitude = 1;
                 next();
                 sine(p);

@@ -170,8 +170,7 @@ TEST_F(ArchiveScanTest, AWalkStoppedEarlyFallsBackToTheCentralDirectory) {
         ASSERT_EQ(packState().archives.size(), 1u);
         const PackArchive& archive = *packState().archives[0];
         EXPECT_NE(archive.damage.find(c.says), std::string::npos) << archive.damage;
-        EXPECT_EQ(said, archive.damage + "\n");
-        EXPECT_EQ(said.rfind(dir + "/damaged.dat: ", 0), 0u) << said;
+        EXPECT_EQ(said, dir + "/damaged.dat: warning: " + archive.damage + "\n");
         ScopedChdir cd(dir);
         const char* names[3] = {"FIRST.TXT", "SECOND.BIN", "THIRD.TXT"};
         for (int k = 0; k < 3; k++) EXPECT_EQ(loadWhole(names[k]) == members[size_t(k)].data, c.reads[k]) << names[k];

@@ -19,7 +19,7 @@ TEST(ExtremeParameters, EveryOperationTakesThemWithoutOverflow) {
                 float p[GEN_PARAMS] = {};
                 for (int k = 0; k < op.paramCount; k++) p[k] = op.kinds[k] == GenParamKind::Buffer ? float(k % 2) : 3;
                 p[slot] = extreme;
-                genRunOp(op.code, p);
+                genRunOp(int32_t(op.op), p);
                 SCOPED_TRACE(testing::Message() << op.name << " parameter " << slot << " = " << extreme);
                 EXPECT_EQ(buf(0).size(), 16u * 16u * 3u);
             }
@@ -37,11 +37,11 @@ TEST(ExtremeParameters, JitterBitsActAsTheNearestEnd) {
     for (const BitsCase& c : cases) {
         genStart(32, 32);
         randomBuffer(0, 3);
-        runOp(jitter->code, {0, 1, 5, c.same});
+        runOp(int(jitter->op), {0, 1, 5, c.same});
         const std::vector<uint8_t> expected = buf(1);
         genStart(32, 32);
         randomBuffer(0, 3);
-        runOp(jitter->code, {0, 1, 5, c.bits});
+        runOp(int(jitter->op), {0, 1, 5, c.bits});
         EXPECT_TRUE(buf(1) == expected) << "bits " << c.bits;
     }
 }

@@ -3,7 +3,7 @@
 
 #include <GL/gl.h>
 
-#include "runtime/frame_stats.h"
+#include "render/frame_stats.h"
 #include "runtime/overlay.h"
 #include "runtime/runtime.h"
 #include "support/gl_context.h"

@@ -1,5 +1,6 @@
 // The sample show's timeline: it compiles, and its first minute draws what it is meant to on
 // the beat. The frames are written to test-output/sequence/show-*.png for a look.
+#include "support/show_source.h"
 #include "sequence_test_util.h"
 
 #include "support/gl_context.h"
@@ -21,14 +22,11 @@ struct ShowTimeline : ::testing::Test {
     void SetUp() override {
         sequenceReset();
         textureSettings().maxTextureSize = 1024;  // grabs and viewports are limited by it
-        std::ifstream in(std::string(TOVEXA_SOURCE_DIR) + "/demo/timeline/show.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        show = sequenceFromText(text.str());
+        show = sequenceFromText(showTimelineSource());
     }
     std::vector<uint8_t> frameAt(double seconds) {
         int32_t tick = int32_t(seconds * 60);
-        runSequence(show, tick, tick - 1, true, 0, 15);
+        runSequence(show, {tick, tick - 1});
         std::vector<uint8_t> frame = glTestReadFrame();
         std::ostringstream name;
         name << "sequence/show-" << seconds << ".png";

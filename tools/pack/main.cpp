@@ -31,7 +31,7 @@ const PackArchive* openArchive(const std::string& file) {
 bool reportArchiveProblems(const std::string& file, const PackArchive& archive) {
     bool any = false;
     if (!archive.damage.empty()) {
-        fail(archive.damage);
+        fail(file + ": " + archive.damage);
         any = true;
     }
     if (archive.hasComment && !archive.commentError.empty()) {

@@ -190,8 +190,8 @@ void parseVoice(Parser& p, const std::vector<std::string_view>& words, int line)
         if (key == "unison" || key == "transpose") {
             auto value = parseInt(text);
             bool unison = key == "unison";
-            if (!value || (unison ? (*value < 1 || *value > 7) : (*value < -48 || *value > 48))) {
-                p.error(line, unison ? "unison takes 1 to 7 in " + quoted : "transpose takes -48 to 48 in " + quoted);
+            if (!value || (unison ? (*value < 1 || *value > SYNTH_MAX_UNISON) : (*value < -48 || *value > 48))) {
+                p.error(line, unison ? "unison takes 1 to " + std::to_string(SYNTH_MAX_UNISON) + " in " + quoted : "transpose takes -48 to 48 in " + quoted);
                 continue;
             }
             (unison ? voice.unison : voice.transpose) = *value;

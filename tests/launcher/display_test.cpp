@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "launcher/glcaps.h"
+#include "render/glcaps.h"
 #include "runtime/runtime.h"
 #include "support/gl_context.h"
 

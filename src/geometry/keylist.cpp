@@ -1,5 +1,5 @@
 // Key list construction and evaluation.
-#include "fx2d/keylist.h"
+#include "geometry/keylist.h"
 
 void keyListInit(KeyList& list, uint32_t capacity) {
     list.capacity = capacity;

@@ -4,17 +4,17 @@
 
 #include <cstdio>
 
-#include "runtime/runtime.h"
+#include "platform/exit_chain.h"
 
 static void exitStepA() { std::fputs("A\n", stderr); }
 static void exitStepB() { std::fputs("B\n", stderr); }
 static void exitStepC() { std::fputs("C\n", stderr); }
 
 [[noreturn]] static void exitWithSteps(int code) {
-    runtimeAtExit(exitStepA);
-    runtimeAtExit(exitStepB);
-    runtimeAtExit(exitStepC);
-    runtimeExit(code);
+    platformAtExit(exitStepA);
+    platformAtExit(exitStepB);
+    platformAtExit(exitStepC);
+    platformExit(code);
 }
 
 TEST(ExitChain, StepsRunLastRegisteredFirst) {

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/runtime.h"
+#include "platform/exit_chain.h"
 
-void runtimeAtExit(void (*step)()) { std::atexit(step); }
+void platformAtExit(void (*step)()) { std::atexit(step); }
 
-void runtimeExit(int code) {
+void platformExit(int code) {
     std::fflush(stdout);
     std::exit(code);
 }

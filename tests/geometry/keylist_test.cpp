@@ -1,7 +1,7 @@
 // Key list tangents and evaluation.
 #include <gtest/gtest.h>
 
-#include "fx2d/keylist.h"
+#include "geometry/keylist.h"
 
 static KeyList threeKeys(float a, float b, float c) {
     KeyList list;

@@ -1,5 +1,5 @@
 // Scene record defaults and the scene list.
-#include "script/scene3d.h"
+#include "geometry/scene3d.h"
 
 void initScene3D(Scene3D& scene, const std::string& name) {
     scene = Scene3D{};
@@ -14,3 +14,12 @@ SceneListState& sceneListState() {
 std::deque<Scene3D>& sceneList() { return sceneListState().scenes; }
 
 void sceneListReset() { sceneListState() = SceneListState{}; }
+
+TerrainListState& terrainListState() {
+    static TerrainListState state;
+    return state;
+}
+
+std::deque<LodTerrain>& terrainList() { return terrainListState().terrains; }
+
+void terrainListReset() { terrainListState() = TerrainListState{}; }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "fx2d/keylist.h"
+#include "geometry/keylist.h"
+#include "geometry/lod_terrain.h"
+#include "geometry/particle_system.h"
 #include "geometry/scene_object.h"
 
 // One omni light of a scene; the flare and pulse fields are set by the LIGHTS settings.
@@ -39,6 +41,7 @@ struct Scene3D {
     std::vector<SceneObject> objects;
     std::vector<SceneCamera> cameras;
     std::vector<SceneLight> lights;  // only the first lightCount (at most 8) are used
+    std::vector<ParticleSystem> particleSystems;  // particleSystemCount records
     int32_t objectCount = 0, cameraCount = 0, lightCount = 0, particleSystemCount = 0;
     float ambient[3] = {0, 0, 0};
     float fogColour[3] = {0, 0, 0};

@@ -1,16 +1,20 @@
 // Probing the GL implementation once the display exists.
-#include "launcher/glcaps.h"
+#include "render/glcaps.h"
 
 #include <GL/freeglut.h>  // glutExtensionSupported
 
 #include <cstring>
 #include <string>
 
-#include "launcher/launcher.h"
 #include "platform/gl_proc.h"
 #include "platform/message_box.h"
 #include "texture/texture_settings.h"
 
+#ifndef GL_LIGHT_MODEL_COLOR_CONTROL
+#define GL_LIGHT_MODEL_COLOR_CONTROL 0x81F8
+#define GL_SINGLE_COLOR 0x81F9
+#define GL_SEPARATE_SPECULAR_COLOR 0x81FA
+#endif
 #ifndef GL_LINEAR_MIPMAP_LINEAR
 #define GL_LINEAR_MIPMAP_LINEAR 0x2703
 #endif
@@ -36,10 +40,24 @@ static bool glHas(const char* name) { return glutExtensionSupported(name) != 0; 
 // name.
 static void* glEntry(bool advertised, const char* name) { return advertised ? glProcAddress(name) : nullptr; }
 
-void probeGlCaps() {
+void glCapsReset() { glCaps() = GlCaps{}; }
+
+void glCapsSetDot3(bool on) { glCaps().dot3 = on; }
+
+// Multitexturing can only come back on where its entry points exist.
+void glCapsSetMultitexture(bool on) {
+    GlCaps& caps = glCaps();
+    caps.multitexture = on && caps.clientActiveTextureProc && caps.activeTextureProc;
+}
+
+void glCapsSetSeparateSpecular(bool on) {
+    if (!glCaps().separateSpecular) return;
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, on ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+}
+
+void probeGlCaps(const GlProbeChoices& launch) {
     GlCaps& caps = glCaps();
     TextureSettings& tex = textureSettings();
-    const LaunchSettings& launch = launchSettings();
     caps = GlCaps{};
 
     const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));

@@ -28,7 +28,21 @@ struct GlCaps {
 };
 
 GlCaps& glCaps();
+void glCapsReset();  // everything off, as before the probe (tests call it)
+
+// The viewer's switches during the show: dot3 bump mapping, multitexturing (only where its entry
+// points exist) and the separate specular colour (only where the extension exists).
+void glCapsSetDot3(bool on);
+void glCapsSetMultitexture(bool on);
+void glCapsSetSeparateSpecular(bool on);
+
+// The launcher's choices that the probe turns into texture settings.
+struct GlProbeChoices {
+    int32_t trilinear = 0;
+    int32_t compression = 0;
+    int32_t textureDepth = 0;
+};
 
 // Fills glCaps() and the filter and compression fields of textureSettings() from the current
 // context and the launcher's trilinear and compression choices.
-void probeGlCaps();
+void probeGlCaps(const GlProbeChoices& launch);
