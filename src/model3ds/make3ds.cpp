@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "geometry/vecmath.h"
+#include "pack/text_reader.h"  // lines, words and numbers of the description
 #include "model3ds/writer3ds.h"
 
 namespace {
@@ -79,10 +80,8 @@ struct Parser {
     float number() {
         std::string w = word();
         if (w.empty()) { fail("a number is missing"); return 0; }
-        std::istringstream in(w);
-        in.imbue(std::locale::classic());
         float v = 0;
-        if (!(in >> v) || !in.eof()) fail("\"" + w + "\" is not a number");
+        if (!textDecimal(w, v)) fail("\"" + w + "\" is not a number");
         return v;
     }
     int32_t integer() { return int32_t(std::lround(number())); }
@@ -269,17 +268,14 @@ void nodeOptions(Parser& ps, NodeDesc& n) {
 
 Description parseDescription(const std::string& text, Parser& ps) {
     Description d;
-    std::istringstream in(text);
-    std::string raw;
     MeshDesc* mesh = nullptr;
     NodeDesc* node = nullptr;
-    while (std::getline(in, raw)) {
-        ps.line++;
-        if (size_t hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
-        std::istringstream ws(raw);
+    for (const TextLine& textLine : textLines(text)) {
+        ps.line = textLine.number;
+        std::string_view raw = textLine.text.substr(0, textLine.text.find('#'));
         ps.words.clear();
         ps.at = 0;
-        for (std::string w; ws >> w;) ps.words.push_back(w);
+        for (const TextWord& w : textWords(raw, " \t\r\v\f")) ps.words.emplace_back(w.text);
         if (ps.words.empty()) continue;
         std::string k = ps.word();
         size_t errorsBefore = ps.errors.size();

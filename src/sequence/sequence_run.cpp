@@ -72,6 +72,13 @@ void runSequence(Sequence& sequence, const SequenceRequest& request) {
     if (finish) restoreStandardState();
 }
 
+int32_t sequenceActiveEvent(const Sequence& sequence, int32_t now, int32_t layer) {
+    if (now > sequence.end) return -1;
+    for (size_t i = 0; i < sequence.events.size(); i++)
+        if (sequence.events[i].layer == layer && eventActive(sequence.events[i], now)) return int32_t(i);
+    return -1;
+}
+
 // Modes other than 0 to 3, and keyed modes without keys, give the constant.
 float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLength) {
     localTime = int32_t(std::clamp<int64_t>(localTime, -kMaxLocalTime, kMaxLocalTime));
