@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t MAX_COMMENT = 65535;
-constexpr size_t MAX_NAME = 255;
 
 void putU16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v));
@@ -241,8 +240,8 @@ bool writeArchive(const std::string& tmpPath, const std::string& outPath, const 
         WrittenMember m;
         m.entry.name = f.relative;
         std::replace(m.entry.name.begin(), m.entry.name.end(), '/', '\\');
-        if (m.entry.name.size() > MAX_NAME) {
-            error = f.path + ": member name longer than 255 bytes";
+        if (m.entry.name.size() > PACK_MAX_NAME) {
+            error = f.path + ": member name longer than " + std::to_string(PACK_MAX_NAME) + " bytes";
             return false;
         }
         std::vector<uint8_t> data;

@@ -111,7 +111,7 @@ const CentralRecord* findCentral(const std::vector<CentralRecord>& records, uint
 
 // Whether a local extra field holds a Zip64 record (its data descriptor has 8-byte sizes).
 bool hasZip64Extra(const PackArchive& archive, uint64_t offset, uint32_t length) {
-    uint8_t extra[255];
+    uint8_t extra[PACK_MAX_NAME];
     length = uint32_t(packArchiveReadAt(archive, offset, extra, length));
     ByteReader r(std::span<const uint8_t>(extra, length));
     while (r.remaining() >= 4) {
@@ -151,11 +151,11 @@ void scanLocalHeaders(PackArchive& archive, const std::vector<CentralRecord>& ce
         entry.compressedSize = r.u32();
         entry.uncompressedSize = r.u32();
         uint32_t nameLength = r.u16(), extraLength = r.u16();
-        if (nameLength > 255) return stopScan(archive, PACK_NAME_TOO_LONG, "member name longer than 255 bytes", offset);
+        if (nameLength > PACK_MAX_NAME) return stopScan(archive, PACK_NAME_TOO_LONG, ("member name longer than " + std::to_string(PACK_MAX_NAME) + " bytes").c_str(), offset);
         entry.name.resize(nameLength);
         if (packArchiveReadAt(archive, offset + sizeof header, entry.name.data(), nameLength) < nameLength)
             return stopScan(archive, 0, "file ends inside a local header", offset);
-        if (extraLength > 255) return stopScan(archive, PACK_EXTRA_TOO_LONG, "extra field longer than 255 bytes", offset);
+        if (extraLength > PACK_MAX_NAME) return stopScan(archive, PACK_EXTRA_TOO_LONG, ("extra field longer than " + std::to_string(PACK_MAX_NAME) + " bytes").c_str(), offset);
         entry.dataOffset = offset + sizeof header + nameLength + extraLength;
         if (entry.dataOffset > archive.fileSize) return stopScan(archive, 0, "file ends inside a local header", offset);
         bool descriptor = (entry.flags & FLAG_DESCRIPTOR) != 0;

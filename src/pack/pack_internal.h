@@ -10,6 +10,8 @@
 
 #include "pack/pack.h"
 
+// Member names and extra fields are held in 255-byte fields.
+constexpr uint32_t PACK_MAX_NAME = 255;
 constexpr uint32_t PACK_WINDOW_SIZE = 32768;
 constexpr uint32_t PACK_SLOT_SIZE = 1000000;
 // The largest file a slot holds: slot 1's end (1,000,000 + size) must stay a valid int32.

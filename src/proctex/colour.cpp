@@ -189,7 +189,7 @@ void genSineCurve(const float* p) {
     uint8_t table[3][256];
     for (int c = 0; c < 3; c++)
         for (int s = 0; s < 256; s++)
-            table[c][s] = genLowByte(127.5f * (1.0f + std::sin(float(s) * p[2 + c] * GEN_PI)));
+            table[c][s] = genLowByte(127.5f * (1.0f + std::sin(float(s) * p[2 + c] * PI_F)));
     applyChannelTables(p, table);
 }
 

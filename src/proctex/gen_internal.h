@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "geometry/vecmath.h"  // PI_F
 #include "proctex/proctex.h"
 
 enum class GenOp : int32_t;  // op_table.h
 
-constexpr float GEN_PI = 3.1415927f;
 constexpr float GEN_INV255 = 0.00392156862745f;
 
 // A float truncated toward zero. NaN and values outside the int32 range give INT32_MIN, as the
@@ -57,7 +57,7 @@ float genFastSqrt(float x);
 uint32_t genIntSqrt(uint32_t n);
 
 // The two cosine weights of genCosineBlend, for code that reuses them over many pixels.
-inline float genCosineWeight(float f) { return (1.0f - std::cos(f * GEN_PI)) * 0.5f; }
+inline float genCosineWeight(float f) { return (1.0f - std::cos(f * PI_F)) * 0.5f; }
 void genCosineBlendWeights(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float ex, float ey,
                         uint8_t* out);
 

@@ -166,7 +166,7 @@ void genTunnel(const float* p) {
     const GenState& g = genState();
     genCopyToScratch(b.src);
     const uint8_t* s = genScratch();
-    float depth = p[2], c = float(g.width) / (2.0f * GEN_PI);
+    float depth = p[2], c = float(g.width) / (2.0f * PI_F);
     int32_t hw = g.width / 2, hh = g.height / 2;
     forEachPixel(b.dst, [&](int32_t x, int32_t y, uint8_t* out) {
         int32_t dx = x - hw, dy = y - hh;
@@ -185,7 +185,7 @@ void genSpiral(const float* p) {
     WarpBuffers b = warpBuffers(p);
     if (!b.valid()) return;
     const GenState& g = genState();
-    float k = 2.0f * GEN_PI / float(g.height), hw = float(g.width / 2), hh = float(g.height / 2);
+    float k = 2.0f * PI_F / float(g.height), hw = float(g.width / 2), hh = float(g.height / 2);
     forEachPixel(genScratch(), [&](int32_t x, int32_t y, uint8_t* out) {
         float r = std::exp(float(y) * k), a = float(x) * k;
         genSampleWrapped(b.src, r * std::cos(a) + hw, r * std::sin(a) + hh, out);

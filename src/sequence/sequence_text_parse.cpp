@@ -255,7 +255,7 @@ private:
             } else if (isWord(k, "end") || isWord(k, "timeline") || isWord(k, "markers")) {
                 failAt(k, "'" + k.text + "' belongs to the timeline fields, before the first event");
             } else {
-                if (e.commands.size() == 255) failAt(k, "an event holds at most 255 commands");
+                if (e.commands.size() == SEQ_MAX_COUNT) failAt(k, "an event holds at most " + std::to_string(SEQ_MAX_COUNT) + " commands");
                 e.commands.push_back(command());
             }
             endOfLine();
@@ -285,7 +285,8 @@ private:
         c.kind = nameToken("an event field or a command kind (GL, SPRITE, MOVELIST, SCENE3D)");
         c.action = nameToken("the command's action");
         while (peek().kind == Tok::Word || peek().kind == Tok::String) {
-            if (c.params.size() == 255) failAt(peek(), "a command holds at most 255 parameters");
+            if (c.params.size() == SEQ_MAX_COUNT)
+                failAt(peek(), "a command holds at most " + std::to_string(SEQ_MAX_COUNT) + " parameters");
             c.params.push_back(param());
         }
         return c;
@@ -303,7 +304,8 @@ private:
         value(p);
         if (isPunct("[")) countGiven = extras(p);
         if (!countGiven) {
-            if (p.keys.size() > 255) failAt(valueTok, "a parameter holds at most 255 keys");
+            if (p.keys.size() > SEQ_MAX_COUNT)
+                failAt(valueTok, "a parameter holds at most " + std::to_string(SEQ_MAX_COUNT) + " keys");
             p.keyCount = uint8_t(p.keys.size());
         }
         checkKeys(p, valueTok);

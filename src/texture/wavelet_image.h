@@ -10,7 +10,8 @@
 
 constexpr size_t WAVELET_HEADER_BYTES = 36;
 constexpr int WAVELET_MAX_LEVELS = 16;           // L; the transform has L + 1 levels
-constexpr int64_t WAVELET_MAX_PIXELS = 4096 * 4096;  // larger headers are taken as damaged
+constexpr int32_t WAVELET_MAX_SIDE = 4096;
+constexpr int64_t WAVELET_MAX_PIXELS = int64_t(WAVELET_MAX_SIDE) * WAVELET_MAX_SIDE;  // larger headers are taken as damaged
 
 // The 36-byte header, little-endian on disk.
 struct WaveletHeader {
