@@ -2,6 +2,9 @@
 #include "fx2d/fx2d.h"
 #include "script/script_sections.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 Fx2dState& fx2dState() {
     static Fx2dState state;
     return state;
@@ -32,4 +35,14 @@ uint32_t paintRandom() {
     uint32_t& state = fx2dState().paintRandomState;
     state *= PAINT_RANDOM_FACTOR;
     return state >> 16;
+}
+
+int64_t fx2dLimit(Fx2dLimit kind, const char* what, int64_t value, int64_t max) {
+    if (value <= max) return value;
+    uint32_t& reported = fx2dState().limitsReported;
+    if ((reported & kind) == 0) {
+        reported |= kind;
+        std::fprintf(stderr, "tovexa: %s %" PRId64 " is limited to %" PRId64 "\n", what, value, max);
+    }
+    return max;
 }

@@ -320,6 +320,15 @@ void paintPicture(MoveList& ml, int32_t t, int32_t style, int32_t amount, float 
     }
     // A negative amount would make the unsigned halving run for billions of shapes.
     const int32_t half = amount < 0 ? 0 : amount >> 1;
-    if (style == 0) paintCircles(ml, t, half, speed);
-    else if (style == 1) paintStrokes(ml, t, half, speed);
+    // The cost grows with the square (circles) or cube (strokes) of n: a fixed cap per frame.
+    if (style == 0)
+        paintCircles(ml, t,
+                     int32_t(fx2dLimit(FX2D_LIMIT_CIRCLES, "MOVELIST RENDER2PIC circles n = AMOUNT / 2", half,
+                                       PAINT_MAX_CIRCLES_HALF)),
+                     speed);
+    else if (style == 1)
+        paintStrokes(ml, t,
+                     int32_t(fx2dLimit(FX2D_LIMIT_STROKES, "MOVELIST RENDER2PIC strokes n = AMOUNT / 2", half,
+                                       PAINT_MAX_STROKES_HALF)),
+                     speed);
 }

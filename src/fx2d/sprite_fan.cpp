@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "fx2d/fx2d.h"
 #include "render/gl_context.h"  // the window size the grab covers
 #include "fx2d/sprite_frame.h"
 #include "texture/texture_settings.h"
@@ -23,7 +24,8 @@ static void fanVertex(const FanVertex& kind, const float rgb[4][3], float alpha,
 }
 
 void drawSpriteFan(Sprite& sprite, int32_t t, bool depth, int32_t patterns, float speed, float scaling) {
-    const int32_t N = 12 * (patterns < 1 ? 1 : patterns);
+    const int64_t fans = fx2dLimit(FX2D_LIMIT_FAN, "SPRITE RENDER PATTERNS", patterns, SPRITE_MAX_FAN_PATTERNS);
+    const int32_t N = 12 * int32_t(fans < 1 ? 1 : fans);
     const float phi = speed * float(t) * PI_F;
     const float s = scaling;
     const FanVertex centreKind = {s * (std::cos(1.9f * phi) + 1), 1 - s * (std::sin(0.9f * phi) + 1), 0};

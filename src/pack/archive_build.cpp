@@ -62,7 +62,15 @@ bool collectFiles(const std::string& dir, const std::string& outPath, std::vecto
         if (!it->is_regular_file()) continue;
         fs::path p = it->path();
         if (p == out || p.string() == out.string() + ".tmp") continue;
-        files.push_back({fs::relative(p, root).generic_string(), p.string()});
+        // The entry's own path below the folder: fs::relative would follow a link to its target,
+        // which may lie outside and give a name with "..".
+        const std::string relative = p.lexically_relative(root).generic_string();
+        if (relative.empty() || relative == ".." || relative.rfind("../", 0) == 0 ||
+            relative.find("/../") != std::string::npos) {
+            error = p.string() + ": lies outside " + dir;
+            return false;
+        }
+        files.push_back({relative, p.string()});
     }
     if (ec) {
         error = dir + ": " + ec.message();

@@ -96,7 +96,8 @@ void genJitter(const float* p) {
     WarpBuffers b = warpBuffers(p);
     if (!b.valid()) return;
     genState().random = uint32_t(genInt(p, 2));
-    int32_t shift = std::clamp(16 - std::min(genInt(p, 3), 16), 0, 31);
+    // bits is clamped before the subtraction: a damaged value may be INT32_MIN.
+    const int32_t shift = 16 - std::clamp(genInt(p, 3), -15, 16);
     forEachPixel(genScratch(), [&](int32_t x, int32_t y, uint8_t* out) {
         uint32_t ox = (genRandom() - 32767u) >> shift;
         uint32_t oy = (genRandom() - 32767u) >> shift;

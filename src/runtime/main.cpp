@@ -12,6 +12,7 @@
 #include "launcher/display.h"
 #include "launcher/launcher.h"
 #include "pack/pack.h"
+#include "pack/report.h"
 #include "platform/audio.h"
 #include "platform/message_box.h"
 #include "runtime/capture.h"
@@ -74,7 +75,12 @@ int main(int argc, char** argv) {
     }
     musicInit(launchSettings().soundDriver);
     initDisplayState(reshapeView, idleRedraw);
-    if (!watchActive()) packOpenArchive("343.dat");  // the watch opened the data folder's
+    if (!watchActive()) {  // the watch opened the data folder's
+        packOpenArchive("343.dat");
+        // The pack layer reads a missing archive as empty; the viewer is told why the show is.
+        if (const int32_t e = packLastError(); e > 0 && e < PACK_NO_MEMORY_ENTRY)
+            reportWarning("343.dat", 0, 0, std::string(std::strerror(e)) + "; only loose files can be read");
+    }
     glutKeyboardFunc(handleKey);
     glutSpecialFunc(handleSpecialKey);
     glutDisplayFunc(displayFrame);

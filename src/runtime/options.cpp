@@ -62,9 +62,9 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
     app.add_option("--fps", o.fps, "Capture frame rate")->check(CLI::Range(1, 1000))->capture_default_str();
     app.add_option("--from", o.from, "Capture from SECONDS")->check(CLI::NonNegativeNumber);
     app.add_option("--to", o.to, "Capture to SECONDS")->check(CLI::NonNegativeNumber);
-    app.add_option("--frame-ticks", frameTicks, "Capture just these ticks (T1,T2,...)")->needs(cap);
+    auto* ticks = app.add_option("--frame-ticks", frameTicks, "Capture just these ticks (T1,T2,...)")->needs(cap);
     app.add_flag("--loading", o.loading, "Capture also writes the loading frames")->needs(cap);
-    (void)vid;
+    cap->excludes(vid);
     app.add_option("--watch", o.watchDir, "Play the show from its source folder SRC and reload it when a source changes");
     app.add_option("--cache", o.cacheDir, "Where --watch builds the show's members (default: under ~/.cache/tovexa)");
     app.add_option("START_SECONDS", o.positional, "Start time in seconds")->allow_extra_args();
@@ -73,6 +73,7 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         exitCode = app.exit(e);
+        if (exitCode != 0) exitCode = 2;  // every usage error ends the same way
         return false;
     }
     if (!optionsParseMode(mode, o)) {
@@ -86,6 +87,16 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
     o.textures = textures == "16" ? 1 : textures == "32" ? 2 : 0;
     // Without the launcher the launcher's default holds: full screen, unless a window is asked for.
     o.fullscreen = !windowed;
+    if (o.from >= 0 && o.to >= 0 && o.to < o.from) {
+        std::fprintf(stderr, "tovexa: --to %g is before --from %g: nothing to capture\n", o.to, o.from);
+        exitCode = 2;
+        return false;
+    }
+    if (ticks->count() > 0 && frameTicks.empty()) {
+        std::fprintf(stderr, "tovexa: --frame-ticks: expected ticks above 0, as T1,T2,...\n");
+        exitCode = 2;
+        return false;
+    }
     if (!frameTicks.empty()) {
         size_t at = 0;
         while (at <= frameTicks.size()) {

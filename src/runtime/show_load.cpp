@@ -5,6 +5,7 @@
 #include "fx2d/fx2d.h"
 #include "fx2d/sprites_section.h"
 #include "pack/pack.h"
+#include "pack/report.h"
 #include "proctex/proctex.h"
 #include "render/frame_stats.h"
 #include "runtime/overlay.h"
@@ -43,6 +44,8 @@ void runtimeLoadShow() {
     loadScenes(SCRIPT_FILE);
     drawLoadingStep();
     loadSequence(rootSequence(), SEQUENCE_FILE);
+    if (rootSequence().events.empty())
+        reportWarning(SEQUENCE_FILE, 0, 0, "missing or holds no events: the show has no timeline and ends at once");
     showReadEventLabels();
     drawLoadingStep();
     packReleaseLoadArea();

@@ -16,6 +16,7 @@ constexpr GLenum TEXTURE_COMPRESSED_RGBA = 0x84EE;  // GL_COMPRESSED_RGBA_ARB
 // The size a texture was made with (after the size limit).
 struct TextureSize {
     int32_t width = 0, height = 0;
+    bool masked = false;  // the alpha came from a mask picture (it was not dropped)
 };
 
 // The quality rules: the internal format for a requested one, and the magnification filter that

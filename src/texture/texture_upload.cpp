@@ -158,11 +158,14 @@ int32_t uploadDecodedImageWithMask(const std::vector<uint8_t>& pixels, const Wav
                                    const std::string& maskName, GLenum format, GLenum minFilter, GLenum wrap,
                                    bool invert, bool compressible, TextureSize* size) {
     std::vector<uint8_t> rgba = decodedToRgba(pixels, header);
-    if (textureMaskFits(header, mask, maskHeader, maskName)) textureAlphaFromMask(rgba, mask);
+    const bool fits = textureMaskFits(header, mask, maskHeader, maskName);
+    if (fits) textureAlphaFromMask(rgba, mask);
     else textureSetAlpha(rgba, 255);
     if (invert) textureInvert(rgba);
-    return textureUploadRgba(std::move(rgba), header.width, header.height, format, minFilter, wrap, compressible,
-                             size);
+    const int32_t texture = textureUploadRgba(std::move(rgba), header.width, header.height, format, minFilter, wrap,
+                                              compressible, size);
+    if (size) size->masked = fits;
+    return texture;
 }
 
 std::vector<uint8_t> toonRampTexels(float red, float green, float blue) {
