@@ -141,13 +141,15 @@ int32_t scriptInt(const std::string& value) {
 
 bool scriptSwitch(const std::string& value) { return scriptFloat(value) != 0.0f; }
 
-void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch) {
+void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch,
+                    const ScriptSectionStart& onSection) {
     ScriptText text{bytes};
     std::string section;
     while (!scriptAtEnd(text)) {
         ScriptLine line = scriptNextLine(text);
         if (line.isSection) {
             section = line.text;
+            if (onSection) onSection(section, text.lineNumber);
             continue;
         }
         if (line.text.empty()) continue;  // the file ended on blank or comment lines
