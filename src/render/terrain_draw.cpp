@@ -39,6 +39,15 @@ void drawBlendAware(SceneObject& object, Scene3D& scene, int32_t time) {
     }
 }
 
+// Where the camera is this frame: its eye track at the time (the camera is keyframed), else the
+// eye it was loaded with.
+Vector3 eyeAt(const SceneCamera& camera, int32_t time) {
+    if (camera.eyeTrack.count == 0 || camera.eyeTrack.keys.empty()) return camera.eye;
+    Vector3 eye;
+    keyListSpline(camera.eyeTrack, time, eye.x, eye.y, eye.z);
+    return eye;
+}
+
 TerrainView currentView() {
     TerrainView view;
     glGetDoublev(GL_MODELVIEW_MATRIX, view.modelview);
@@ -58,7 +67,7 @@ void drawTerrain(LodTerrain& terrain, int32_t time, const SceneCamera& camera) {
     if (terrain.objectIndex < 0 || size_t(terrain.objectIndex) >= scene.objects.size()) return;
     SceneObject& ground = scene.objects[size_t(terrain.objectIndex)];
 
-    buildTerrainMesh(terrain, ground, camera.eye, currentView());
+    buildTerrainMesh(terrain, ground, eyeAt(camera, time), currentView());
 
     glPushMatrix();
     ground.cullEnabled = 0;  // the mesh holds only what is near enough and in view
