@@ -5,8 +5,8 @@
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
 #include "sequence/sequence.h"
+#include "geometry/vecmath.h"  // PI_F
 
-static constexpr float kPi = 3.1415927f;
 
 template <class Apply>
 static void forMatchingMoveLists(const CommandRun& run, Apply&& apply) {
@@ -29,7 +29,7 @@ static const MoveList* partnerMoveList(const std::string& name, const MoveList& 
 static void moveListRender(const CommandRun& run) {
     const std::string name = commandText(run, "NAME"), name2 = commandText(run, "NAME2");
     const float speed = commandNumber(run, "SPEED", 0);
-    const int32_t amount = nearest((std::sin(kPi * float(run.localTime) * speed) + 1) * 16383.5f);
+    const int32_t amount = nearest((std::sin(PI_F * float(run.localTime) * speed) + 1) * 16383.5f);
     forMatchingMoveLists(run, [&](MoveList& ml) {
         if (name2 == name) {
             warpPicture(ml, ml.backMap, amount);

@@ -41,6 +41,10 @@ int32_t audioStreamPlay();
 bool audioIsPlaying();
 // Seeks to ms (sample-accurate); the clock continues from there.
 void audioStreamSetTimeMs(int32_t ms);
+// Pauses or resumes the stream; while paused the time holds, and playing resumes at exactly the
+// sample where it stopped.
+void audioStreamPause(bool paused);
+bool audioStreamPaused();
 // Stream time in milliseconds: smooth and monotonic while playing.
 int32_t audioStreamTimeMs();
 // Length of the open stream in milliseconds (0 when none is open).

@@ -12,11 +12,13 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/gl_proc.h"
+#include "runtime/capture_progress.h"
 #include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/runtime.h"
@@ -34,6 +36,7 @@ struct CaptureState {
     int pipe = -1;
     std::vector<uint8_t> pixels;
     int framesWritten = 0;
+    bool replaying = false;  // frames before the range: drawn for their state, not written
 };
 CaptureState gCapture;
 
@@ -109,6 +112,7 @@ void captureFinishVideo() {
         waitpid(gCapture.ffmpeg, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "tovexa: ffmpeg failed\n");
     }
+    captureProgressEnd();
     if (gCapture.framesWritten > 0)
         std::fprintf(stderr, "tovexa: captured %d frames\n", gCapture.framesWritten);
 }
@@ -146,6 +150,7 @@ void captureWrite(const std::string& name) {
 }
 
 void captureBeforeSwap(bool loadingFrame) {
+    if (gCapture.replaying) return;
     if (loadingFrame) {
         gCapture.loadingIndex++;
         char name[64];
@@ -154,6 +159,7 @@ void captureBeforeSwap(bool loadingFrame) {
         return;
     }
     captureWrite(gCapture.frameName);
+    captureProgressFrame();
 }
 
 std::string captureFrameName(long number) {
@@ -170,6 +176,32 @@ void captureDrawAt(int32_t ms, const std::string& name) {
     audioVirtualSetTimeMs(ms);
     glutMainLoopEvent();
     displayFrame();
+}
+
+// A range render starts with the state the whole render has at its first frame. Much of the
+// show's state is carried from frame to frame: the stipple pattern and its random generator,
+// the exploded sprites and their generator, the move lists' pictures, maps and map builds, the
+// painting generator, the sprites' last animated values, the time-grabbed TIMEPOS constants,
+// GL state that commands leave set (blend function, clear colour, stipple enable, colour), and
+// what a frame leaves in the frame buffer and in grabbed textures. Rather than rebuilding each
+// piece by hand (and missing the next one someone adds), every frame of the whole render before
+// the range runs again at its own time: with a scissor box of no pixels, so that the commands
+// change all their state but rasterise nothing, and the last few frames in full, so that the
+// frame buffer and grabs hold what they held in the whole render.
+constexpr long CAPTURE_LEAD_IN_FRAMES = 3;
+
+void captureReplay(long firstFrame, long upTo, const std::function<int32_t(long)>& frameMs) {
+    gCapture.replaying = true;
+    for (long n = firstFrame; n < upTo; n++) {
+        bool drawn = n >= upTo - CAPTURE_LEAD_IN_FRAMES;
+        if (!drawn) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 0, 0);
+        }
+        captureDrawAt(frameMs(n), "");
+        glDisable(GL_SCISSOR_TEST);
+    }
+    gCapture.replaying = false;
 }
 
 }  // namespace
@@ -193,22 +225,27 @@ void captureRun(const RuntimeOptions& o) {
     rt.beforeSwap = captureBeforeSwap;
 
     // Frame n shows stream time n * 1000 / fps ms; frame 0 (time 0) would read as lost sync.
+    // The whole render starts at frame 1; a range starts later, after replaying frames 1 on.
     long firstFrame = std::max(1L, std::lround(std::max(0.0, o.from) * o.fps));
     double fromSeconds = double(firstFrame) / o.fps;
     // A failing ffmpeg must not kill the program with SIGPIPE: the write reports it instead.
     signal(SIGPIPE, SIG_IGN);
     if (!o.video.empty() && !captureStartVideo(o, w, h, fromSeconds)) platformExit(1);
     std::atexit(captureFinishVideo);
-    if (o.from >= 0) rt.positional = {std::to_string(o.from)};
+    // Ranges start the show as the whole render does (the replay brings it to the range).
+    if (o.from >= 0 && !o.frameTicks.empty()) rt.positional = {std::to_string(o.from)};
 
     auto frameMs = [&](long n) { return int32_t(std::lround(double(n) * 1000.0 / o.fps)); };
     if (!o.frameTicks.empty()) {
         captureDrawAt(clockTicksToMs(o.frameTicks[0]), "");  // the loading frame
+        captureProgressStart(long(o.frameTicks.size()));
         for (int tick : o.frameTicks) captureDrawAt(clockTicksToMs(tick), captureFrameName(tick));
         platformExit(0);
     }
-    captureDrawAt(frameMs(firstFrame), "");
+    captureDrawAt(frameMs(1), "");
     long lastFrame = o.to >= 0 ? std::lround(o.to * o.fps) : long(audioStreamLengthMs()) * o.fps / 1000 + 1;
+    captureReplay(1, firstFrame, frameMs);
+    captureProgressStart(std::max(0L, lastFrame - firstFrame + 1));
     for (long n = firstFrame; n <= lastFrame; n++) captureDrawAt(frameMs(n), captureFrameName(n));
     platformExit(0);
 }

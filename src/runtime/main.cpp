@@ -18,6 +18,8 @@
 #include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/options.h"
+#include "runtime/playback.h"
+#include "runtime/watch.h"
 #include "runtime/runtime.h"
 
 static void mainApplyOptions(const RuntimeOptions& o) {
@@ -39,7 +41,9 @@ int main(int argc, char** argv) {
     // Output paths are taken relative to where the program was started, not to the data.
     if (!options.captureDir.empty()) options.captureDir = std::filesystem::absolute(options.captureDir).string();
     if (!options.video.empty()) options.video = std::filesystem::absolute(options.video).string();
-    if (chdir(options.dataDir.c_str()) != 0) {
+    if (!options.watchDir.empty()) {
+        if (!watchStart(options.watchDir, options.cacheDir, options.dataDir)) return 1;
+    } else if (chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "tovexa: --data %s: %s\n", options.dataDir.c_str(), std::strerror(errno));
         return 1;
     }
@@ -70,8 +74,9 @@ int main(int argc, char** argv) {
     }
     musicInit(launchSettings().soundDriver);
     initDisplayState(reshapeView, idleRedraw);
-    packOpenArchive("343.dat");
+    if (!watchActive()) packOpenArchive("343.dat");  // the watch opened the data folder's
     glutKeyboardFunc(handleKey);
+    glutSpecialFunc(handleSpecialKey);
     glutDisplayFunc(displayFrame);
     if (options.capture()) captureRun(options);
     glutMainLoop();

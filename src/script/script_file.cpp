@@ -20,6 +20,12 @@ ScriptLine scriptNextLine(PackFile& file) {
     return scriptClassifyLine(std::move(line));
 }
 
+namespace {
+ScriptFailureHandler gScriptFailure = nullptr;
+}
+
+void scriptSetFailureHandler(ScriptFailureHandler handler) { gScriptFailure = handler; }
+
 void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch, const ScriptSectionStart& onSection) {
     PackFile file;
     packFileOpen(file, fileName);
@@ -30,6 +36,7 @@ void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch,
     try {
         scriptReadText(bytes, dispatch, onSection);
     } catch (const ScriptNumberError& error) {
+        if (gScriptFailure) gScriptFailure(error, fileName);
         messageBox(std::string(error.what()) + "\r" + fileName + ", line " + std::to_string(error.lineNumber),
                    "Tovexa");
         std::exit(1);

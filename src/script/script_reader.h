@@ -53,6 +53,12 @@ struct ScriptNumberError : std::runtime_error {
     explicit ScriptNumberError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// What an invalid number in a script file does. Without a handler the viewer is told and the
+// program ends; a handler (a player reloading a show it is editing) may throw instead and keep
+// its last good show.
+using ScriptFailureHandler = void (*)(const ScriptNumberError& error, const std::string& fileName);
+void scriptSetFailureHandler(ScriptFailureHandler handler);
+
 // Line cleaning: upper case a-z only, leading blanks off, "//" comments cut, trailing blanks off.
 // The blank is the space character; tabs are ordinary characters.
 std::string scriptCleanText(std::string raw);

@@ -68,6 +68,8 @@ struct SequenceRequest {
     int32_t firstLayer = SEQUENCE_FIRST_LAYER, lastLayer = SEQUENCE_LAST_LAYER;
 };
 void runSequence(Sequence& sequence, const SequenceRequest& request);
+// Index of the event that runs on layer at tick now (the first active one in file order), or -1.
+int32_t sequenceActiveEvent(const Sequence& sequence, int32_t now, int32_t layer);
 float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLength);
 
 // One command as its handler sees it: the event, and the local times of this and the previous

@@ -1,6 +1,6 @@
 #pragma once
 // OpenGL textures from pictures, generator buffers and toon ramps, made under the texture
-// quality rules of textureSettings(). Textures are never deleted.
+// quality rules of textureSettings(). A show's textures live until the show is unloaded.
 #include <GL/gl.h>
 #include <cstdint>
 #include <span>
@@ -62,3 +62,8 @@ int32_t uploadImageWithMask(const std::string& name, const std::string& maskName
 int32_t makeToonRamp(float red, float green, float blue);
 // The texels of that ramp, RGBA.
 std::vector<uint8_t> toonRampTexels(float red, float green, float blue);
+
+// Deletes every texture made here since the start or the last call (a show being reloaded).
+void textureReleaseAll();
+// Textures made here and not yet released.
+size_t textureLiveCount();

@@ -5,6 +5,32 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
+
+namespace {
+
+// Every texture name handed out, so that unloading a show frees them all.
+std::vector<GLuint>& textureLiveNames() {
+    static std::vector<GLuint> names;
+    return names;
+}
+
+GLuint textureNew() {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name != 0) textureLiveNames().push_back(name);
+    return name;
+}
+
+}  // namespace
+
+void textureReleaseAll() {
+    std::vector<GLuint>& names = textureLiveNames();
+    if (!names.empty()) glDeleteTextures(GLsizei(names.size()), names.data());
+    std::vector<GLuint>().swap(names);
+}
+
+size_t textureLiveCount() { return textureLiveNames().size(); }
 
 GLenum textureInternalFormat(GLenum requested, bool compressible) {
     const TextureSettings& s = textureSettings();
@@ -62,8 +88,7 @@ int32_t textureUploadRgba(std::vector<uint8_t> rgba, int32_t width, int32_t heig
         rgba = std::move(scaled);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    GLuint name = textureNew();
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(wrap));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(wrap));
@@ -149,8 +174,7 @@ std::vector<uint8_t> toonRampTexels(float red, float green, float blue) {
 int32_t makeToonRamp(float red, float green, float blue) {
     std::vector<uint8_t> texels = toonRampTexels(red, green, blue);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    GLuint name = textureNew();
     glBindTexture(GL_TEXTURE_1D, name);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

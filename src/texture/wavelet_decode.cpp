@@ -1,6 +1,6 @@
 // Decoding of wavelet pictures from bytes in memory: header, checks, streams, coefficients,
 // dequantisation and the conversion to bytes and colour.
-#include "texture/wavelet_image.h"
+#include "texture/wavelet_internal.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,11 +1,15 @@
 // End to end: the player program on small data directories, under the test run's X display.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -145,4 +149,57 @@ TEST(Player, CaptureFolderIsRelativeToTheStartingDirectory) {
     fs::current_path(before);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::exists(dir.parent_path() / "relative-frames" / "loading_5.png"));
+}
+
+// Waits up to seconds for text to appear in the file.
+static bool playerWaitFor(const fs::path& file, const std::string& text, double seconds) {
+    for (int i = 0; i < int(seconds * 20); i++) {
+        std::ifstream in(file);
+        std::string all((std::istreambuf_iterator<char>(in)), {});
+        if (all.find(text) != std::string::npos) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// Live editing end to end: the player watches a source folder; a broken timeline is reported
+// with its place while the show plays on, and the mended one is reloaded.
+TEST(Player, WatchedSourcesAreRebuiltAndReloaded) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path show = TOVEXA_SHOW_DIR;
+    if (!fs::exists(show / "343.dat") || !fs::exists(show / "quillomera.mp3")) GTEST_SKIP() << "the show is not built";
+    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "player" / "watch";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "src" / "timeline");
+    fs::path timeline = dir / "src" / "timeline" / "show.txt";
+    const std::string good = "timeline \"watched\"\nend 95\nevent \"clear\"\n  layer 0\n  start 0\n  length 95\n"
+                             "  GL STATE NAME=\"CLEAR\" VALUE=7\n";
+    std::ofstream(timeline) << good;
+    fs::path err = dir / "err.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::string bin = std::string(TOVEXA_BIN_DIR) + "/tovexa";
+        execl(bin.c_str(), bin.c_str(), "--watch", (dir / "src").c_str(), "--data", show.c_str(), "--cache",
+              (dir / "cache").c_str(), "--no-launcher", "--windowed", "--mode", "160x120", "--sound", "none",
+              "--no-message-windows", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    usleep(500000);  // the player builds, opens and starts watching
+    std::ofstream(timeline) << good + "  layer 999\n";
+    bool reported = playerWaitFor(err, "timeline/show.txt:8:3: 'layer' is given twice for this event", 10);
+    std::ofstream(timeline) << good;
+    bool reloaded = reported && playerWaitFor(err, "tovexa: reloaded at 3", 10);
+    int status = 0;
+    bool running = waitpid(pid, &status, WNOHANG) == 0;
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    std::ifstream in(err);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(reported) << text;
+    EXPECT_TRUE(reloaded) << "the music's position is kept: " << text;
+    EXPECT_TRUE(running) << "nothing ended the player: " << text;
 }
