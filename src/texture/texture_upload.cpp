@@ -81,6 +81,12 @@ void rgbToGrey(const uint8_t* rgb, uint8_t* grey, size_t count) {
 int32_t textureUploadRgba(std::vector<uint8_t> rgba, int32_t width, int32_t height, GLenum format, GLenum minFilter,
                           GLenum wrap, bool compressible, TextureSize* size) {
     TextureSize limited = textureLimitSize(width, height);
+    // Loaders also run without a GL context (the validator reads a show that way): no texture
+    // then, and nothing is asked of GL or GLU, which would fail without one.
+    if (!glGetString(GL_VERSION)) {
+        if (size) *size = limited;
+        return 0;
+    }
     if (limited.width != width || limited.height != height) {
         // Squashed to the largest square the renderer takes, whatever the aspect ratio.
         std::vector<uint8_t> scaled(size_t(limited.width) * limited.height * 4);
