@@ -13,6 +13,7 @@
 #include "script/material.h"
 #include "script/scene_sections.h"
 #include "script/script.h"
+#include "script/script_sections.h"
 #include "script/terrain_section.h"
 
 SceneSectionsState& sceneSectionsState() {
@@ -30,11 +31,12 @@ bool sceneNameMatches(const std::string& filter, const std::string& name) {
     return upper.find(filter) != std::string::npos;
 }
 
-int sceneMaterial(const std::string& name, const ScriptEntry& entry, const SceneLoaderState& loader) {
+int sceneMaterial(const std::string& name, const ScriptEntry& entry, const SceneLoaderState& loader,
+                  const std::string& instead) {
     const int index = findMaterial(name);
     if (index < 0)
-        reportWarning(loader.fileName, entry.lineNumber, 0,
-                      entry.statement.key + ": no material is called \"" + name + "\"");
+        reportError(loader.fileName, entry.lineNumber, 0,
+                    entry.statement.key + ": no material is called \"" + name + "\"; " + instead);
     return index;
 }
 
@@ -119,7 +121,13 @@ void sceneKey(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader
                 scene.terrainIndex = int32_t(i);
                 return;
             }
-        reportWarning(loader.fileName, entry.lineNumber, 0, "no terrain is called \"" + v[0] + "\"");
+        std::string known;
+        for (const LodTerrain& t : terrains) known += (known.empty() ? "" : ", ") + t.name;
+        reportError(loader.fileName, entry.lineNumber, 0,
+                    "LODTERRAIN: no terrain is called \"" + v[0] + "\" (" +
+                        (known.empty() ? std::string("no terrain is defined before this line")
+                                       : "the terrains defined before this line are " + known) +
+                        "); the scene shows none");
     } else if (key == "AMBIENT" && (v.empty() || v.size() >= 3)) {
         for (int k = 0; k < 3; k++) scene.ambient[k] = v.empty() ? 0 : scriptFloat(v[size_t(k)]);
         scene.lightingOn = !v.empty();
@@ -139,6 +147,12 @@ void sceneKey(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader
         const int32_t period = scriptInt(v[0]);
         Vector3 scale{1, 1, 1};
         if (v.size() >= 4) scale = {scriptFloat(v[1]), scriptFloat(v[2]), scriptFloat(v[3])};
+        if (scene.objects.size() == 1)  // (an empty scene was reported by the 3DS reader)
+            reportWarning(loader.fileName, entry.lineNumber, 0,
+                          "MORPH: scene " + scene.name + " has one object; nothing is morphed");
+        else if (scene.objects.size() > 1 && period <= 0)
+            reportWarning(loader.fileName, entry.lineNumber, 0,
+                          "MORPH: period " + v[0] + " is not positive; the shapes never change");
         if (morphScene(scene, scale, period) > 0)
             reportWarning(loader.fileName, entry.lineNumber, 0,
                           "MORPH keeps at most " + std::to_string(MAX_MORPH_FRAMES) +
@@ -146,6 +160,7 @@ void sceneKey(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader
     } else if (key == "PARSYS" && v.size() >= 22) {
         sceneParticleSystems(entry, scene, loader);
     }
+    sceneCheckSceneLine(entry, loader);
 }
 
 void loadMesh(const std::string& fileName, Scene3D& scene) {
@@ -166,6 +181,7 @@ void newScene(const std::string& fileName, SceneLoaderState& loader) {
     loadMesh(fileName, scene);
     scene.name = fileName.substr(0, 255);
     loader.pendingSetUp = true;
+    loader.filterObjectsReported = loader.filterLightsReported = false;  // new targets
 }
 
 void sceneLine(const ScriptEntry& entry) {
@@ -178,6 +194,7 @@ void sceneLine(const ScriptEntry& entry) {
             // The terrain's scene is the current one now; an earlier one still waiting is set up.
             if (loader.pendingSetUp && before > 0) setUpSceneObjects(scenes[before - 1]);
             loader.pendingSetUp = true;
+            loader.filterObjectsReported = loader.filterLightsReported = false;
         }
         return;
     }
@@ -185,7 +202,15 @@ void sceneLine(const ScriptEntry& entry) {
         if (!entry.statement.values.empty()) newScene(entry.statement.values[0], loader);
         return;
     }
-    if (scenes.empty()) return;  // settings before any scene change nothing
+    if (scenes.empty()) {  // settings before any scene change nothing
+        const bool settings = entry.section == "3DS" || entry.section == "OBJS" || entry.section == "LIGHTS";
+        if (settings && !loader.noSceneReported && scriptKeyAccepts(entry.section, entry.statement.key, entry.statement.values.size()))
+            reportError(loader.fileName, entry.lineNumber, 0,
+                        "[" + entry.section + "] comes before any scene (a SCENENAME line or a LODTERRAIN section); "
+                        "its lines change nothing");
+        loader.noSceneReported = true;
+        return;
+    }
     if (entry.section == "3DS")
         sceneKey(entry, scenes.back(), loader);
     else if (entry.section == "OBJS")
@@ -196,6 +221,7 @@ void sceneLine(const ScriptEntry& entry) {
 
 void sectionStart(const std::string& section) {
     SceneLoaderState& loader = sceneSectionsState().loader;
+    loader.noSceneReported = false;
     if (loader.pendingSetUp && (section == "3DS" || section == "LODTERRAIN") && !sceneList().empty()) {
         setUpSceneObjects(sceneList().back());
         loader.pendingSetUp = false;
