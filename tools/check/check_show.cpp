@@ -14,6 +14,7 @@
 #include "pack/pack.h"
 #include "proctex/proctex.h"
 #include "script/material.h"
+#include "script/scene_sections.h"
 #include "script/script.h"
 #include "script/script_reader.h"
 #include "script/script_sections.h"
@@ -35,6 +36,8 @@ void resetShow() {
     materialList().items.clear();
     fx2dReset();
     sceneListReset();
+    terrainListReset();
+    sceneSectionsReset();
     sequenceReset();
     genReset();
     scriptLoadReset();
