@@ -13,6 +13,9 @@
 #include "runtime/runtime.h"
 #include "script/material.h"
 #include "geometry/scene3d.h"
+#include "geometry/vecmath.h"
+#include "render/render.h"
+#include "script/scene_sections.h"
 #include "script/script.h"
 #include "script/script_sections.h"
 #include "sequence/sequence.h"
@@ -51,12 +54,24 @@ void runtimeLoadShow() {
     packReleaseLoadArea();
 }
 
+// What the particle, flare and soft-body code keeps between frames outside the scene records.
+// Particles and flares keep theirs in effect lists, soft bodies a contact list and a random
+// source; each is reset here once it has a state record.
+void runtimeResetSceneEffects() {}
+
 void runtimeUnloadShow() {
     textureReleaseAll();
     materialListReset();
     fx2dReset();
+    // The 3D side: scenes with their objects, lights, cameras and particle systems, terrains, the
+    // scene loader, the renderer's draw list and terrain scratch, and the random sequence the
+    // terrain recipes, scattering, particles and soft bodies draw from.
     sceneListReset();
     terrainListReset();
+    sceneSectionsReset();
+    renderReset();
+    runtimeResetSceneEffects();
+    randomReset();
     sequenceReset();
     genReset();
     frameStats() = FrameStats{};
