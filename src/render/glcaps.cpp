@@ -24,9 +24,10 @@ GlCaps& glCaps() {
     return caps;
 }
 
+namespace {
 // The "software renderer" test: the system's own renderer is not hardware accelerated. On Mesa
 // those are llvmpipe, softpipe and the classic software rasteriser.
-static bool glIsSoftwareRenderer(const char* vendor, const char* renderer) {
+bool glIsSoftwareRenderer(const char* vendor, const char* renderer) {
     if (vendor && std::strcmp(vendor, "Microsoft Corporation") == 0) return true;
     if (!renderer) return false;
     std::string r = renderer;
@@ -34,11 +35,12 @@ static bool glIsSoftwareRenderer(const char* vendor, const char* renderer) {
            r.find("Software Rasterizer") != std::string::npos || r.find("swrast") != std::string::npos;
 }
 
-static bool glHas(const char* name) { return glutExtensionSupported(name) != 0; }
+bool glHas(const char* name) { return glutExtensionSupported(name) != 0; }
 
 // An entry point counts only when the extension is advertised: Mesa hands out pointers for any
 // name.
-static void* glEntry(bool advertised, const char* name) { return advertised ? glProcAddress(name) : nullptr; }
+void* glEntry(bool advertised, const char* name) { return advertised ? glProcAddress(name) : nullptr; }
+}  // namespace
 
 void glCapsReset() { glCaps() = GlCaps{}; }
 

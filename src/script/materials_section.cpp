@@ -14,11 +14,12 @@
 #include "texture/texture_settings.h"
 #include "texture/wavelet_image.h"
 
+namespace {
 // A generator picture, or a black one for a render target, made into a texture. Sizes beyond
 // the generator's own limit are limited to the largest texture (and that limit): the texture
 // could not be larger anyway. Below that a generator program runs at its size and the upload
 // squashes it; render targets were limited to the largest texture when parsed.
-static int32_t generatedTexture(const MaterialRequest& r, TextureSize& size) {
+int32_t generatedTexture(const MaterialRequest& r, TextureSize& size) {
     if (r.width < 1 || r.height < 1) {
         reportWarning("", 0, 0,
                       reportText("material %s: size %d x %d is below 1; using a black picture", r.name.c_str(), r.width,
@@ -52,7 +53,7 @@ static int32_t generatedTexture(const MaterialRequest& r, TextureSize& size) {
 
 // Without textures: every file the line names is read as the upload would read it, so the same
 // problems are reported; the material gets no texture.
-static void materialReadSources(const MaterialRequest& r, TextureSize& size) {
+void materialReadSources(const MaterialRequest& r, TextureSize& size) {
     std::vector<uint8_t> pixels, mask;
     WaveletHeader header, maskHeader;
     switch (r.source) {
@@ -83,6 +84,7 @@ static void materialReadSources(const MaterialRequest& r, TextureSize& size) {
         break;
     }
 }
+}  // namespace
 
 void materialBuild(const MaterialRequest& r) {
     Material m;

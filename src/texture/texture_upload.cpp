@@ -124,8 +124,9 @@ int32_t uploadPixels(const uint8_t* rgb, int32_t width, int32_t height, GLenum f
     return textureUploadRgba(std::move(rgba), width, height, format, minFilter, wrap, compressible, size);
 }
 
+namespace {
 // A decoded picture as RGBA: grey widened, colour from blue-first order; alpha 0.
-static std::vector<uint8_t> decodedToRgba(const std::vector<uint8_t>& pixels, const WaveletHeader& header) {
+std::vector<uint8_t> decodedToRgba(const std::vector<uint8_t>& pixels, const WaveletHeader& header) {
     size_t n = size_t(header.width) * header.height;
     std::vector<uint8_t> rgba(n * 4, 0);
     if (header.bits == 8 && pixels.size() >= n) {
@@ -136,6 +137,7 @@ static std::vector<uint8_t> decodedToRgba(const std::vector<uint8_t>& pixels, co
     }
     return rgba;
 }
+}  // namespace
 
 int32_t uploadDecodedImage(const std::vector<uint8_t>& pixels, const WaveletHeader& header, GLenum format,
                            GLenum minFilter, GLenum wrap, uint8_t alpha, bool invert, bool compressible,
