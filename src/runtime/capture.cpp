@@ -52,12 +52,12 @@ typedef void (*AttachProc)(GLenum, GLenum, GLenum, GLuint);
 
 bool captureUseFramebuffer(int width, int height) {
     if (!glutExtensionSupported("GL_ARB_framebuffer_object")) return false;
-    auto genFb = reinterpret_cast<GenProc>(glProcAddress("glGenFramebuffers"));
-    auto bindFb = reinterpret_cast<BindProc>(glProcAddress("glBindFramebuffer"));
-    auto genRb = reinterpret_cast<GenProc>(glProcAddress("glGenRenderbuffers"));
-    auto bindRb = reinterpret_cast<BindProc>(glProcAddress("glBindRenderbuffer"));
-    auto storage = reinterpret_cast<StorageProc>(glProcAddress("glRenderbufferStorage"));
-    auto attach = reinterpret_cast<AttachProc>(glProcAddress("glFramebufferRenderbuffer"));
+    auto genFb = reinterpret_cast<GenProc>(platformProcAddress("glGenFramebuffers"));
+    auto bindFb = reinterpret_cast<BindProc>(platformProcAddress("glBindFramebuffer"));
+    auto genRb = reinterpret_cast<GenProc>(platformProcAddress("glGenRenderbuffers"));
+    auto bindRb = reinterpret_cast<BindProc>(platformProcAddress("glBindRenderbuffer"));
+    auto storage = reinterpret_cast<StorageProc>(platformProcAddress("glRenderbufferStorage"));
+    auto attach = reinterpret_cast<AttachProc>(platformProcAddress("glFramebufferRenderbuffer"));
     const GLenum FRAMEBUFFER = 0x8D40, RENDERBUFFER = 0x8D41, COLOR0 = 0x8CE0, DEPTH_STENCIL_ATTACHMENT = 0x821A;
     const GLenum RGBA8 = 0x8058, DEPTH24_STENCIL8 = 0x88F0;
     GLuint fb = 0, colour = 0, depth = 0;

@@ -30,7 +30,7 @@ class TerrainSection : public testing::Test {
 protected:
     fs::path old = fs::current_path(), dir = fs::path(TOVEXA_TEST_OUTPUT) / "terrain_section";
     void SetUp() override {
-        if (!glTestContext(64, 64)) GTEST_SKIP() << "no X display";
+        if (!testGlContext(64, 64)) GTEST_SKIP() << "no X display";
         fs::remove_all(dir);
         fs::create_directories(dir / "models");
         fs::current_path(dir);
