@@ -11,6 +11,8 @@ void effectsReset() {
     s.randomState = 1;
     s.shadowChecked.clear();
     s.volumes = ShadowVolumeList{};
+    s.casters.clear();
+    s.casterLights.clear();
     s.quads = ParticleQuadList{};
 }
 

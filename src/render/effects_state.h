@@ -2,6 +2,7 @@
 // What the shadow, particle and flare parts of the scene renderer keep between calls: the
 // particles' random numbers, the casters already reported as unable to cast a closed volume, and
 // the fixed lists the front ends fill for the GL back ends.
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -42,6 +43,8 @@ struct EffectsState {
     uint32_t randomState = 1;             // the particles' random numbers
     std::set<const void*> shadowChecked;  // casters whose edge list was looked at (and reported)
     ShadowVolumeList volumes;             // reused every call
+    std::vector<int32_t> casters;         // the shadow pass's casters this frame
+    std::vector<std::array<Vector3, 8>> casterLights;  // their lights in their own space
     ParticleQuadList quads;               // reused every frame
 };
 

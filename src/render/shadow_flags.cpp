@@ -48,7 +48,7 @@ bool boxSurroundsCamera(const SceneObject& object) {
 
 }  // namespace
 
-void computeShadowFlags(SceneObject& object, const Scene3D& scene, const Vector3* lightPositions) {
+void computeShadowFlags(SceneObject& object, const Scene3D& scene) {
     const int32_t lights = effectLightCount(scene);
     for (uint8_t& f : object.lightShadowFlags) f = 0;
     if (!object.visible) {
@@ -57,15 +57,13 @@ void computeShadowFlags(SceneObject& object, const Scene3D& scene, const Vector3
             object.lightShadowFlags[p] = invisibleFlag(object, scene.lights[p]);
             any |= object.lightShadowFlags[p] != 0;
         }
-        if (!any) return;
-        object.visible = 1;  // for the shadow pass only; drawObject stops after this
+        if (any) object.visible = 1;  // for the shadow pass only; drawObject stops after this
     } else if (!object.cullEnabled) {
         for (int32_t p = 0; p < lights; p++) object.lightShadowFlags[p] = 1;
     } else if (!boxSurroundsCamera(object)) {
         for (int32_t p = 0; p < lights; p++)
             object.lightShadowFlags[p] = lightBehindBox(object, scene.lights[p].screenPos) ? 0 : 1;
     }
-    markFacingLights(object, scene, lightPositions);
 }
 
 void markFacingLights(SceneObject& object, const Scene3D& scene, const Vector3* lightPositions) {

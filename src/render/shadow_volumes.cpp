@@ -4,6 +4,7 @@
 #include <GL/glu.h>  // gluOrtho2D for the darkening quad
 
 #include <algorithm>  // std::min
+#include <array>
 #include <vector>
 
 #include "render/glcaps.h"      // compiled vertex arrays
@@ -101,17 +102,28 @@ void renderShadowPass(Scene3D& scene, int32_t time) {
     const int32_t iterations = scene.shadowPerLight ? lights : 1;
     const int32_t objects = std::min(scene.objectCount, int32_t(scene.objects.size()));
     ShadowVolumeList& list = effectsState().volumes;
+    // The casters this pass takes in, with the lights in their space and their facing bits,
+    // once for all iterations.
+    std::vector<int32_t>& casters = effectsState().casters;
+    std::vector<std::array<Vector3, MAX_SCENE_LIGHTS>>& lightsOf = effectsState().casterLights;
+    casters.clear();
+    lightsOf.clear();
+    for (int32_t i = 0; i < objects; i++) {
+        SceneObject& o = scene.objects[i];
+        if (!o.castsShadow || o.blended || o.refractive || !o.visible || o.dummy) continue;
+        casters.push_back(i);
+        lightsOf.emplace_back();
+        objectLightPositions(scene, i, time, lightsOf.back().data());
+        markFacingLights(o, scene, lightsOf.back().data());
+    }
     for (int32_t it = 0; it < iterations; it++) {
         const int32_t light = scene.shadowPerLight ? it : -1;
         if (it > 0) glClear(GL_STENCIL_BUFFER_BIT);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glStencilFunc(GL_ALWAYS, 1, ~0u);
-        for (int32_t i = 0; i < objects; i++) {
-            const SceneObject& o = scene.objects[i];
-            if (!o.castsShadow || o.blended || o.refractive || !o.visible || o.dummy) continue;
-            Vector3 lightPositions[MAX_SCENE_LIGHTS];
-            objectLightPositions(scene, i, time, lightPositions);
-            shadowBuildVolumes(o, scene, lightPositions, light, list);
+        for (size_t c = 0; c < casters.size(); c++) {
+            const int32_t i = casters[c];
+            shadowBuildVolumes(scene.objects[i], scene, lightsOf[c].data(), light, list);
             if (list.strips == 0) continue;
             glPushMatrix();
             placeObject(scene, i, time, true, false);

@@ -12,11 +12,11 @@ constexpr float SHADOW_EXTRUSION = 100.0f;
 
 // Called by drawObject for a casting object after its visibility test (screenBounds written):
 // fills lightShadowFlags; an invisible object whose shadow may be seen is marked visible so the
-// shadow pass takes it in (its surface is not drawn). Then the facing bits of every flagged
-// light (markFacingLights with the object-space light positions). Any morph step must run
-// before it for the facing bits to follow the morphed mesh.
-void computeShadowFlags(SceneObject& object, const Scene3D& scene, const Vector3* lightPositions);
+// shadow pass takes it in (its surface is not drawn).
+void computeShadowFlags(SceneObject& object, const Scene3D& scene);
 // The facing bits of every face for every light whose flag is set (bit 15 - p of faceFlags).
+// The shadow pass runs it for every caster it takes in, with the light positions in the space
+// the volumes are drawn in, after the surface preparations of the frame (morph, FLEX) are done.
 void markFacingLights(SceneObject& object, const Scene3D& scene, const Vector3* lightPositions);
 
 // Front end: whether the object's edge list can give its volume at all. An object with faces
@@ -31,7 +31,8 @@ void shadowBuildVolumes(const SceneObject& object, const Scene3D& scene, const V
 
 // Back end: the strips of list as triangles (the caller sets stencil, colour mask, face order).
 void shadowEmitVolumes(const ShadowVolumeList& list);
-// The volume strips of one object for one light, or for every light when light is -1.
+// The volume strips of one object for one light, or for every light when light is -1, from the
+// facing bits markFacingLights left.
 void drawShadowVolumes(const Scene3D& scene, int32_t objectIndex, const Vector3* lightPositions, int32_t light);
 // The shadow pass of the scene frame, after the opaque objects: per light (ADDSHADOW) or all
 // lights together, count the volumes into the stencil buffer and darken where it is not zero.

@@ -49,6 +49,19 @@ inline void beginFrame(const Vector3& eye, const Vector3& target, const Vector3&
     frameStats() = FrameStats{};
 }
 
+// What the passes leave on (lighting, as after every 3D frame) put back for the next test.
+inline void endFrame() {
+    if (!glTestWidth()) return;  // skipped: no context
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_DITHER);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColor4f(1, 1, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 // Window position of p under the current matrices (x, y in pixels, z the window depth).
 inline bool project(const Vector3& p, double& x, double& y, double& z) {
     double mv[16], pr[16];

@@ -24,6 +24,7 @@ protected:
         black = flatTexture(0);
     }
     void TearDown() override {
+        endFrame();
         GLuint t[2] = {white, black};
         glDeleteTextures(2, t);
     }

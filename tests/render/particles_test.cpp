@@ -33,6 +33,7 @@ protected:
         white = flatTexture(255);
     }
     void TearDown() override {
+        endFrame();
         if (white) glDeleteTextures(1, &white);
     }
     // Draws the scene's systems over black and returns the red channel, bottom row first.

@@ -68,11 +68,9 @@ ShadowFrame renderShadowScene(Scene3D& scene) {
         f.onFloor.push_back(rgba[i * 4 + 1] == rgba[i * 4] && std::fabs(z) < 0.05);
     }
     projectLights(scene);
-    Vector3 lights[MAX_SCENE_LIGHTS];
-    for (int32_t j = 0; j < scene.lightCount; j++) lights[j] = scene.lights[j].position;
     for (SceneObject& o : scene.objects) {
         projectBounds(o);
-        computeShadowFlags(o, scene, lights);
+        computeShadowFlags(o, scene);
     }
     renderShadowPass(scene, 0);
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -121,6 +119,7 @@ protected:
         GL_TEST_CONTEXT(W, H);
         effectsReset();
     }
+    void TearDown() override { endFrame(); }
 };
 
 const Vector3 kLo{-1, -1, 2}, kHi{1, 1, 3};
@@ -227,9 +226,7 @@ TEST_F(ShadowTest, LightBehindTheCasterFromTheViewCentreIsDropped) {
     projectLights(scene);
     projectBounds(scene.objects[0]);
     ASSERT_TRUE(scene.objects[0].visible);
-    Vector3 lights[MAX_SCENE_LIGHTS];
-    for (size_t j = 0; j < scene.lights.size(); j++) lights[j] = scene.lights[j].position;
-    computeShadowFlags(scene.objects[0], scene, lights);
+    computeShadowFlags(scene.objects[0], scene);
     for (size_t j = 0; j < std::size(cases); j++) EXPECT_EQ(scene.objects[0].lightShadowFlags[j], cases[j].flag) << j;
     for (size_t j = std::size(cases); j < MAX_SCENE_LIGHTS; j++) EXPECT_EQ(scene.objects[0].lightShadowFlags[j], 0);
 }
@@ -248,7 +245,8 @@ TEST_F(ShadowTest, OffScreenCasterKeepsItsShadowForAnOffScreenLightOnItsSide) {
     ASSERT_FALSE(o.visible);
     Vector3 lights[MAX_SCENE_LIGHTS];
     for (size_t j = 0; j < scene.lights.size(); j++) lights[j] = scene.lights[j].position;
-    computeShadowFlags(o, scene, lights);
+    computeShadowFlags(o, scene);
+    markFacingLights(o, scene, lights);
     EXPECT_EQ(o.lightShadowFlags[0], 1);
     EXPECT_EQ(o.lightShadowFlags[1], 0);  // on screen
     EXPECT_EQ(o.lightShadowFlags[2], 0);  // the other side of the screen
