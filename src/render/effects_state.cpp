@@ -38,10 +38,6 @@ float particleRandomFloat() { return float(nextRandom() >> 8) * (1.0f / 16777216
 
 #include "geometry/scene3d.h"
 
-int32_t effectLightCount(const Scene3D& scene) {
-    return std::clamp(std::min(scene.lightCount, int32_t(scene.lights.size())), 0, MAX_SCENE_LIGHTS);
-}
-
 bool effectViewBasis(const Scene3D& scene, Vector3& view, Vector3& side, Vector3& up) {
     const int32_t cameras = std::min(scene.cameraCount, int32_t(scene.cameras.size()));
     if (scene.cameraIndex < 0 || scene.cameraIndex >= cameras) return false;

@@ -57,8 +57,6 @@ int32_t particleRandomInt(int32_t n);
 float particleRandomFloat();
 
 struct Scene3D;
-// The lights a frame uses: the first lightCount records, at most eight, never past the array.
-int32_t effectLightCount(const Scene3D& scene);
 
 struct SceneCamera;
 // The camera-facing basis of the active camera: view along its line of sight, side and up

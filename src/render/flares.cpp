@@ -8,6 +8,7 @@
 #include "geometry/nearest.h"
 #include "render/effects_state.h"
 #include "render/flares.h"
+#include "render/render_internal.h"  // sceneLightCount
 #include "render/frame_stats.h"
 
 namespace {
@@ -73,7 +74,7 @@ void drawFlare(SceneLight& light, const ViewBasis& b, const FrameView& fv, uint3
 }  // namespace
 
 void drawLightFlares(Scene3D& scene, uint32_t time, uint32_t step) {
-    const int32_t lights = effectLightCount(scene);
+    const int32_t lights = sceneLightCount(scene);
     ViewBasis b;
     if (lights <= 0 || !effectViewBasis(scene, b.view, b.side, b.up)) return;
     b.eye = scene.cameras[scene.cameraIndex].eye;

@@ -1,6 +1,7 @@
 // Per-object shadow decisions: which lights' volumes can be seen, and which faces face them.
 #include <algorithm>  // std::min
 
+#include "render/render_internal.h"  // sceneLightCount
 #include "render/shadows.h"
 
 namespace {
@@ -49,7 +50,7 @@ bool boxSurroundsCamera(const SceneObject& object) {
 }  // namespace
 
 void computeShadowFlags(SceneObject& object, const Scene3D& scene) {
-    const int32_t lights = effectLightCount(scene);
+    const int32_t lights = sceneLightCount(scene);
     for (uint8_t& f : object.lightShadowFlags) f = 0;
     if (!object.visible) {
         bool any = false;
@@ -73,7 +74,7 @@ void markFacingLights(SceneObject& object, const Scene3D& scene, const Vector3* 
     if (faces <= 0) return;
     if (int32_t(object.faceFlags.size()) < faces) object.faceFlags.resize(size_t(faces), 0);
     const int32_t vertices = int32_t(object.positions.size());
-    const int32_t lights = effectLightCount(scene);
+    const int32_t lights = sceneLightCount(scene);
     for (int32_t p = 0; p < lights; p++) {
         if (!object.lightShadowFlags[p]) continue;
         const uint16_t bit = uint16_t(1u << (15 - p));

@@ -4,6 +4,7 @@
 #include <cstdio>     // fprintf
 
 #include "render/frame_stats.h"
+#include "render/render_internal.h"  // sceneLightCount
 #include "render/shadows.h"
 
 namespace {
@@ -131,7 +132,7 @@ void shadowBuildVolumes(const SceneObject& object, const Scene3D& scene, const V
                           std::min({object.faceCount, int32_t(object.triangles.size()),
                                     int32_t(object.faceFlags.size())}),
                           int32_t(object.positions.size())};
-    const int32_t lights = effectLightCount(scene);
+    const int32_t lights = sceneLightCount(scene);
     int32_t dropped = 0;
     for (int32_t p = 0; p < lights; p++) {
         if ((light != -1 && p != light) || !object.lightShadowFlags[p]) continue;

@@ -9,6 +9,7 @@
 
 #include "render/glcaps.h"      // compiled vertex arrays
 #include "render/placement.h"   // placeObject
+#include "render/render_internal.h"  // objectLightPositions
 #include "render/shadows.h"
 
 namespace {
@@ -26,19 +27,6 @@ const std::vector<GLuint>& stripIndices() {
         return v;
     }();
     return indices;
-}
-
-// The scene's lights in the space of object i (without the COPY grid offset).
-void objectLightPositions(const Scene3D& scene, int32_t i, int32_t time, Vector3 out[MAX_SCENE_LIGHTS]) {
-    glPushMatrix();
-    glLoadIdentity();
-    placeObject(scene, i, time, true, true);
-    Matrix4 m;
-    glGetFloatv(GL_MODELVIEW_MATRIX, m.m);
-    glPopMatrix();
-    const Matrix4 rows = matTranspose(m);
-    const int32_t lights = effectLightCount(scene);
-    for (int32_t j = 0; j < lights; j++) out[j] = matTransformPoint(scene.lights[j].position, rows);
 }
 
 // One black quad with alpha shadowStrength over the viewport where the stencil is not zero.
@@ -98,7 +86,7 @@ void renderShadowPass(Scene3D& scene, int32_t time) {
     glDisable(GL_TEXTURE_2D);
     glDepthMask(GL_FALSE);
     glEnable(GL_STENCIL_TEST);
-    const int32_t lights = effectLightCount(scene);
+    const int32_t lights = sceneLightCount(scene);
     const int32_t iterations = scene.shadowPerLight ? lights : 1;
     const int32_t objects = std::min(scene.objectCount, int32_t(scene.objects.size()));
     ShadowVolumeList& list = effectsState().volumes;
@@ -113,7 +101,7 @@ void renderShadowPass(Scene3D& scene, int32_t time) {
         if (!o.castsShadow || o.blended || o.refractive || !o.visible || o.dummy) continue;
         casters.push_back(i);
         lightsOf.emplace_back();
-        objectLightPositions(scene, i, time, lightsOf.back().data());
+        objectLightPositions(scene, i, time, Vector3{0, 0, 0}, lightsOf.back().data());  // no grid offset
         markFacingLights(o, scene, lightsOf.back().data());
     }
     for (int32_t it = 0; it < iterations; it++) {
