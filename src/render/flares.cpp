@@ -1,33 +1,25 @@
 // The GL side of the light flares: the depth read-back that decides whether a light is hidden,
 // and the glow and streak quads.
 #include <GL/gl.h>
-#include <GL/glu.h>  // gluProject
 
 #include <algorithm>
 
 #include "geometry/nearest.h"
 #include "render/effects_state.h"
 #include "render/flares.h"
-#include "render/render_internal.h"  // sceneLightCount
+#include "render/render_internal.h"  // sceneLightCount, projectPoint
 #include "render/frame_stats.h"
 
 namespace {
 
-struct FrameView {
-    double modelview[16], projection[16];
-    GLint viewport[4];
-};
-
 // Hidden when something nearer was drawn at the light's pixel; a light that does not project is
 // hidden, one off screen or outside the depth range is not tested and counts as visible.
-bool lightVisible(const SceneLight& light, const FrameView& fv) {
+bool lightVisible(const SceneLight& light, const ViewMatrices& fv) {
     double x, y, z;
-    if (gluProject(light.position.x, light.position.y, light.position.z, fv.modelview, fv.projection, fv.viewport,
-                   &x, &y, &z) != GL_TRUE)
-        return false;
+    if (!projectPoint(fv, light.position, x, y, z)) return false;
     if (x < 0 || x >= fv.viewport[2] || y < 0 || y >= fv.viewport[3] || z > 1 || z < 0) return true;
     // Rounding may land on the pixel just past the edge; read the last one instead.
-    const GLint px = std::min(nearest(x), GLint(fv.viewport[2] - 1)), py = std::min(nearest(y), GLint(fv.viewport[3] - 1));
+    const int32_t px = std::min(nearest(x), fv.viewport[2] - 1), py = std::min(nearest(y), fv.viewport[3] - 1);
     GLfloat depth = 0;
     glReadPixels(px, py, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     return depth > z;
@@ -44,7 +36,7 @@ struct ViewBasis {
     Vector3 view, side, up, eye;
 };
 
-void drawFlare(SceneLight& light, const ViewBasis& b, const FrameView& fv, uint32_t time, uint32_t step) {
+void drawFlare(SceneLight& light, const ViewBasis& b, const ViewMatrices& fv, uint32_t time, uint32_t step) {
     const FlareLayout f = flareLayout(light, b.eye, time);
     glPushMatrix();
     glTranslatef(light.position.x, light.position.y, light.position.z);
@@ -84,10 +76,7 @@ void drawLightFlares(Scene3D& scene, uint32_t time, uint32_t step) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    FrameView fv;
-    glGetDoublev(GL_MODELVIEW_MATRIX, fv.modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, fv.projection);
-    glGetIntegerv(GL_VIEWPORT, fv.viewport);
+    const ViewMatrices fv = readViewMatrices();
     for (int32_t i = 0; i < lights; i++) drawFlare(scene.lights[i], b, fv, time, step);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);

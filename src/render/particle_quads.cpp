@@ -1,10 +1,9 @@
 // Particle quads on the CPU: the culling box test and the camera-facing quads of one system.
-#include <GL/glu.h>  // gluProject, a pure computation on the matrices given
-
 #include <algorithm>
 
 #include "render/frame_stats.h"
 #include "render/particles.h"
+#include "render/render_internal.h"  // projectPoint
 
 int32_t particleMaxAge(const ParticleSystem& system) {
     // A life of one step or none would divide by zero below; it is drawn as a life of one.
@@ -14,22 +13,20 @@ int32_t particleMaxAge(const ParticleSystem& system) {
 
 // As the objects' visibility test: the box is out when all eight corners lie beyond one of the
 // six limits; a corner that does not project counts beyond all of them.
-bool particleSystemInView(const ParticleSystem& system, const double modelview[16], const double projection[16],
-                          const int32_t viewport[4]) {
+bool particleSystemInView(const ParticleSystem& system, const ViewMatrices& view) {
     if (!system.bounded) return true;
-    const GLint vp[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
     int beyond[6] = {0, 0, 0, 0, 0, 0};
     for (const Vector3& c : system.bounds.corner) {
         double x, y, z;
-        if (gluProject(c.x, c.y, c.z, modelview, projection, vp, &x, &y, &z) != GL_TRUE) {
+        if (!projectPoint(view, c, x, y, z)) {
             for (int& b : beyond) b++;
             continue;
         }
         beyond[0] += z < 0;
         beyond[1] += x < 0;
-        beyond[2] += x >= viewport[2];
+        beyond[2] += x >= view.viewport[2];
         beyond[3] += y < 0;
-        beyond[4] += y >= viewport[3];
+        beyond[4] += y >= view.viewport[3];
         beyond[5] += z > 1;
     }
     return std::none_of(beyond, beyond + 6, [](int b) { return b == 8; });

@@ -7,6 +7,7 @@
 #include "render/frame_stats.h"
 #include "render/glcaps.h"  // compiled vertex arrays
 #include "render/particles.h"
+#include "render/render_internal.h"  // readViewMatrices
 
 namespace {
 
@@ -28,25 +29,20 @@ void emitQuads(const ParticleQuadList& list, size_t firstVertex, int32_t quads) 
 
 void drawParticleSystems(Scene3D& scene) {
     const int32_t systems = std::min(scene.particleSystemCount, int32_t(scene.particleSystems.size()));
-    Vector3 view, side, up;
-    if (systems <= 0 || !effectViewBasis(scene, view, side, up)) return;
+    Vector3 sight, side, up;
+    if (systems <= 0 || !effectViewBasis(scene, sight, side, up)) return;
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    double modelview[16], projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const int32_t vp[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
+    const ViewMatrices view = readViewMatrices();
     ParticleQuadList& list = effectsState().quads;
     list.vertices.clear();
     list.quads = 0;
     for (int32_t i = 0; i < systems; i++) {
         const ParticleSystem& s = scene.particleSystems[i];
-        if (!s.enabled || !particleSystemInView(s, modelview, projection, vp)) continue;
+        if (!s.enabled || !particleSystemInView(s, view)) continue;
         frameStats().particleSystems += 1;
         frameStats().objectPolys += 2 * s.particleCount;
         const size_t first = list.vertices.size();

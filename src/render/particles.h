@@ -25,10 +25,10 @@ void updateParticles(ParticleSystem& system, int32_t steps);
 
 // Front end: the age below which a particle fades, lifeBase + lifeRandom - 1, at least 1.
 int32_t particleMaxAge(const ParticleSystem& system);
-// Front end: whether a bounded system's box can be on screen under the given matrices
-// (modelview and projection in GL order, viewport x, y, width, height); unbounded systems are.
-bool particleSystemInView(const ParticleSystem& system, const double modelview[16], const double projection[16],
-                          const int32_t viewport[4]);
+// Front end: whether a bounded system's box can be on screen under the given matrices;
+// unbounded systems are.
+struct ViewMatrices;
+bool particleSystemInView(const ParticleSystem& system, const ViewMatrices& view);
 // Front end: appends the camera-facing quads of system to list (up and side from
 // effectViewBasis); quads past PARTICLE_MAX_QUADS in the list are dropped and counted.
 void particleBuildQuads(const ParticleSystem& system, const Vector3& up, const Vector3& side, ParticleQuadList& list);

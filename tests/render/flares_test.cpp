@@ -68,6 +68,7 @@ protected:
         return n;
     }
     static double pxPerUnit() {
+        beginFrame(kEye, kZero, {0, 0, 1});
         double x0, y0, z0, x1, y1, z1;
         project({0, 0, 0}, x0, y0, z0);
         project({1, 0, 0}, x1, y1, z1);
