@@ -1,12 +1,11 @@
 // MOVELIST commands: each applies to every move list whose name contains the NAME text.
 #include <cmath>
-#include <string_view>
 
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
 #include "sequence/sequence.h"
+#include "geometry/vecmath.h"  // PI_F
 
-static constexpr float kPi = 3.1415927f;
 
 template <class Apply>
 static void forMatchingMoveLists(const CommandRun& run, Apply&& apply) {
@@ -29,7 +28,7 @@ static const MoveList* partnerMoveList(const std::string& name, const MoveList& 
 static void moveListRender(const CommandRun& run) {
     const std::string name = commandText(run, "NAME"), name2 = commandText(run, "NAME2");
     const float speed = commandNumber(run, "SPEED", 0);
-    const int32_t amount = nearest((std::sin(kPi * float(run.localTime) * speed) + 1) * 16383.5f);
+    const int32_t amount = nearest((std::sin(PI_F * float(run.localTime) * speed) + 1) * 16383.5f);
     forMatchingMoveLists(run, [&](MoveList& ml) {
         if (name2 == name) {
             warpPicture(ml, ml.backMap, amount);
@@ -57,9 +56,17 @@ static void moveListPaint(const CommandRun& run) {
     forMatchingMoveLists(run, [&](MoveList& ml) { paintPicture(ml, run.localTime, style, amount, speed); });
 }
 
-void runMoveListCommand(const CommandRun& run) {
-    const std::string_view action = run.command.action;
-    if (action == "RENDER") moveListRender(run);
-    else if (action == "REFRESH") moveListRefresh(run);
-    else if (action == "RENDER2PIC") moveListPaint(run);
+std::vector<SequenceAction> moveListCommandActions() {
+    const CommandParamSpec moveList{"NAME", ParamUse::Text, ParamTarget::MoveList};
+    return {
+        {"RENDER", moveListRender, nullptr,
+         {moveList, {"NAME2", ParamUse::Text, ParamTarget::MoveListMap}, {"SPEED"}}},
+        {"REFRESH", moveListRefresh, nullptr,
+         {moveList, {"AMOUNT"}, {"SCALING"}, {"ROT"}, {"MODE", ParamUse::Flag}}},
+        {"RENDER2PIC", moveListPaint, nullptr,
+         {moveList, {"AMOUNT", ParamUse::Integer, ParamTarget::None, 0, 2147483520.0f}, {"SPEED"},
+          {"STYLE", ParamUse::Integer, ParamTarget::None, 0, 1}}},
+    };
 }
+
+void runMoveListCommand(const CommandRun& run) { sequenceRunAction("MOVELIST", run); }

@@ -5,6 +5,7 @@
 
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
+#include "geometry/vecmath.h"  // PI_F
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,7 +20,6 @@ static inline int32_t nearestQuick(float x) {
     return nearest(x);
 }
 
-static constexpr float kPi = 3.1415927f;
 // Keeps the red byte whole and clears the lowest bit of the three higher bytes, so that two
 // masked pixels can be added and halved without the bytes running into each other (but red).
 static constexpr uint32_t kAverageMask = 0xFEFEFEFFu;
@@ -246,7 +246,7 @@ static Wrap operator+(Wrap a, Wrap b) { return {a.v + b.v}; }
 static Wrap operator*(Wrap a, Wrap b) { return {a.v * b.v}; }
 static float U(Wrap e) { return float(e.v); }
 // P(k, e) = π × speed × U(e) × k.
-static float P(float speed, float k, Wrap e) { return kPi * speed * U(e) * k; }
+static float P(float speed, float k, Wrap e) { return PI_F * speed * U(e) * k; }
 static int32_t colourByte(float wave) { return nearest((wave + 1) * 127.5f); }
 
 static void paintCircles(MoveList& ml, int32_t t, int32_t n, float speed) {
@@ -274,17 +274,17 @@ static void strokePath(KeyList& path, int32_t t, int32_t i, int32_t j, int32_t n
     path.count = 0;
     for (int32_t m = 1; m <= 4 * n; m++) {
         const Wrap q = w(8) * w(m);
-        const int32_t time = 16 * (8 * m) + nearest(4 * std::sin(kPi * speed * U(w(64) * q * I * J + T)));
-        const float tension = 0.25f * std::cos(kPi * speed * U(w(64) * q + T)) + 0.6f;
-        const float x = 1.5f * (float(W >> 2) * std::sin(kPi * speed * U(w(128) * I + T)) +
-                                float(W) * std::cos(kPi * (speed + 0.002f) * U(w(64) * q * J + T)) +
-                                float(W >> 2) * kPi * (speed + 0.0025f) * std::sin(U(w(30) * (q + I + J) + T)) +
-                                float(W >> 1) * kPi * (speed + 0.0015f) * std::cos(U(w(40) * (q + I) + T))) +
+        const int32_t time = 16 * (8 * m) + nearest(4 * std::sin(PI_F * speed * U(w(64) * q * I * J + T)));
+        const float tension = 0.25f * std::cos(PI_F * speed * U(w(64) * q + T)) + 0.6f;
+        const float x = 1.5f * (float(W >> 2) * std::sin(PI_F * speed * U(w(128) * I + T)) +
+                                float(W) * std::cos(PI_F * (speed + 0.002f) * U(w(64) * q * J + T)) +
+                                float(W >> 2) * PI_F * (speed + 0.0025f) * std::sin(U(w(30) * (q + I + J) + T)) +
+                                float(W >> 1) * PI_F * (speed + 0.0015f) * std::cos(U(w(40) * (q + I) + T))) +
                         float(W >> 1);
-        const float y = 1.5f * (float(H >> 2) * std::cos(kPi * speed * U(w(128) * J + T)) +
-                                float(H) * std::sin(kPi * (speed + 0.005f) * U(w(64) * q * I + T)) +
-                                float(H >> 1) * kPi * (speed + 0.005f) * std::sin(U(w(20) * (q + I + J) + T)) +
-                                float(H >> 2) * kPi * (speed + 0.001f) * std::cos(U(w(50) * (q + J) + T))) +
+        const float y = 1.5f * (float(H >> 2) * std::cos(PI_F * speed * U(w(128) * J + T)) +
+                                float(H) * std::sin(PI_F * (speed + 0.005f) * U(w(64) * q * I + T)) +
+                                float(H >> 1) * PI_F * (speed + 0.005f) * std::sin(U(w(20) * (q + I + J) + T)) +
+                                float(H >> 2) * PI_F * (speed + 0.001f) * std::cos(U(w(50) * (q + J) + T))) +
                         float(H >> 1);
         keyListAppend(path, time, tension, x, y, 3.0f);
     }
@@ -300,10 +300,10 @@ static void paintStrokes(MoveList& ml, int32_t t, int32_t n, float speed) {
         for (int32_t j = -n; j <= n; j++) {
             strokePath(path, t, i, j, n, speed, ml.width, ml.height);
             const Wrap ij = w(i) * w(j);
-            const float frac = 0.25f * std::cos(kPi * speed * U(w(128) * ij + T)) + 0.75f;
-            const uint32_t colour = packColour(colourByte(std::cos(2 * kPi * speed * U(w(100) * ij + T))),
-                                               colourByte(std::sin(1.5f * kPi * speed * U(w(75) * ij + T))),
-                                               colourByte(std::cos(kPi * speed * U(w(50) * ij + T))));
+            const float frac = 0.25f * std::cos(PI_F * speed * U(w(128) * ij + T)) + 0.75f;
+            const uint32_t colour = packColour(colourByte(std::cos(2 * PI_F * speed * U(w(100) * ij + T))),
+                                               colourByte(std::sin(1.5f * PI_F * speed * U(w(75) * ij + T))),
+                                               colourByte(std::cos(PI_F * speed * U(w(50) * ij + T))));
             brushPath(ml.frontImage.data(), path, frac, colour, ml.width, ml.height);
         }
     }
@@ -314,12 +314,21 @@ void paintPicture(MoveList& ml, int32_t t, int32_t style, int32_t amount, float 
     if (ml.width <= 0 || ml.height <= 0 || ml.frontImage.size() < n) return;
     const int32_t pw = ml.pictureWidth, ph = ml.pictureHeight;
     if (!ml.picture.empty() && ml.picture.size() >= size_t(pw) * size_t(ph)) {
-        const int32_t x = (pw >> 1) + nearest(0.5f * float(pw) * std::sin(0.5f * kPi * speed * float(t)));
-        const int32_t y = (ph >> 1) + nearest(0.5f * float(ph) * std::sin(0.8f * kPi * speed * float(t)));
+        const int32_t x = (pw >> 1) + nearest(0.5f * float(pw) * std::sin(0.5f * PI_F * speed * float(t)));
+        const int32_t y = (ph >> 1) + nearest(0.5f * float(ph) * std::sin(0.8f * PI_F * speed * float(t)));
         blitPicture(ml.frontImage.data(), x, y, pw, ph, ml.width, ml.height, ml.picture.data(), ml.pictureBlend);
     }
     // A negative amount would make the unsigned halving run for billions of shapes.
     const int32_t half = amount < 0 ? 0 : amount >> 1;
-    if (style == 0) paintCircles(ml, t, half, speed);
-    else if (style == 1) paintStrokes(ml, t, half, speed);
+    // The cost grows with the square (circles) or cube (strokes) of n: a fixed cap per frame.
+    if (style == 0)
+        paintCircles(ml, t,
+                     int32_t(fx2dLimit(FX2D_LIMIT_CIRCLES, "MOVELIST RENDER2PIC circles n = AMOUNT / 2", half,
+                                       PAINT_MAX_CIRCLES_HALF)),
+                     speed);
+    else if (style == 1)
+        paintStrokes(ml, t,
+                     int32_t(fx2dLimit(FX2D_LIMIT_STROKES, "MOVELIST RENDER2PIC strokes n = AMOUNT / 2", half,
+                                       PAINT_MAX_STROKES_HALF)),
+                     speed);
 }

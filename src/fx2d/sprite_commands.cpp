@@ -1,7 +1,6 @@
 // SPRITE commands: each applies to every sprite whose name contains the NAME text, in list order.
 #include <GL/gl.h>
 
-#include <string_view>
 
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
@@ -101,14 +100,32 @@ static void spriteExtended(const CommandRun& run) {
     forMatchingSprites(run, [&](Sprite& s) { animateSpriteGrid(s, run.localTime, style, x, y, r, g, b, a, speed); });
 }
 
-void runSpriteCommand(const CommandRun& run) {
-    const std::string_view action = run.command.action;
-    if (action == "RENDER") spriteRender(run);
-    else if (action == "ANIMATE") spriteAnimate(run);
-    else if (action == "COLOR1") spriteColour(run, 0);
-    else if (action == "COLOR2") spriteColour(run, 2);
-    else if (action == "STATE") spriteState(run);
-    else if (action == "MATERIAL") spriteMaterial(run);
-    else if (action == "EXPLODE") spriteExplode(run);
-    else if (action == "EXTENDED") spriteExtended(run);
+static CommandParamSpec num(const char* name) { return {name}; }
+static CommandParamSpec flag(const char* name) { return {name, ParamUse::Flag}; }
+static CommandParamSpec integer(const char* name, float lo, float hi) {
+    return {name, ParamUse::Integer, ParamTarget::None, lo, hi};
 }
+
+std::vector<SequenceAction> spriteCommandActions() {
+    const CommandParamSpec sprite{"NAME", ParamUse::Text, ParamTarget::Sprite};
+    return {
+        {"RENDER", spriteRender, nullptr,
+         {sprite, flag("DEPTH"), integer("STYLE", 0, 4), {"PATTERNS", ParamUse::Integer}, num("SPEED"),
+          num("SCALING")}},
+        {"ANIMATE", spriteAnimate, nullptr, {sprite, num("X"), num("Y"), num("DX"), num("DY"), num("ROT")}},
+        {"COLOR1", [](const CommandRun& run) { spriteColour(run, 0); }, nullptr,
+         {sprite, num("R1"), num("G1"), num("B1"), num("R2"), num("G2"), num("B2")}},
+        {"COLOR2", [](const CommandRun& run) { spriteColour(run, 2); }, nullptr,
+         {sprite, num("R3"), num("G3"), num("B3"), num("R4"), num("G4"), num("B4")}},
+        {"STATE", spriteState, nullptr, {sprite, flag("FLIPX"), flag("FLIPY")}},
+        {"EXPLODE", spriteExplode, nullptr,
+         {sprite, num("STRENGTH"), num("X"), num("Y"), num("ROT"), num("GX"), num("GY"), num("XYDAMP"),
+          num("ROTDAMP")}},
+        {"EXTENDED", spriteExtended, nullptr,
+         {sprite, integer("STYLE", 0, 2), num("X"), num("Y"), num("R"), num("G"), num("B"), num("A"), num("SPEED")}},
+        {"MATERIAL", spriteMaterial, nullptr,
+         {sprite, {"MATERIALN", ParamUse::Text, ParamTarget::Material}, {"ENV", ParamUse::Text, ParamTarget::EnvWord}}},
+    };
+}
+
+void runSpriteCommand(const CommandRun& run) { sequenceRunAction("SPRITE", run); }

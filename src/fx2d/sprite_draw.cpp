@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "fx2d/fx2d.h"
 #include "fx2d/sprite_frame.h"
 #include "render/gl_context.h"  // the sprite space
 
@@ -146,12 +147,23 @@ static void drawSimple(Sprite& sprite, int32_t t, bool depth, bool grid) {
     });
 }
 
+// The most tiles a side one draw of this sprite may take: SPRITE_MAX_TILES, fewer for large
+// grids so that all tiles together stay within SPRITE_MAX_TILE_VERTICES.
+static int32_t maxTilesASide(const Sprite& sprite, bool grid) {
+    const int64_t perTile =
+        grid && spriteHasGrid(sprite) ? int64_t(sprite.gridColumns) * int64_t(sprite.gridRows) : 4;
+    int32_t n = SPRITE_MAX_TILES;
+    while (n > 1 && int64_t(n) * n * perTile > SPRITE_MAX_TILE_VERTICES) n--;
+    return n;
+}
+
 // patterns x patterns tiles, mirrored on every second column and row.
 static void drawTiles(Sprite& sprite, int32_t t, bool depth, int32_t n, bool grid) {
     if (n <= 1) {
         drawSimple(sprite, t, depth, grid);
         return;
     }
+    n = int32_t(fx2dLimit(FX2D_LIMIT_TILES, "SPRITE RENDER PATTERNS", n, maxTilesASide(sprite, grid)));
     float x = 0, y = 0, rot = 0;
     keyListSpline(sprite.placementKeys, t, x, y, rot);
     PathKey& key = sprite.placementKeys.keys[0];

@@ -50,6 +50,8 @@ void explodeSprite(Sprite& sprite, int32_t dt, float strength, float cx, float c
     const size_t n = size_t(sprite.gridColumns) * size_t(sprite.gridRows);
     if (sprite.piecePlacement.size() < n || sprite.pieceMotion.size() < n) return;
     if (!sprite.exploded) startExplosion(sprite, strength, cx, cy, spin);
+    // A jump of the local time (a huge event speed) would otherwise take billions of steps.
+    dt = int32_t(fx2dLimit(FX2D_LIMIT_EXPLODE, "SPRITE EXPLODE steps in one frame", dt, EXPLODE_MAX_STEPS));
     for (int32_t step = 0; step < dt; step++) {
         for (size_t i = 0; i < n; i++) {
             PieceVector& p = sprite.piecePlacement[i];

@@ -5,6 +5,7 @@
 
 static struct {
     bool virtualStream = false;
+    bool paused = false;
 } gAudio;
 
 static const AudioBackend& audioBackend() {
@@ -34,7 +35,16 @@ bool audioStreamOpen(const std::string& path, std::string* error) { return audio
 int32_t audioStreamPlay() { return audioBackend().play(); }
 bool audioIsPlaying() { return audioBackend().isPlaying(); }
 void audioStreamSetTimeMs(int32_t ms) { audioBackend().setTimeMs(ms); }
+void audioStreamPause(bool paused) {
+    if (paused == gAudio.paused) return;
+    gAudio.paused = paused;
+    audioBackend().pause(paused);
+}
+bool audioStreamPaused() { return gAudio.paused; }
 int32_t audioStreamTimeMs() { return audioBackend().timeMs(); }
 int32_t audioStreamLengthMs() { return audioBackend().lengthMs(); }
-void audioStreamClose() { audioBackend().closeStream(); }
+void audioStreamClose() {
+    gAudio.paused = false;
+    audioBackend().closeStream();
+}
 void audioClose() { audioBackend().close(); }

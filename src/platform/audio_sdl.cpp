@@ -22,6 +22,7 @@ struct DeviceAudio {
     mpg123_handle* decoder = nullptr;
     int64_t lengthSamples = 0;
     bool playing = false;
+    bool paused = false;  // the position holds at baseSamples
     bool decoderDone = false;
     // Written by the callback (under the device lock): samples delivered so far and when.
     int64_t deliveredSamples = 0;
@@ -110,7 +111,9 @@ int32_t devPlay() {
 int64_t devPositionSamples() {
     Clock::time_point now = Clock::now();
     int64_t pos;
-    if (!gDev.sdlOpen) {
+    if (gDev.paused) {
+        pos = gDev.baseSamples;
+    } else if (!gDev.sdlOpen) {
         double secs = std::chrono::duration<double>(now - gDev.baseAt).count();
         pos = gDev.baseSamples + int64_t(secs * AUDIO_RATE);
     } else {
@@ -127,7 +130,7 @@ int64_t devPositionSamples() {
         devUnlock();
     }
     pos = std::min(pos, gDev.lengthSamples);
-    pos = std::max(pos, gDev.lastReported);
+    if (!gDev.paused) pos = std::max(pos, gDev.lastReported);
     gDev.lastReported = pos;
     return pos;
 }
@@ -150,6 +153,27 @@ void devSetTimeMs(int32_t ms) {
     gDev.baseAt = Clock::now();
     gDev.lastReported = target;
     devUnlock();
+}
+
+// Pausing stops the device and notes the sample being played; resuming seeks the decoder back to
+// it, since the device had already taken (and now drops) a buffer beyond it.
+void devPause(bool paused) {
+    if (!gDev.decoder || paused == gDev.paused) return;
+    if (paused) {
+        int64_t at = devPositionSamples();
+        if (gDev.sdlOpen) SDL_PauseAudioDevice(gDev.device, 1);
+        devLock();
+        gDev.baseSamples = at;
+        gDev.lastReported = at;
+        gDev.paused = true;
+        devUnlock();
+        return;
+    }
+    devLock();
+    gDev.paused = false;
+    devUnlock();
+    devSetTimeMs(int32_t(gDev.baseSamples * 1000 / AUDIO_RATE));
+    if (gDev.sdlOpen && gDev.playing) SDL_PauseAudioDevice(gDev.device, 0);
 }
 
 // Once the stream has played to its end it reads 0, which the frame loop takes as the music's end.
@@ -186,6 +210,6 @@ void devClose() {
 
 const AudioBackend& audioDeviceBackend() {
     static const AudioBackend backend{devInit, devOpen, devPlay, devIsPlaying, devSetTimeMs,
-                                      devTimeMs, devLengthMs, devCloseStream, devClose};
+                                      devPause, devTimeMs, devLengthMs, devCloseStream, devClose};
     return backend;
 }

@@ -36,6 +36,7 @@ int32_t virtPlay() {
 int32_t virtLengthMs() { return int32_t(gVirt.lengthSamples * 1000 / AUDIO_RATE); }
 bool virtIsPlaying() { return gVirt.playing && gVirt.timeMs < virtLengthMs(); }
 void virtSetTimeMs(int32_t) {}  // the capture loop owns the clock
+void virtPause(bool) {}
 // Past the end the stream reads 0, as a stopped stream does.
 int32_t virtTimeMs() { return gVirt.timeMs < virtLengthMs() ? gVirt.timeMs : 0; }
 void virtCloseStream() { gVirt.open = gVirt.playing = false; }
@@ -46,7 +47,7 @@ void virtClose() {}
 void audioVirtualSetTimeMs(int32_t ms) { gVirt.timeMs = ms; }
 
 const AudioBackend& audioVirtualBackend() {
-    static const AudioBackend backend{virtInit, virtOpen, virtPlay, virtIsPlaying, virtSetTimeMs,
+    static const AudioBackend backend{virtInit, virtOpen, virtPlay, virtIsPlaying, virtSetTimeMs, virtPause,
                                       virtTimeMs, virtLengthMs, virtCloseStream, virtClose};
     return backend;
 }

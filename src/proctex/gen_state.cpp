@@ -1,6 +1,6 @@
 // The generator state, its set-up and the dispatch of operation codes.
-#include <cstdio>  // fprintf: refused sizes are reported on standard error
 
+#include "pack/report.h"
 #include "proctex/gen_internal.h"
 #include "proctex/op_table.h"  // the operations by code
 
@@ -19,8 +19,9 @@ void genReset() { g_gen = GenState{}; }
 void genInit(int32_t width, int32_t height) {
     bool accepted = isPowerOfTwo(width) && isPowerOfTwo(height) && width <= GEN_MAX_SIZE && height <= GEN_MAX_SIZE;
     if (!accepted) {
-        std::fprintf(stderr, "texture generator: size %dx%d refused (each edge must be a power of two from 1 to %d)\n",
-                     width, height, GEN_MAX_SIZE);
+        reportWarning("", 0, 0,
+                      reportText("texture generator: size %dx%d refused (each edge must be a power of two from 1 to %d)",
+                                 width, height, GEN_MAX_SIZE));
         bool storable = width > 0 && height > 0 && width <= GEN_MAX_SIZE && height <= GEN_MAX_SIZE;
         if (!storable) width = height = 0;
     }

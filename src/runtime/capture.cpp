@@ -12,14 +12,17 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/gl_proc.h"
+#include "runtime/capture_progress.h"
 #include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/runtime.h"
+#include "sequence/sequence.h"
 #include "texture/png_file.h"
 
 extern char** environ;
@@ -34,6 +37,7 @@ struct CaptureState {
     int pipe = -1;
     std::vector<uint8_t> pixels;
     int framesWritten = 0;
+    bool replaying = false;  // frames before the range: drawn for their state, not written
 };
 CaptureState gCapture;
 
@@ -109,6 +113,7 @@ void captureFinishVideo() {
         waitpid(gCapture.ffmpeg, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "tovexa: ffmpeg failed\n");
     }
+    captureProgressEnd();
     if (gCapture.framesWritten > 0)
         std::fprintf(stderr, "tovexa: captured %d frames\n", gCapture.framesWritten);
 }
@@ -145,15 +150,29 @@ void captureWrite(const std::string& name) {
     gCapture.framesWritten++;
 }
 
+// The last loading frame is drawn once the timeline is loaded: a --from at or beyond its end
+// would start the show at 0 while the clock stands at --from, which reads as lost sync.
+void captureCheckFrom() {
+    const RuntimeOptions& o = gCapture.options;
+    const Sequence& root = rootSequence();
+    if (o.from < 0 || !o.frameTicks.empty() || clockSecondsToTicks(o.from) < root.end) return;
+    std::fprintf(stderr, "tovexa: --from %g is at or beyond the end of the show (%.2f s): nothing to capture\n",
+                 o.from, double(root.end) / 60.0);
+    platformExit(2);
+}
+
 void captureBeforeSwap(bool loadingFrame) {
+    if (gCapture.replaying) return;
     if (loadingFrame) {
         gCapture.loadingIndex++;
+        if (gCapture.loadingIndex == 5) captureCheckFrom();
         char name[64];
         std::snprintf(name, sizeof name, "loading_%d.png", gCapture.loadingIndex);
         if (gCapture.options.loading && gCapture.pipe < 0) captureWrite(name);
         return;
     }
     captureWrite(gCapture.frameName);
+    captureProgressFrame();
 }
 
 std::string captureFrameName(long number) {
@@ -172,13 +191,46 @@ void captureDrawAt(int32_t ms, const std::string& name) {
     displayFrame();
 }
 
+// A range render starts with the state the whole render has at its first frame. Much of the
+// show's state is carried from frame to frame: the stipple pattern and its random generator,
+// the exploded sprites and their generator, the move lists' pictures, maps and map builds, the
+// painting generator, the sprites' last animated values, the time-grabbed TIMEPOS constants,
+// GL state that commands leave set (blend function, clear colour, stipple enable, colour), and
+// what a frame leaves in the frame buffer and in grabbed textures. Rather than rebuilding each
+// piece by hand (and missing the next one someone adds), every frame of the whole render before
+// the range runs again at its own time: with a scissor box of no pixels, so that the commands
+// change all their state but rasterise nothing, and the last few frames in full, so that the
+// frame buffer and grabs hold what they held in the whole render.
+constexpr long CAPTURE_LEAD_IN_FRAMES = 3;
+
+void captureReplay(long firstFrame, long upTo, const std::function<int32_t(long)>& frameMs) {
+    gCapture.replaying = true;
+    for (long n = firstFrame; n < upTo; n++) {
+        bool drawn = n >= upTo - CAPTURE_LEAD_IN_FRAMES;
+        if (!drawn) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 0, 0);
+        }
+        captureDrawAt(frameMs(n), "");
+        glDisable(GL_SCISSOR_TEST);
+    }
+    gCapture.replaying = false;
+}
+
 }  // namespace
 
 void captureRun(const RuntimeOptions& o) {
     gCapture.options = o;
     RuntimeState& rt = runtimeState();
     int w = o.width, h = o.height;
-    if (!o.captureDir.empty() && o.video.empty()) std::filesystem::create_directories(o.captureDir);
+    if (!o.captureDir.empty() && o.video.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(o.captureDir, error);
+        if (error) {
+            std::fprintf(stderr, "tovexa: --capture %s: %s\n", o.captureDir.c_str(), error.message().c_str());
+            platformExit(1);
+        }
+    }
     glutDisplayFunc(captureIgnoreRedraw);
     glutIdleFunc(nullptr);
     // Let the window appear before drawing into it.
@@ -192,23 +244,44 @@ void captureRun(const RuntimeOptions& o) {
     reshapeView(w, h);
     rt.beforeSwap = captureBeforeSwap;
 
-    // Frame n shows stream time n * 1000 / fps ms; frame 0 (time 0) would read as lost sync.
-    long firstFrame = std::max(1L, std::lround(std::max(0.0, o.from) * o.fps));
+    // Frame n shows stream time n * 1000 / fps ms. Frames whose time is still tick 0 (frame 0, and
+    // frame 1 from 119 frames a second up) would read as lost sync: the show starts at the first
+    // frame after them. The whole render starts there; a range starts later, after replaying
+    // the frames before it.
+    auto frameMs = [&](long n) { return int32_t(std::lround(double(n) * 1000.0 / o.fps)); };
+    long startFrame = 1;
+    while (clockMsToTicks(frameMs(startFrame)) <= 0) startFrame++;
+    const long endFrame = long(audioStreamLengthMs()) * o.fps / 1000 + 1;
+    if (o.from >= 0 && o.frameTicks.empty() && o.from * o.fps > double(endFrame)) {
+        std::fprintf(stderr, "tovexa: --from %g is beyond the end of the soundtrack (%.2f s): nothing to capture\n",
+                     o.from, audioStreamLengthMs() / 1000.0);
+        platformExit(2);
+    }
+    const long firstFrame = std::max(startFrame, std::lround(std::max(0.0, o.from) * o.fps));
     double fromSeconds = double(firstFrame) / o.fps;
     // A failing ffmpeg must not kill the program with SIGPIPE: the write reports it instead.
     signal(SIGPIPE, SIG_IGN);
     if (!o.video.empty() && !captureStartVideo(o, w, h, fromSeconds)) platformExit(1);
     std::atexit(captureFinishVideo);
-    if (o.from >= 0) rt.positional = {std::to_string(o.from)};
+    // Ranges start the show as the whole render does (the replay brings it to the range).
+    if (o.from >= 0 && !o.frameTicks.empty()) rt.positional = {std::to_string(o.from)};
 
-    auto frameMs = [&](long n) { return int32_t(std::lround(double(n) * 1000.0 / o.fps)); };
     if (!o.frameTicks.empty()) {
         captureDrawAt(clockTicksToMs(o.frameTicks[0]), "");  // the loading frame
+        captureProgressStart(long(o.frameTicks.size()));
         for (int tick : o.frameTicks) captureDrawAt(clockTicksToMs(tick), captureFrameName(tick));
         platformExit(0);
     }
-    captureDrawAt(frameMs(firstFrame), "");
-    long lastFrame = o.to >= 0 ? std::lround(o.to * o.fps) : long(audioStreamLengthMs()) * o.fps / 1000 + 1;
+    // A --to beyond the end of the soundtrack captures to its end.
+    const long lastFrame = o.to >= 0 && o.to * o.fps < double(endFrame) ? std::lround(o.to * o.fps) : endFrame;
+    if (lastFrame < firstFrame) {
+        std::fprintf(stderr, "tovexa: --to %g ends before the first frame after tick 0 (%.4f s): nothing to capture\n",
+                     o.to, fromSeconds);
+        platformExit(2);
+    }
+    captureDrawAt(frameMs(startFrame), "");
+    captureReplay(startFrame, firstFrame, frameMs);
+    captureProgressStart(std::max(0L, lastFrame - firstFrame + 1));
     for (long n = firstFrame; n <= lastFrame; n++) captureDrawAt(frameMs(n), captureFrameName(n));
     platformExit(0);
 }

@@ -12,12 +12,15 @@
 #include "launcher/display.h"
 #include "launcher/launcher.h"
 #include "pack/pack.h"
+#include "pack/report.h"
 #include "platform/audio.h"
 #include "platform/message_box.h"
 #include "runtime/capture.h"
 #include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/options.h"
+#include "runtime/playback.h"
+#include "runtime/watch.h"
 #include "runtime/runtime.h"
 
 static void mainApplyOptions(const RuntimeOptions& o) {
@@ -39,7 +42,9 @@ int main(int argc, char** argv) {
     // Output paths are taken relative to where the program was started, not to the data.
     if (!options.captureDir.empty()) options.captureDir = std::filesystem::absolute(options.captureDir).string();
     if (!options.video.empty()) options.video = std::filesystem::absolute(options.video).string();
-    if (chdir(options.dataDir.c_str()) != 0) {
+    if (!options.watchDir.empty()) {
+        if (!watchStart(options.watchDir, options.cacheDir, options.dataDir)) return 1;
+    } else if (chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "tovexa: --data %s: %s\n", options.dataDir.c_str(), std::strerror(errno));
         return 1;
     }
@@ -70,8 +75,14 @@ int main(int argc, char** argv) {
     }
     musicInit(launchSettings().soundDriver);
     initDisplayState(reshapeView, idleRedraw);
-    packOpenArchive("343.dat");
+    if (!watchActive()) {  // the watch opened the data folder's
+        packOpenArchive("343.dat");
+        // The pack layer reads a missing archive as empty; the viewer is told why the show is.
+        if (const int32_t e = packLastError(); e > 0 && e < PACK_NO_MEMORY_ENTRY)
+            reportWarning("343.dat", 0, 0, std::string(std::strerror(e)) + "; only loose files can be read");
+    }
     glutKeyboardFunc(handleKey);
+    glutSpecialFunc(handleSpecialKey);
     glutDisplayFunc(displayFrame);
     if (options.capture()) captureRun(options);
     glutMainLoop();

@@ -16,22 +16,17 @@ static struct {
 static constexpr const char* MUSIC_CAPTION = "FMOD Error";
 static constexpr double MUSIC_WAIT_SECONDS = 5.0;
 
-[[noreturn]] static void musicFail(const std::string& text, bool close) {
-    messageBox(text, MUSIC_CAPTION);
+// One box per failure: the program's text, then the library's reason when there is one.
+[[noreturn]] static void musicFail(const std::string& text, bool close, const std::string& reason = "") {
+    messageBox(reason.empty() ? text : text + "\r" + reason, MUSIC_CAPTION);
     if (close) audioClose();
     platformExit(1);
 }
 
 void musicInit(AudioOutput output) {
     std::string error;
-    if (!audioInit(output, &error)) {
-        if (!error.empty()) messageBox(error, "Sound output");
-        musicFail("Couldn't init FMOD!", false);
-    }
-    if (!audioStreamOpen(MUSIC_FILE, &error)) {
-        if (!error.empty()) messageBox(error, "Soundtrack");
-        musicFail("Couldn't load quillomera.mp3!", true);
-    }
+    if (!audioInit(output, &error)) musicFail("Couldn't init FMOD!", false, error);
+    if (!audioStreamOpen(MUSIC_FILE, &error)) musicFail("Couldn't load quillomera.mp3!", true, error);
 }
 
 void musicStart() {

@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <limits>
+
 namespace {
 
 void glBlendCommand(int32_t n) {
@@ -77,16 +79,46 @@ void glStippleCommand(int32_t n) {
     glPolygonStipple(s.stipple);
 }
 
+
+void glAlphaCommand(int32_t, float value) { glColor4f(1, 1, 1, value); }
+
+// Each name with its handler and the rounded values that do something.
+struct GlStateName {
+    const char* name;
+    void (*run)(int32_t n, float value);
+    float minimum, maximum;
+    bool rounded;
+};
+
+const GlStateName kGlStateNames[] = {
+    {"BLEND", [](int32_t n, float) { glBlendCommand(n); }, 0, 1, true},
+    {"BLENDFUNC", [](int32_t n, float) { glBlendFuncCommand(n); }, 0, 4, true},
+    {"ALPHA", glAlphaCommand, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), false},
+    {"CLEAR", [](int32_t n, float) { glClearCommand(n); }, 0, 7, true},
+    {"STENCIL", [](int32_t n, float) { glStencilCommand(n); }, -1, 1, true},
+    {"STIPPLE", [](int32_t n, float) { glStippleCommand(n); }, -1, 1, true},
+};
+
+const GlStateName* findStateName(const std::string& name) {
+    for (const GlStateName& s : kGlStateNames)
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
 }  // namespace
 
+bool glStateValueRange(const std::string& name, float& minimum, float& maximum, bool& rounded) {
+    const GlStateName* s = findStateName(name);
+    if (!s) return false;
+    minimum = s->minimum;
+    maximum = s->maximum;
+    rounded = s->rounded;
+    return true;
+}
+
 void glStateCommand(const CommandRun& run) {
-    std::string name = commandText(run, "NAME");
+    const GlStateName* s = findStateName(commandText(run, "NAME"));
+    if (!s) return;
     float value = commandNumber(run, "VALUE");
-    int32_t n = nearest(value);
-    if (name == "BLEND") glBlendCommand(n);
-    else if (name == "BLENDFUNC") glBlendFuncCommand(n);
-    else if (name == "ALPHA") glColor4f(1, 1, 1, value);
-    else if (name == "CLEAR") glClearCommand(n);
-    else if (name == "STENCIL") glStencilCommand(n);
-    else if (name == "STIPPLE") glStippleCommand(n);
+    s->run(nearest(value), value);
 }

@@ -13,7 +13,11 @@ struct CommandPass {
 void dispatchCommand(const CommandRun& run, CommandPass& pass);
 bool knownCommandKind(const std::string& kind);
 
-// GL commands: FULLSCREENPOLY, CLEARCOLOR, STATE, VIEWPORT, GRAB.
+// The rows of the sequencer's own kinds in the command table.
+std::vector<SequenceAction> glCommandActions();
+std::vector<SequenceAction> scene3DCommandActions();
+
+// GL commands: FULLSCREENPOLY, CLEARCOLOR, STATE, VIEWPORT, GRAB (through the table).
 void runGlCommand(const CommandRun& run, CommandPass& pass);
 void glStateCommand(const CommandRun& run);
 void glViewportCommand(const CommandRun& run, const CommandPass& pass);

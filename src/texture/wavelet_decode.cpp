@@ -1,6 +1,6 @@
 // Decoding of wavelet pictures from bytes in memory: header, checks, streams, coefficients,
 // dequantisation and the conversion to bytes and colour.
-#include "texture/wavelet_image.h"
+#include "texture/wavelet_internal.h"
 
 #include <algorithm>
 #include <bit>
@@ -40,9 +40,9 @@ std::string imageCheck(const WaveletHeader& h, size_t fileSize) {
     if (fileSize < WAVELET_HEADER_BYTES) return "file of " + std::to_string(fileSize) + " bytes is shorter than a header";
     int channels = imageChannels(h);
     if (!channels) return "bits value " + std::to_string(h.bits) + " is neither 8 nor 24";
-    if (h.levels > WAVELET_MAX_LEVELS) return "levels value " + std::to_string(h.levels) + " is above 16";
+    if (h.levels > WAVELET_MAX_LEVELS) return "levels value " + std::to_string(h.levels) + " is above " + std::to_string(WAVELET_MAX_LEVELS);
     if (h.width == 0 || h.height == 0) return "picture has no pixels";
-    if (int64_t(h.width) * h.height > WAVELET_MAX_PIXELS) return "picture is larger than 4096 x 4096 pixels";
+    if (int64_t(h.width) * h.height > WAVELET_MAX_PIXELS) return "picture is larger than " + std::to_string(WAVELET_MAX_SIDE) + " x " + std::to_string(WAVELET_MAX_SIDE) + " pixels";
     uint32_t block = 1u << (h.levels + 1);
     if (h.width % block || h.height % block)
         return "size " + std::to_string(h.width) + " x " + std::to_string(h.height) + " is not divisible by " +

@@ -198,8 +198,9 @@ TEST_F(SpriteGl, OtherStylesDrawNothing) {
 struct FeedbackVertex {
     float x, y, u, v;
 };
-static std::vector<std::vector<FeedbackVertex>> feedbackPolygons(const std::function<void()>& draw) {
-    std::vector<GLfloat> buffer(200000);
+static std::vector<std::vector<FeedbackVertex>> feedbackPolygons(const std::function<void()>& draw,
+                                                                 size_t floats = 200000) {
+    std::vector<GLfloat> buffer(floats);
     glFeedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
     glRenderMode(GL_FEEDBACK);
     draw();
@@ -245,6 +246,32 @@ TEST_F(SpriteGl, FanVertexCountsAndScalingZeroTexels) {
     glEnable(GL_CULL_FACE);
     // The disc and the corner pieces face the viewer: with culling all 24 still appear.
     EXPECT_EQ(feedbackPolygons([&] { drawSprite(s, 10, false, 4, 1, 0.01f, 0.0f); }).size(), 24u);
+}
+
+// PATTERNS from the timeline is a plain number: a huge one must not stall the frame.
+TEST_F(SpriteGl, HugePatternsAreLimitedAndSaidOnce) {
+    Sprite& s = addSprite(0.6f, 0.6f, quadrantTexture());
+    glDisable(GL_CULL_FACE);
+    struct LimitCase { int32_t style, patterns, limit; };
+    const LimitCase cases[] = {{2, 1000000, SPRITE_MAX_TILES}, {3, INT32_MAX, SPRITE_MAX_TILES},
+                               {4, INT32_MAX, SPRITE_MAX_FAN_PATTERNS}};
+    for (const LimitCase& c : cases) {
+        fx2dState().limitsReported = 0;
+        const size_t floats = 2000000;
+        const size_t atLimit =
+            feedbackPolygons([&] { drawSprite(s, 10, false, c.style, c.limit, 0.01f, 0.0f); }, floats).size();
+        testing::internal::CaptureStderr();
+        const size_t huge =
+            feedbackPolygons([&] { drawSprite(s, 10, false, c.style, c.patterns, 0.01f, 0.0f); }, floats).size();
+        drawSprite(s, 10, false, c.style, c.patterns, 0.01f, 0.0f);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_GT(atLimit, size_t(c.limit)) << "style " << c.style;
+        EXPECT_EQ(huge, atLimit) << "style " << c.style;
+        const std::string expected = "is limited to " + std::to_string(c.limit);
+        ASSERT_NE(said.find(expected), std::string::npos) << said;
+        EXPECT_EQ(said.find(expected, said.find(expected) + 1), std::string::npos) << "said twice: " << said;
+    }
+    glEnable(GL_CULL_FACE);
 }
 
 TEST_F(SpriteGl, ExtendedStyleOneMapsTheGridOntoA640x480Grab) {
@@ -324,6 +351,25 @@ TEST(SpriteExplode, GridsTooSmallAreNotAffected) {
         EXPECT_FALSE(s.exploded) << c.columns << "x" << c.rows;
         for (const PieceVector& p : s.piecePlacement) EXPECT_EQ(p.y, 0);
     }
+}
+
+// A huge event speed makes the local time jump by billions of ticks in one frame.
+TEST(SpriteExplode, AJumpOfTheLocalTimeTakesAtMostTenSecondsOfSteps) {
+    Sprite capped, reference;
+    fx2dReset();
+    spriteInit(capped, 1, 1, 6, 6);
+    testing::internal::CaptureStderr();
+    explodeSprite(capped, INT32_MAX, 0.001f, 0.5f, 0.5f, 0.1f, 0.0f, 0.0001f, 0.99f, 0.99f);
+    const std::string said = testing::internal::GetCapturedStderr();
+    fx2dReset();
+    spriteInit(reference, 1, 1, 6, 6);
+    explodeSprite(reference, EXPLODE_MAX_STEPS, 0.001f, 0.5f, 0.5f, 0.1f, 0.0f, 0.0001f, 0.99f, 0.99f);
+    for (size_t i = 0; i < reference.piecePlacement.size(); i++) {
+        EXPECT_EQ(capped.piecePlacement[i].x, reference.piecePlacement[i].x) << i;
+        EXPECT_EQ(capped.piecePlacement[i].y, reference.piecePlacement[i].y) << i;
+        EXPECT_EQ(capped.pieceMotion[i].angle, reference.pieceMotion[i].angle) << i;
+    }
+    EXPECT_NE(said.find("SPRITE EXPLODE steps in one frame 2147483647 is limited to 600"), std::string::npos) << said;
 }
 
 TEST(SpriteExplode, CentreCellGetsARandomPush) {
