@@ -140,8 +140,8 @@ TEST_F(ShadowTest, CubeDarkensTheFloorWhereItBlocksTheLight) {
         if (!f.onFloor[i]) continue;
         const int n = blockedLights(scene, f.floorPoint[i], kLo, kHi);
         if (n >= 0) {
-                    ASSERT_EQ(f.stencil[i], n) << "pixel " << i;
-                }
+            ASSERT_EQ(f.stencil[i], n) << "pixel " << i;
+        }
     }
 }
 
@@ -203,11 +203,32 @@ TEST_F(ShadowTest, CasterAroundTheCameraCastsNothing) {
     scene.shadowsOn = 1;
     scene.lights = {light({0, 0, 25})};
     scene.objects = {boxCaster({-6, -6, 19.6f}, {6, 6, 20.4f})};
-    scene.objects[0].triangles.resize(2);  // keep only a small part of its surface to draw
     ShadowFrame f = renderShadowScene(scene);
     for (int p = 0; p < MAX_SCENE_LIGHTS; p++) EXPECT_EQ(scene.objects[0].lightShadowFlags[p], 0);
     EXPECT_EQ(f.before, f.after);
     for (uint8_t s : f.stencil) ASSERT_EQ(s, 0);
+}
+
+// The outcode rule alone: a box whose projected corners reach both sides of the centre in x and
+// y and lie partly before the near side gets no volume, though the view centre is outside it and
+// the light's segment misses it; the same box entirely past the near side keeps its volume.
+TEST(ShadowFlags, BoxAroundTheViewGetsNoVolume) {
+    effectsReset();
+    Scene3D scene;
+    scene.lights = {light({0, 0, 0})};
+    scene.lights[0].screenPos = {-300, -300, 0.9f};
+    scene.lights[0].onScreen = 0;
+    syncCounts(scene);
+    for (float nearZ : {-0.2f, 0.3f}) {
+        SceneObject o = boxCaster(kLo, kHi);
+        for (int c = 0; c < 8; c++) {  // a thin slab along x + y = 20, clear of the centre
+            const float x = (c & 2) ? 100.0f : -100.0f;
+            o.screenBounds[c] = {x, 20 - x + ((c & 4) ? 5.0f : -5.0f), (c & 1) ? 0.6f : nearZ};
+        }
+        o.visible = 1;
+        computeShadowFlags(o, scene);
+        EXPECT_EQ(o.lightShadowFlags[0], nearZ < 0 ? 0 : 1) << nearZ;
+    }
 }
 
 // The per-light decision for a visible caster with real projections: a light behind the box as
