@@ -1,5 +1,10 @@
-// The shadow, particle and flare parts' state and the particles' random numbers.
+// The shadow, particle and flare parts' state, the particles' random numbers and the camera
+// basis the camera-facing quads are built on.
 #include "render/effects_state.h"
+
+#include <algorithm>
+
+#include "geometry/scene3d.h"
 
 EffectsState& effectsState() {
     static EffectsState state;
@@ -33,10 +38,6 @@ int32_t particleRandomInt(int32_t n) {
 }
 
 float particleRandomFloat() { return float(nextRandom() >> 8) * (1.0f / 16777216.0f); }
-
-#include <algorithm>
-
-#include "geometry/scene3d.h"
 
 bool effectViewBasis(const Scene3D& scene, Vector3& view, Vector3& side, Vector3& up) {
     const int32_t cameras = std::min(scene.cameraCount, int32_t(scene.cameras.size()));

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "geometry/vecmath.h"
@@ -57,8 +56,6 @@ int32_t particleRandomInt(int32_t n);
 float particleRandomFloat();
 
 struct Scene3D;
-
-struct SceneCamera;
 // The camera-facing basis of the active camera: view along its line of sight, side and up
 // across it (up from view x side, so it points down the scene's z when the view is level).
 // False when the scene has no camera at cameraIndex.
