@@ -19,9 +19,10 @@
 #include "sequence/sequence_file.h"
 #include "texture/texture.h"
 
+namespace {
 // The labels the overlay names events by are stored in the timeline file (the player's loader
 // skips them).
-static void showReadEventLabels() {
+void showReadEventLabels() {
     OverlayState& ov = overlayState();
     ov.eventLabels.clear();
     PackFile file;
@@ -31,6 +32,7 @@ static void showReadEventLabels() {
     packFileClose(file);
     for (const SeqFileEvent& e : seq.events) ov.eventLabels.push_back(e.label);
 }
+}  // namespace
 
 void runtimeLoadShow() {
     fx2dRegisterCommands();

@@ -26,7 +26,7 @@ class SpriteGl : public ::testing::Test {
 protected:
     static constexpr int kW = 400, kH = 300;  // 300 pixels per sprite-space unit
     void SetUp() override {
-        GL_TEST_CONTEXT(kW, kH);
+        TEST_GL_CONTEXT(kW, kH);
         fx2dReset();
         spriteList().reserve(16);  // tests keep references to the sprites they add
         // The state the show starts with.
@@ -73,7 +73,7 @@ protected:
 TEST_F(SpriteGl, QuadShowsThePictureUprightAtTheCentre) {
     Sprite& s = addSprite(0.4f, 0.4f, quadrantTexture());
     drawSprite(s, 0, false, 0, 1, 0, 0);
-    const auto frame = glTestReadFrame();
+    const auto frame = testGlReadFrame();
     testOutputPng("fx2d/quad.png", frame, kW, kH);
     expectColours(frame, {{0.56f, 0.6f, kRed}, {0.76f, 0.6f, kGreen}, {0.56f, 0.4f, kBlue},
                           {0.76f, 0.4f, kWhite}, {0.40f, 0.5f, kBlack}, {0.66f, 0.75f, kBlack}});
@@ -85,7 +85,7 @@ TEST_F(SpriteGl, AnimateCentresAndTurnsAQuarter) {
     EXPECT_FLOAT_EQ(s.placementKeys.keys[0].value[0], 0.66665f);
     EXPECT_FLOAT_EQ(s.placementKeys.keys[0].value[2], 90.0f);
     drawSprite(s, 0, false, 0, 1, 0, 0);
-    const auto frame = glTestReadFrame();
+    const auto frame = testGlReadFrame();
     testOutputPng("fx2d/animate.png", frame, kW, kH);
     // Turned 90 degrees counter-clockwise: 0.2 wide and 0.6 tall, the top-left red now bottom-left.
     expectColours(frame, {{0.62f, 0.35f, kRed}, {0.62f, 0.65f, kGreen}, {0.72f, 0.35f, kBlue},
@@ -114,7 +114,7 @@ TEST_F(SpriteGl, FlipsMirrorWithCullingOnAndRestoreTheWinding) {
         s.flipX = c.flipX;
         s.flipY = c.flipY;
         drawSprite(s, 0, false, 0, 1, 0, 0);
-        const auto frame = glTestReadFrame();
+        const auto frame = testGlReadFrame();
         EXPECT_EQ(at(frame, 0.56f, 0.6f), c.topLeft) << c.flipX << c.flipY;
         EXPECT_EQ(at(frame, 0.76f, 0.6f), c.topRight) << c.flipX << c.flipY;
         EXPECT_EQ(at(frame, 0.56f, 0.4f), c.bottomLeft) << c.flipX << c.flipY;
@@ -127,7 +127,7 @@ TEST_F(SpriteGl, FlipsMirrorWithCullingOnAndRestoreTheWinding) {
 TEST_F(SpriteGl, PatternsThreeMirrorEverySecondTile) {
     Sprite& s = addSprite(0.6f, 0.6f, quadrantTexture());
     drawSprite(s, 0, false, 2, 3, 0, 0);
-    const auto frame = glTestReadFrame();
+    const auto frame = testGlReadFrame();
     testOutputPng("fx2d/tiles.png", frame, kW, kH);
     const float left = 0.66665f - 0.3f, bottom = 0.2f;
     for (int i = 1; i <= 3; i++) {
@@ -149,9 +149,9 @@ TEST_F(SpriteGl, DepthTestAgainstTheSceneOrOverEverything) {
     glClearDepth(0);  // as if a scene covered everything nearer than the sprite
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawSprite(s, 0, true, 0, 1, 0, 0);
-    EXPECT_EQ(at(glTestReadFrame(), 0.56f, 0.6f), kBlack);
+    EXPECT_EQ(at(testGlReadFrame(), 0.56f, 0.6f), kBlack);
     drawSprite(s, 0, false, 0, 1, 0, 0);
-    EXPECT_EQ(at(glTestReadFrame(), 0.56f, 0.6f), kRed);
+    EXPECT_EQ(at(testGlReadFrame(), 0.56f, 0.6f), kRed);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     GLboolean mask = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
@@ -165,7 +165,7 @@ TEST_F(SpriteGl, GridVertexColoursAndPlainQuadFallbacks) {
     const float rowColour[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     for (int i = 0; i < 9; i++) std::copy_n(rowColour[i / 3], 4, &s.gridColours[size_t(i) * 4]);
     drawSprite(s, 0, false, 1, 1, 0, 0);
-    auto frame = glTestReadFrame();
+    auto frame = testGlReadFrame();
     testOutputPng("fx2d/grid.png", frame, kW, kH);
     const Rgb top = at(frame, 0.66f, 0.79f), middle = at(frame, 0.66f, 0.5f), bottom = at(frame, 0.66f, 0.21f);
     EXPECT_GT(top[0], 240);  // row 0 is the top row
@@ -178,11 +178,11 @@ TEST_F(SpriteGl, GridVertexColoursAndPlainQuadFallbacks) {
     Sprite& oneRow = addSprite(0.4f, 0.4f, quadrants, 4, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawSprite(plain, 0, false, 0, 1, 0, 0);
-    const auto quad = glTestReadFrame();
+    const auto quad = testGlReadFrame();
     for (Sprite* sp : {&plain, &oneRow}) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawSprite(*sp, 0, false, 1, 1, 0, 0);
-        EXPECT_EQ(glTestReadFrame(), quad);
+        EXPECT_EQ(testGlReadFrame(), quad);
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(SpriteGl, OtherStylesDrawNothing) {
     Sprite& s = addSprite(0.4f, 0.4f, quadrantTexture());
     drawSprite(s, 0, false, 5, 1, 0, 0);
     drawSprite(s, 0, false, -1, 1, 0, 0);
-    const auto frame = glTestReadFrame();
+    const auto frame = testGlReadFrame();
     for (size_t i = 0; i < frame.size(); i += 4) ASSERT_EQ(frame[i] | frame[i + 1] | frame[i + 2], 0) << i;
 }
 
@@ -275,7 +275,7 @@ TEST_F(SpriteGl, HugePatternsAreLimitedAndSaidOnce) {
 }
 
 TEST_F(SpriteGl, ExtendedStyleOneMapsTheGridOntoA640x480Grab) {
-    GL_TEST_CONTEXT(640, 480);
+    TEST_GL_CONTEXT(640, 480);
     textureSettings().maxTextureSize = 4096;
     Sprite& s = addSprite(1, 1, 0, 5, 4);
     glColor4f(1, 1, 1, 0.5f);
@@ -292,7 +292,7 @@ TEST_F(SpriteGl, ExtendedStyleOneMapsTheGridOntoA640x480Grab) {
     EXPECT_FLOAT_EQ(s.gridTexCoords[last * 2], 1.25f);
     textureSettings() = TextureSettings{};
     glColor4f(1, 1, 1, 1);
-    GL_TEST_CONTEXT(kW, kH);
+    TEST_GL_CONTEXT(kW, kH);
 }
 
 TEST_F(SpriteGl, ExtendedPlasmaWithoutDepthIsTheRegularGrid) {
@@ -415,7 +415,7 @@ TEST_F(SpriteGl, ShowcaseGolden) {
     drawSprite(pieces, 0, false, 1, 1, 0, 0);
     drawSprite(fan, 30, false, 4, 2, 0.01f, 0.25f);
     drawSprite(plasma, 0, false, 1, 1, 0, 0);
-    const auto frame = glTestReadFrame();
+    const auto frame = testGlReadFrame();
     EXPECT_EQ(goldenCompare("fx2d_sprites", frame, kW, kH, 2, 40), "");
 }
 }  // namespace

@@ -51,7 +51,7 @@ inline void beginFrame(const Vector3& eye, const Vector3& target, const Vector3&
 
 // What the passes leave on (lighting, as after every 3D frame) put back for the next test.
 inline void endFrame() {
-    if (!glTestWidth()) return;  // skipped: no context
+    if (!testGlWidth()) return;  // skipped: no context
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);

@@ -40,7 +40,7 @@ void loadModel(const std::string& file, Scene3D& scene) {
 class EffectsFrame : public testing::Test {
 protected:
     void SetUp() override {
-        if (!glTestContext(W, H)) GTEST_SKIP() << "no X display";
+        if (!testGlContext(W, H)) GTEST_SKIP() << "no X display";
         sceneListReset();
         sceneSectionsReset();
         reportReset();
@@ -71,7 +71,7 @@ protected:
     std::vector<uint8_t> draw(Scene3D& s, int32_t time, int32_t previous) {
         beginSceneFrame(W, H);
         renderScene3D(s, time, previous);
-        return glTestReadFrame();
+        return testGlReadFrame();
     }
     int32_t dot = 0;
 };

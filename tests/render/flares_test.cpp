@@ -18,7 +18,7 @@ const Vector3 kZero{0, 0, 0};
 class FlareTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GL_TEST_CONTEXT(W, H);
+        TEST_GL_CONTEXT(W, H);
         effectsReset();
         white = flatTexture(255);
         black = flatTexture(0);
@@ -90,7 +90,7 @@ TEST_F(FlareTest, HiddenLightFadesOverHundredTicksWhileTheGlowStays) {
         std::vector<uint8_t> s = frame(streaks, uint32_t(k * 10), 10, true);
         EXPECT_NEAR(streaks.lights[0].flareIntensity, 1.0f - 0.1f * float(k), 1e-5f);
         // At time 0 .. 100 the widest streak of the centre row is the faded quad x its scale.
-        if (k == 5) testOutputPng("render/flare_fading.png", glTestReadFrame(), W, H);
+        if (k == 5) testOutputPng("render/flare_fading.png", testGlReadFrame(), W, H);
         if (k == 10) {
             EXPECT_EQ(litWidthAtCentre(s), 0);
         }
@@ -132,7 +132,7 @@ TEST_F(FlareTest, StreakScaleThreeAtTimeZeroAndFiveAndAHalfAtHundred) {
     // At time 100 the red streaks (rows 1 and 4; the light is red) reach out to the corner of
     // row 1's square, 5.5 x 0.5 / sqrt(2) from the centre.
     std::vector<uint8_t> at100 = frame(s, 100, 0, false);
-    testOutputPng("render/flare_streaks_100.png", glTestReadFrame(), W, H);
+    testOutputPng("render/flare_streaks_100.png", testGlReadFrame(), W, H);
     double far = 0;
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {

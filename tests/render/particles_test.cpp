@@ -28,7 +28,7 @@ ParticleSystem makeSystem(float r, float g, float b, int32_t count, int32_t life
 class ParticleDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        GL_TEST_CONTEXT(W, H);
+        TEST_GL_CONTEXT(W, H);
         effectsReset();
         white = flatTexture(255);
     }
@@ -68,7 +68,7 @@ TEST_F(ParticleDraw, ColourIsDrawnWithTheOffsetAndFullSizeAtFullAge) {
     EXPECT_FLOAT_EQ(s.particles[0].colour[0], 0.7f);
     s.particles[0].age = particleMaxAge(s);
     std::vector<uint8_t> red = draw(scene);
-    testOutputPng("render/particle_one.png", glTestReadFrame(), W, H);
+    testOutputPng("render/particle_one.png", testGlReadFrame(), W, H);
     EXPECT_NEAR(red[size_t(H / 2) * W + W / 2], 0.9 * 255, 2);
     double x0, y0, z0, x1, y1, z1;
     project({-1, 0, 0}, x0, y0, z0);

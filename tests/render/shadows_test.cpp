@@ -116,7 +116,7 @@ Checked checkShadow(const Scene3D& scene, const ShadowFrame& f, const Vector3& l
 class ShadowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GL_TEST_CONTEXT(W, H);
+        TEST_GL_CONTEXT(W, H);
         effectsReset();
     }
     void TearDown() override { endFrame(); }
@@ -157,7 +157,7 @@ TEST_F(ShadowTest, OverlappingShadowsDarkenPerLightOnlyWithAddShadow) {
         scene.lights = {light({-1.5f, 0, 6}), light({1.5f, 0, 6}), light({0, 1.5f, 6})};
         scene.objects = {boxCaster(kLo, kHi)};
         ShadowFrame f = renderShadowScene(scene);
-        testOutputPng(perLight ? "render/shadows_addshadow.png" : "render/shadows_union.png", glTestReadFrame(), W, H);
+        testOutputPng(perLight ? "render/shadows_addshadow.png" : "render/shadows_union.png", testGlReadFrame(), W, H);
         Checked c = checkShadow(scene, f, kLo, kHi);
         EXPECT_GT(c.shadowed, 500);
         EXPECT_EQ(c.wrong, 0);
