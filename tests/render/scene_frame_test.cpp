@@ -56,7 +56,7 @@ TEST_F(SceneFrame, LitUnlitAndFog) {
     Scene3D s = cube();
     std::vector<uint8_t> lit = draw(s, 0, "lit");
     EXPECT_EQ(frameStats().objectsDrawn, 1);
-    EXPECT_EQ(frameStats().objectPolys, s.objects[0].faceCount);
+    EXPECT_EQ(frameStats().objectPolys, s.objects[0].faceCount + 14);  // and the lamp's flare: 7 quads
     const int litFront = centre(lit)[0];
     EXPECT_GT(litFront, 60);
     EXPECT_LT(litFront, 250);  // shaded, not flat white

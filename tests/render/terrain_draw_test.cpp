@@ -88,7 +88,7 @@ TEST_F(TerrainDraw, GroundAndScatteredRocksThroughTheSceneFrame) {
     EXPECT_EQ(sceneList()[0].objects[1].cullEnabled, 0);
     const SceneObject& ground = sceneList()[0].objects[1];
     EXPECT_GT(ground.faceCount, 50);
-    EXPECT_EQ(frameStats().objectPolys, ground.faceCount + 2 * rock.faceCount);
+    EXPECT_EQ(frameStats().objectPolys, ground.faceCount + 2 * rock.faceCount + 14);  // and a flare: 7 quads
 
     // The lower half of the picture is ground: green or brown, not the clear colour.
     int groundPixels = 0;
