@@ -6,7 +6,9 @@
 #include "pack/pack.h"
 #include "pack/report.h"
 #include "proctex/proctex.h"
+#include "render/effects_state.h"
 #include "render/frame_stats.h"
+#include "render/terrain.h"
 #include "render/gl_context.h"  // the window size
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
@@ -59,6 +61,8 @@ void runtimeUnloadShow() {
     fx2dReset();
     sceneListReset();
     terrainListReset();
+    effectsReset();      // particle random state and the casters already reported
+    terrainMeshReset();  // the terrain builds' scratch
     sequenceReset();
     genReset();
     frameStats() = FrameStats{};
