@@ -1,6 +1,5 @@
 // Loading a show, and unloading it again for a reload: every subsystem back to its state at
 // program start, so nothing of the old show leaks into the new one.
-#include <GL/freeglut.h>  // window size
 
 #include "fx2d/fx2d.h"
 #include "fx2d/sprites_section.h"
@@ -8,6 +7,7 @@
 #include "pack/report.h"
 #include "proctex/proctex.h"
 #include "render/frame_stats.h"
+#include "render/gl_context.h"  // the window size
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
@@ -22,9 +22,10 @@
 #include "sequence/sequence_file.h"
 #include "texture/texture.h"
 
+namespace {
 // The labels the overlay names events by are stored in the timeline file (the player's loader
 // skips them).
-static void showReadEventLabels() {
+void showReadEventLabels() {
     OverlayState& ov = overlayState();
     ov.eventLabels.clear();
     PackFile file;
@@ -34,6 +35,7 @@ static void showReadEventLabels() {
     packFileClose(file);
     for (const SeqFileEvent& e : seq.events) ov.eventLabels.push_back(e.label);
 }
+}  // namespace
 
 void runtimeLoadShow() {
     fx2dRegisterCommands();
@@ -54,9 +56,9 @@ void runtimeLoadShow() {
     packReleaseLoadArea();
 }
 
-// What the particle, flare and soft-body code keeps between frames outside the scene records.
-// Particles and flares keep theirs in effect lists, soft bodies a contact list and a random
-// source; each is reset here once it has a state record.
+// What the soft bodies keep between frames outside the scene records (a contact list and a
+// random source): reset here once they have a state record. (The particles' and flares' state is
+// the renderer's, reset by renderReset.)
 void runtimeResetSceneEffects() {}
 
 void runtimeUnloadShow() {
@@ -64,8 +66,9 @@ void runtimeUnloadShow() {
     materialListReset();
     fx2dReset();
     // The 3D side: scenes with their objects, lights, cameras and particle systems, terrains, the
-    // scene loader, the renderer's draw list and terrain scratch, and the random sequence the
-    // terrain recipes, scattering, particles and soft bodies draw from.
+    // scene loader, the renderer's own state (draw list, terrain scratch, the shadow, particle and
+    // flare state with the particles' random numbers), and the C run-time's random sequence the
+    // terrain recipes and scattering draw from.
     sceneListReset();
     terrainListReset();
     sceneSectionsReset();
@@ -88,7 +91,9 @@ void runtimeUnloadShow() {
     glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    reshapeView(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    int32_t width = 0, height = 0;
+    renderWindowSize(width, height);
+    reshapeView(width, height);
 }
 
 void runtimeReloadShow() {

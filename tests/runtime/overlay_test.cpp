@@ -59,7 +59,7 @@ TEST_F(OverlayTest, AverageOnTheStartFrameIsZero) {
 }
 
 TEST_F(OverlayTest, EmptyTextRestoresState) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
     glMatrixMode(GL_TEXTURE);
@@ -79,12 +79,12 @@ TEST_F(OverlayTest, EmptyTextRestoresState) {
 }
 
 TEST_F(OverlayTest, TextDrawsStrokesWhereAsked) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     drawText("WWW", 0.5f, 0.5f, 0.001f, 0.001f, 1, 1, 1);
-    std::vector<uint8_t> px = glTestReadFrame();
+    std::vector<uint8_t> px = testGlReadFrame();
     int lit = 0, litLeft = 0;
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++)
@@ -97,12 +97,12 @@ TEST_F(OverlayTest, TextDrawsStrokesWhereAsked) {
 }
 
 TEST_F(OverlayTest, StatisticsDrawInTheLowerLeftCorner) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     drawStatsOverlay(12345, 0);
-    std::vector<uint8_t> px = glTestReadFrame();
+    std::vector<uint8_t> px = testGlReadFrame();
     testOutputPng("runtime/stats_overlay.png", px, 320, 240);
     int lowerLeft = 0, elsewhere = 0;
     for (int y = 0; y < 240; y++)

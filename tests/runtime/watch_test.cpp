@@ -165,7 +165,7 @@ protected:
     fs::path src, cache, before;
 
     void SetUp() override {
-        if (!glTestContext(kW, kH)) GTEST_SKIP() << "no X display";
+        if (!testGlContext(kW, kH)) GTEST_SKIP() << "no X display";
         renderStartState();  // as the player sets it up before the first frame
         textureSettings().maxTextureSize = 1024;
         before = fs::current_path();
@@ -212,7 +212,7 @@ protected:
         runSequence(rootSequence(), {301, 300});
         runSequence(rootSequence(), {302, 301});
         glFinish();
-        return glTestReadFrame();
+        return testGlReadFrame();
     }
 };
 
