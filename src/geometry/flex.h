@@ -106,13 +106,24 @@ void applyFlexContacts(Scene3D& scene, int32_t objectIndex);
 
 // --- Parameter ranges --------------------------------------------------------------------
 
-// Whether FLEX values come to rest on a box at framesPerSecond (15, 30 and 60 were measured;
-// other rates are judged by the nearest measured one at or below them). The measured bodies are
-// spheres 1 to 3 units across with edges of 0.2 to 0.6. When a value lies outside its range,
-// returns false and message says which value and the range ("value 3 (bounce) 2.5 is outside
-// 0 ... 1.2 at 30 frames per second: the body does not come to rest").
-bool flexParametersStable(const float values[FLEX_VALUE_COUNT], float framesPerSecond, std::string& message);
+// Above this many times its shortest control edge, a radius makes the body touch itself.
+constexpr float FLEX_STABLE_RADIUS_PER_EDGE = 0.3f;
 
-// The measured range of one value at framesPerSecond (lo ≤ value ≤ hi); false for values that do
-// not affect resting (curve tension, points per edge, the sideways gravity).
+// Whether FLEX values lie in the ranges measured to come to rest on a box at framesPerSecond
+// (15, 30 and 60 were measured; other rates use the nearest measured rate at or below them, and
+// rates below 15 the 15 column, since the scene frame never steps more than four ticks).
+// Stiffness, damping and drag are judged per unit mass. With shortestEdge > 0 (the shortest
+// control edge of the mesh) the radius is checked against it too. On false, message names the
+// value and its range, e.g. "value 3 (bounce) 2.5 is outside 0.6 ... 2 at 30 frames per second:
+// the body does not come to rest". The curve tension, points per edge and sideways gravity do
+// not decide resting and are not checked (sideways gravity slides a body off: contacts have no
+// friction).
+bool flexParametersStable(const float values[FLEX_VALUE_COUNT], float framesPerSecond, std::string& message,
+                          float shortestEdge = 0);
+
+// The measured range of one value (a FlexValue) at framesPerSecond, per unit mass for stiffness,
+// damping and drag; false for values without a range.
 bool flexStableRange(int32_t value, float framesPerSecond, float& lo, float& hi);
+
+// The shortest control edge of a FLEX object after set-up, 0 when it has none.
+float flexShortestEdge(const SceneObject& object);

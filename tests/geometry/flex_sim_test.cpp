@@ -292,3 +292,55 @@ TEST_F(FlexSim, GridSearchMatchesThePairwiseRule) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StableCase {
+    const char* what;
+    std::initializer_list<std::pair<FlexValue, float>> changes;
+    float fps;
+    bool stable;
+    const char* mentions;
+};
+const StableCase kStableCases[] = {
+    {"test values at 15", {}, 15, true, ""},
+    {"test values at 60", {}, 60, true, ""},
+    {"stiff at 15", {{FLEX_STIFFNESS, 4000}}, 15, false, "value 1 (stiffness) 4000 per unit mass"},
+    {"stiff at 30", {{FLEX_STIFFNESS, 4000}}, 30, true, ""},
+    {"stiff but heavy at 15", {{FLEX_STIFFNESS, 4000}, {FLEX_MASS, 2}, {FLEX_DRAG, 2}, {FLEX_DAMPING, 8}}, 15, true, ""},
+    {"24 fps judged as 15", {{FLEX_STIFFNESS, 4000}}, 24, false, "at 15 frames per second"},
+    {"low bounce", {{FLEX_BOUNCE, 0.3f}}, 30, false, "value 3 (bounce) 0.3 is outside 0.6 ... 2"},
+    {"no mass", {{FLEX_MASS, 0}}, 30, false, "value 4 (mass)"},
+    {"little drag", {{FLEX_DRAG, 0.1f}}, 60, false, "value 5 (drag)"},
+    {"strong gravity", {{FLEX_GRAVITY_Z, -3}}, 60, false, "value 8 (gravity z)"},
+    {"floating", {{FLEX_GRAVITY_Z, 0}}, 60, true, ""},
+    {"wind and shape do not count", {{FLEX_GRAVITY_X, 0.2f}, {FLEX_TENSION, 9}, {FLEX_POINTS, 33}}, 60, true, ""},
+};
+
+TEST(FlexStable, MeasuredRanges) {
+    for (const StableCase& c : kStableCases) {
+        SCOPED_TRACE(c.what);
+        float v[FLEX_VALUE_COUNT];
+        valuesWith(v, c.changes);
+        std::string message;
+        EXPECT_EQ(flexParametersStable(v, c.fps, message), c.stable) << message;
+        EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
+        EXPECT_EQ(message.empty(), c.stable);
+    }
+}
+
+// The radius that made the measured sphere touch itself is refused for its edge length.
+TEST(FlexStable, RadiusAgainstTheShortestEdge) {
+    Scene3D scene = flexDropScene(2, FLEX_TEST_VALUES, 3);
+    const float edge = flexShortestEdge(scene.objects[1]);
+    EXPECT_GT(edge, 0.2f);
+    float v[FLEX_VALUE_COUNT];
+    std::string message;
+    valuesWith(v, {{FLEX_RADIUS, 0.08f}});
+    EXPECT_TRUE(flexParametersStable(v, 30, message, edge)) << message;
+    valuesWith(v, {{FLEX_RADIUS, 0.15f}});
+    EXPECT_FALSE(flexParametersStable(v, 30, message, edge));
+    EXPECT_NE(message.find("value 9 (radius)"), std::string::npos) << message;
+}
+
+}  // namespace
