@@ -59,9 +59,11 @@ function(tovexa_link_all target)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
-# tovexa_tool(name sources...): a command-line program linked with every subsystem.
+# tovexa_tool(name sources...): a command-line program linked with every subsystem and the
+# tools' file helper.
 function(tovexa_tool name)
     add_executable(${name} ${ARGN})
     tovexa_link_all(${name})
+    target_link_libraries(${name} PRIVATE tovexa_tool_files)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()

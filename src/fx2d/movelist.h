@@ -17,6 +17,9 @@ struct WarpEntry {  // source position of one pixel, in 1/128 pixel
     uint16_t row = 0, col = 0;
 };
 
+// How a move list's stamp is laid over its picture (the script's SOLID, CHROMA, TRANS, ADD).
+enum class PictureBlend : int32_t { Solid = 0, Chroma = 1, Trans = 2, Add = 3 };
+
 // Pixels are 32-bit words whose bytes are red, green, blue, alpha (red the lowest byte).
 struct MoveList {
     int32_t width = 0, height = 0;
@@ -28,11 +31,9 @@ struct MoveList {
     int32_t texture = 0;
     std::vector<uint32_t> picture;  // the stamp, bytes red, green, blue, 0; empty when none
     int32_t pictureWidth = 0, pictureHeight = 0;
-    int32_t pictureBlend = 0;  // 0 SOLID, 1 CHROMA, 2 TRANS, 3 ADD
+    PictureBlend pictureBlend = PictureBlend::Solid;
     std::string name;
 };
-
-enum PictureBlend : int32_t { BLEND_SOLID = 0, BLEND_CHROMA = 1, BLEND_TRANS = 2, BLEND_ADD = 3 };
 
 // The move-list list, in script order.
 std::vector<MoveList>& moveListList();
@@ -63,7 +64,7 @@ void uploadPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_
 // Painting (RENDER2PIC): the stamp and then circles (style 0) or brush strokes (style 1).
 void paintPicture(MoveList& ml, int32_t t, int32_t style, int32_t amount, float speed);
 void blitPicture(uint32_t* dst, int32_t x, int32_t y, int32_t pw, int32_t ph, int32_t W, int32_t H,
-                 const uint32_t* picture, int32_t mode);
+                 const uint32_t* picture, PictureBlend mode);
 void brushPath(uint32_t* picture, const KeyList& path, float frac, uint32_t colour, int32_t W, int32_t H);
 void fuzzyCircle(uint32_t* picture, int32_t cx, int32_t cy, int32_t r, uint32_t colour, int32_t W, int32_t H);
 void plotDot(uint32_t* picture, int32_t x, int32_t y, uint32_t colour, int32_t W, int32_t H);

@@ -65,7 +65,7 @@ void addPixelsSimd(uint32_t* dst, const uint32_t* src, int32_t count) {
 }
 
 void blitPicture(uint32_t* dst, int32_t x, int32_t y, int32_t pw, int32_t ph, int32_t W, int32_t H,
-                 const uint32_t* picture, int32_t mode) {
+                 const uint32_t* picture, PictureBlend mode) {
     x -= pw / 2;
     y -= ph / 2;
     if (x + pw < 0 || x >= W || y + ph < 0 || y >= H) return;
@@ -76,16 +76,16 @@ void blitPicture(uint32_t* dst, int32_t x, int32_t y, int32_t pw, int32_t ph, in
         const uint32_t* s = picture + size_t(row + skipY) * size_t(pw) + size_t(skipX);
         uint32_t* d = dst + size_t(y + skipY + row) * size_t(W) + size_t(x + skipX);
         switch (mode) {
-        case BLEND_SOLID: std::copy(s, s + w, d); break;
-        case BLEND_CHROMA:
+        case PictureBlend::Solid: std::copy(s, s + w, d); break;
+        case PictureBlend::Chroma:
             for (int32_t i = 0; i < w; i++)
                 if (s[i] != 0) d[i] = s[i];
             break;
-        case BLEND_TRANS:
+        case PictureBlend::Trans:
             for (int32_t i = 0; i < w; i++)
                 if (s[i] != 0) d[i] = ((s[i] & kAverageMask) + (d[i] & kAverageMask)) >> 1;
             break;
-        case BLEND_ADD: addPixelsSimd(d, s, w); break;
+        case PictureBlend::Add: addPixelsSimd(d, s, w); break;
         default: break;
         }
     }

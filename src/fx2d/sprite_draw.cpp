@@ -17,7 +17,7 @@ static SavedSpriteState s_saved;  // frames never nest
 
 static bool mirroredOnce(const Sprite& sprite) { return (sprite.flipX != 0) != (sprite.flipY != 0); }
 
-void _spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame) {
+void spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame) {
     if (!depth) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -45,7 +45,7 @@ void _spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame
     glRotatef(rot, 0, 0, 1);
 }
 
-void _spriteFrameEnd(const Sprite& sprite, bool depth) {
+void spriteFrameEnd(const Sprite& sprite, bool depth) {
     renderEnd2D();
     if (mirroredOnce(sprite)) glFrontFace(GL_CCW);
 

@@ -41,11 +41,11 @@ static void loadSprite(const ScriptEntry& entry, const std::string& fileName) {
 
 static uint8_t colourByte(const std::string& value) { return uint8_t(nearest(scriptFloat(value) * 255.0f) & 255); }
 
-static int32_t blendOf(const std::string& word) {
-    if (word == "CHROMA") return BLEND_CHROMA;
-    if (word == "TRANS") return BLEND_TRANS;
-    if (word == "ADD") return BLEND_ADD;
-    return BLEND_SOLID;
+static PictureBlend blendOf(const std::string& word) {
+    if (word == "CHROMA") return PictureBlend::Chroma;
+    if (word == "TRANS") return PictureBlend::Trans;
+    if (word == "ADD") return PictureBlend::Add;
+    return PictureBlend::Solid;
 }
 
 // The stamp picture: colour pixels arrive blue, green, red, 0 and are kept red, green, blue, 0;

@@ -18,7 +18,7 @@ void moveListInit(MoveList& ml, int32_t width, int32_t height, uint32_t colour) 
     ml.buildProgress = 0;
     ml.picture.clear();
     ml.pictureWidth = ml.pictureHeight = 0;
-    ml.pictureBlend = BLEND_SOLID;
+    ml.pictureBlend = PictureBlend::Solid;
 }
 
 // Limits a map coordinate so that its 2 x 2 neighbourhood lies inside a side of size pixels.

@@ -31,8 +31,8 @@ constexpr int32_t FLEX_MIN_POINTS_PER_EDGE = 3;   // fewer samples cannot be tri
 constexpr int32_t FLEX_MAX_POINTS_PER_EDGE = 63;  // keeps a damaged script from asking for millions
 constexpr int32_t FLEX_MAX_CONTACTS = 24;         // collection stops here
 constexpr int32_t FLEX_ATTEMPTS = 5;              // tries per step before the jitter
-constexpr int32_t FLEX_FRAME_ITERATIONS = 20;     // steps per frame for an object in view
-constexpr int32_t FLEX_HIDDEN_ITERATIONS = 6;     // steps per frame for an object out of view
+constexpr int32_t FLEX_STEPS_IN_VIEW = 20;     // steps per frame for an object in view
+constexpr int32_t FLEX_STEPS_OUT_OF_VIEW = 6;     // steps per frame for an object out of view
 constexpr int32_t FLEX_MAX_FRAME_STEP = 4;        // ticks; longer frames are simulated as 4
 constexpr float FLEX_TICK_DT = 0.005f;            // simulation time per tick and iteration
 

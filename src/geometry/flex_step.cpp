@@ -110,11 +110,11 @@ void flexStepScene(Scene3D& scene, int32_t frameStep) {
     if (step <= 0) return;
     const float dt = float(step) * FLEX_TICK_DT;
     const int32_t objects = std::min(scene.objectCount, int32_t(scene.objects.size()));
-    for (int32_t k = 1; k <= FLEX_FRAME_ITERATIONS; k++) {
+    for (int32_t k = 1; k <= FLEX_STEPS_IN_VIEW; k++) {
         for (int32_t i = 0; i < objects; i++) {
             const SceneObject& o = scene.objects[size_t(i)];
             if (o.dummy || !o.flexible) continue;
-            if (o.visible || k <= FLEX_HIDDEN_ITERATIONS) flexStep(scene, i, dt);
+            if (o.visible || k <= FLEX_STEPS_OUT_OF_VIEW) flexStep(scene, i, dt);
         }
     }
 }

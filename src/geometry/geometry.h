@@ -30,7 +30,7 @@ constexpr uint32_t EDGE_OPEN_WIDE = 0xFFFFFFFDu;
 std::vector<WideEdge> edgeListEntries(const std::vector<Vector3>& positions,
                                       const std::vector<Triangle>& triangles);
 
-// The same list by comparing every pair of faces, as the rule is written; quadratic, kept to
+// The same list by comparing every pair of faces in face order; quadratic, kept to
 // check the fast build and to measure it against.
 std::vector<WideEdge> edgeListEntriesPairwise(const std::vector<Vector3>& positions,
                                               const std::vector<Triangle>& triangles);

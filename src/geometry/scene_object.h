@@ -113,6 +113,7 @@ struct SceneObject {
     float copyTextureSpread = 0;
 
     std::array<FlexState, 5> flex;
+    float flexValues[11] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // the FLEX key's values, for setupFlex
 
     // Per-frame and derived data
     uint8_t flexBoxMode = 1;

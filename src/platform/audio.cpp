@@ -12,7 +12,24 @@ static const AudioBackend& audioBackend() {
 }
 
 void audioUseVirtual(bool on) { gAudio.virtualStream = on; }
-bool audioInit(int32_t output, std::string* error) { return audioBackend().init(output, error); }
+namespace {
+const AudioOutputInfo kOutputs[] = {
+    {AudioOutput::Default, "default", "Default", nullptr},
+    {AudioOutput::None, "none", "No Sound", nullptr},
+    {AudioOutput::Pulse, "pulse", "PulseAudio", "pulseaudio"},
+    {AudioOutput::Alsa, "alsa", "ALSA", "alsa"},
+};
+}  // namespace
+
+std::span<const AudioOutputInfo> audioOutputs() { return kOutputs; }
+
+const AudioOutputInfo* audioOutputByOption(std::string_view option) {
+    for (const AudioOutputInfo& o : kOutputs)
+        if (option == o.option) return &o;
+    return nullptr;
+}
+
+bool audioInit(AudioOutput output, std::string* error) { return audioBackend().init(output, error); }
 bool audioStreamOpen(const std::string& path, std::string* error) { return audioBackend().open(path, error); }
 int32_t audioStreamPlay() { return audioBackend().play(); }
 bool audioIsPlaying() { return audioBackend().isPlaying(); }

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio.h"  // AudioOutput
+
 struct AudioBackend {
-    bool (*init)(int32_t output, std::string* error);
+    bool (*init)(AudioOutput output, std::string* error);
     bool (*open)(const std::string& path, std::string* error);
     int32_t (*play)();
     bool (*isPlaying)();

@@ -16,7 +16,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct DeviceAudio {
-    int32_t output = 0;
+    AudioOutput output = AudioOutput::Default;
     bool sdlOpen = false;
     SDL_AudioDeviceID device = 0;
     mpg123_handle* decoder = nullptr;
@@ -34,12 +34,10 @@ struct DeviceAudio {
 };
 DeviceAudio gDev;
 
-const char* audioDriverName(int32_t output) {
-    switch (output) {
-        case 2: return "pulseaudio";
-        case 3: return "alsa";
-        default: return nullptr;  // SDL's own choice
-    }
+const char* audioDriverName(AudioOutput output) {
+    for (const AudioOutputInfo& o : audioOutputs())
+        if (o.output == output) return o.sdlDriver;
+    return nullptr;  // SDL's own choice
 }
 
 void audioCallback(void*, Uint8* stream, int len) {
@@ -62,10 +60,10 @@ void audioCallback(void*, Uint8* stream, int len) {
     d.haveCallback = true;
 }
 
-bool devInit(int32_t output, std::string* error) {
+bool devInit(AudioOutput output, std::string* error) {
     gDev = DeviceAudio{};
     gDev.output = output;
-    if (output == 1) return true;  // null output: nothing to open
+    if (output == AudioOutput::None) return true;  // null output: nothing to open
     // The driver is chosen by name: SDL's own pick may be one that cannot open a device here.
     const char* driver = audioDriverName(output);
     if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);

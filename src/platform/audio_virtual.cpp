@@ -16,7 +16,7 @@ struct VirtualAudio {
 };
 VirtualAudio gVirt;
 
-bool virtInit(int32_t, std::string*) {
+bool virtInit(AudioOutput, std::string*) {
     gVirt = VirtualAudio{};
     return true;
 }

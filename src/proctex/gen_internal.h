@@ -6,6 +6,8 @@
 
 #include "proctex/proctex.h"
 
+enum class GenOp : int32_t;  // op_table.h
+
 constexpr float GEN_PI = 3.1415927f;
 constexpr float GEN_INV255 = 0.00392156862745f;
 
@@ -70,16 +72,16 @@ void genChecker(const float* p);
 void genBlobs(const float* p);
 void genDissolve(const float* p);
 
-void genMix(int32_t code, const float* p);  // 10, 11, 13 to 17
+void genMix(GenOp op, const float* p);  // blend, multiply, darker, lighter and the bitwise mixes
 void genScaleRgb(const float* p);
-void genHsv(int32_t code, const float* p);  // 21, 23
+void genHsv(GenOp op, const float* p);  // scaleHsv, shiftHsv
 void genAddRgb(const float* p);
 void genSineCurve(const float* p);
 void genEqualise(const float* p, bool inRange);
 void genInvert(const float* p);
 void genRotateBits(const float* p);
 
-void genFilter3x3(int32_t code, const float* p);  // 31, 33 to 36, 39, 48, 50, 51
+void genFilter3x3(GenOp op, const float* p);  // the 3x3 neighbourhood filters
 void genBlurHorizontal(const float* p);
 void genCornerBlend(const float* p);
 
@@ -96,6 +98,6 @@ void genSpiral(const float* p);
 // Exposed for the tests that compare fast paths with the rules.
 uint8_t genEdgeRoot(uint32_t sum);                 // min(intSqrt(sum), 255) from a table
 void genBlurHorizontalLiteral(const float* p);     // op 37 summed tap by tap
-void genFilter3x3Literal(int32_t code, const float* p);  // pixel by pixel, median by its list
-uint8_t genMedianList(const uint8_t* nine);        // the selection list of the rule
+void genFilter3x3Literal(GenOp op, const float* p);  // pixel by pixel, median by its list
+uint8_t genMedianList(const uint8_t* nine);        // the median by its selection list
 uint8_t genMedianNetwork(const uint8_t* nine);     // the exchange network the filter uses

@@ -2,6 +2,7 @@
 #include <cstdio>  // fprintf: refused sizes are reported on standard error
 
 #include "proctex/gen_internal.h"
+#include "proctex/op_table.h"  // the operations by code
 
 namespace {
 GenState g_gen;
@@ -44,40 +45,8 @@ void genRelease() {
     g_gen.runnable = false;
 }
 
+// Codes outside the table do nothing.
 void genRunOp(int32_t code, const float params[GEN_PARAMS]) {
     if (!g_gen.runnable) return;
-    switch (code) {
-    case 0: genNoise(params); break;
-    case 1: genSinePlasma(params); break;
-    case 2: genFractalNoise(params); break;
-    case 3: genRadialGlow(params); break;
-    case 4: genFill(params); break;
-    case 5: genChecker(params); break;
-    case 6: genBlobs(params); break;
-    case 10: case 11: case 13: case 14: case 15: case 16: case 17: genMix(code, params); break;
-    case 12: genDissolve(params); break;
-    case 20: genScaleRgb(params); break;
-    case 21: case 23: genHsv(code, params); break;
-    case 22: genAddRgb(params); break;
-    case 24: genSineCurve(params); break;
-    case 25: genEqualise(params, false); break;
-    case 26: genEqualise(params, true); break;
-    case 30: genInvert(params); break;
-    case 31: case 33: case 34: case 35: case 36: case 39: case 48: case 50: case 51:
-        genFilter3x3(code, params);
-        break;
-    case 32: genRotateBits(params); break;
-    case 37: genBlurHorizontal(params); break;
-    case 38: genCornerBlend(params); break;
-    case 40: genWave(params); break;
-    case 41: genTwirl(params); break;
-    case 42: genDisplace(params); break;
-    case 43: genHalve(params); break;
-    case 44: genJitter(params); break;
-    case 45: genScroll(params); break;
-    case 46: genMirror(params); break;
-    case 47: genTunnel(params); break;
-    case 49: genSpiral(params); break;
-    default: break;  // codes outside the table do nothing
-    }
+    if (const GenOpInfo* op = genOpByCode(code)) op->run(params);
 }

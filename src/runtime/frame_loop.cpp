@@ -103,7 +103,7 @@ static void laterFrame() {
         case FrameVerdict::SyncLost: musicSyncLost();
         case FrameVerdict::Continue: break;
     }
-    runSequence(root, rt.demoClock, rt.previousClock, true, 0, 15);
+    runSequence(root, {rt.demoClock, rt.previousClock});
     if (rt.statsVisible)
         drawStatsOverlay(ms, clockTicksToMs(root.start));
     else

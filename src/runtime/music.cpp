@@ -22,9 +22,9 @@ static constexpr double MUSIC_WAIT_SECONDS = 5.0;
     platformExit(1);
 }
 
-void musicInit(int32_t soundDriver) {
+void musicInit(AudioOutput output) {
     std::string error;
-    if (!audioInit(soundDriver, &error)) {
+    if (!audioInit(output, &error)) {
         if (!error.empty()) messageBox(error, "Sound output");
         musicFail("Couldn't init FMOD!", false);
     }

@@ -32,9 +32,10 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
     auto* win = app.add_flag("--windowed", windowed, "Show in a window (with --no-launcher)");
     app.add_flag("--fullscreen", o.fullscreen, "Show full screen (with --no-launcher)")->excludes(win);
     app.add_option("--mode", mode, "Display mode WxH[:BPP]")->capture_default_str();
-    std::map<std::string, int> soundMap{{"default", 0}, {"none", 1}, {"pulse", 2}, {"alsa", 3}};
+    std::vector<std::string> soundNames;
+    for (const AudioOutputInfo& out : audioOutputs()) soundNames.push_back(out.option);
     app.add_option("--sound", sound, "Sound output: default, none, pulse or alsa")
-        ->check(CLI::IsMember({"default", "none", "pulse", "alsa"}))->capture_default_str();
+        ->check(CLI::IsMember(soundNames))->capture_default_str();
     app.add_option("--textures", textures, "Texture depth: default, 16 or 32")
         ->check(CLI::IsMember({"default", "16", "32"}))->capture_default_str();
     app.add_flag("--compression", o.compression, "Use texture compression");
@@ -64,7 +65,7 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
         return false;
     }
     o.messageWindows = !noMessageWindows;
-    o.sound = soundMap[sound];
+    o.sound = audioOutputByOption(sound)->output;  // the check above admits only known names
     o.textures = textures == "16" ? 1 : textures == "32" ? 2 : 0;
     // Without the launcher the launcher's default holds: full screen, unless a window is asked for.
     o.fullscreen = !windowed;

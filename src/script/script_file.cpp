@@ -20,7 +20,7 @@ ScriptLine scriptNextLine(PackFile& file) {
     return scriptClassifyLine(std::move(line));
 }
 
-void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch) {
+void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch, const ScriptSectionStart& onSection) {
     PackFile file;
     packFileOpen(file, fileName);
     // The bytes are copied so that loaders may open other files (pictures, meshes) in between.
@@ -28,7 +28,7 @@ void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch)
     std::vector<uint8_t> bytes(view.begin(), view.end());
     packFileClose(file);
     try {
-        scriptReadText(bytes, dispatch);
+        scriptReadText(bytes, dispatch, onSection);
     } catch (const ScriptNumberError& error) {
         messageBox(std::string(error.what()) + "\r" + fileName + ", line " + std::to_string(error.lineNumber),
                    "Tovexa");

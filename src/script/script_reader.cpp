@@ -1,8 +1,9 @@
 // The scene script's line reader over bytes in memory: cleaning, headers, splitting, numbers.
 #include "script/script_reader.h"
 
+#include "pack/text_reader.h"  // numbers read the same whatever the locale
+
 #include <cerrno>
-#include <charconv>  // std::from_chars: locale-independent number conversion
 #include <cmath>
 
 std::string scriptCleanText(std::string line) {
@@ -87,67 +88,29 @@ ScriptStatement scriptSplitLine(const std::string& line) {
 }
 
 // Digits with an optional sign; returns the index after them, or npos when there are none.
-static size_t scanDigits(const std::string& s, size_t i) {
-    size_t start = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') i++;
-    return i > start ? i : std::string::npos;
-}
-
-// Checks the whole text is [sign] digits [. digits] [E [sign] digits] (either side of the point
-// may be empty, not both); from_chars alone would also take "INF", "NAN" and hex forms.
-static bool isDecimalNumber(const std::string& s) {
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
-    size_t afterInt = scanDigits(s, i);
-    bool intDigits = afterInt != std::string::npos;
-    if (intDigits) i = afterInt;
-    bool fracDigits = false;
-    if (i < s.size() && s[i] == '.') {
-        size_t afterFrac = scanDigits(s, i + 1);
-        fracDigits = afterFrac != std::string::npos;
-        i = fracDigits ? afterFrac : i + 1;
-    }
-    if (!intDigits && !fracDigits) return false;
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
-        i++;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
-        size_t afterExp = scanDigits(s, i);
-        if (afterExp == std::string::npos) return false;
-        i = afterExp;
-    }
-    return i == s.size();
-}
-
 float scriptFloat(const std::string& value) {
-    if (isDecimalNumber(value)) {
-        const char* first = value.data() + (value[0] == '+' ? 1 : 0);
-        float result = 0;
-        auto [end, error] = std::from_chars(first, value.data() + value.size(), result);
-        if (error == std::errc() && end == value.data() + value.size() && std::isfinite(result)) return result;
-    }
+    float result = 0;
+    if (textDecimal(value, result)) return result;
     throw ScriptNumberError("\"" + value + "\" is an invalid float");
 }
 
 int32_t scriptInt(const std::string& value) {
-    size_t signEnd = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
-    if (scanDigits(value, signEnd) == value.size()) {
-        const char* first = value.data() + (value[0] == '+' ? 1 : 0);
-        int32_t result = 0;
-        auto [end, error] = std::from_chars(first, value.data() + value.size(), result);
-        if (error == std::errc() && end == value.data() + value.size()) return result;
-    }
+    int32_t result = 0;
+    if (textInteger(value, result)) return result;
     throw ScriptNumberError("\"" + value + "\" is an invalid integer");
 }
 
 bool scriptSwitch(const std::string& value) { return scriptFloat(value) != 0.0f; }
 
-void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch) {
+void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch,
+                    const ScriptSectionStart& onSection) {
     ScriptText text{bytes};
     std::string section;
     while (!scriptAtEnd(text)) {
         ScriptLine line = scriptNextLine(text);
         if (line.isSection) {
             section = line.text;
+            if (onSection) onSection(section, text.lineNumber);
             continue;
         }
         if (line.text.empty()) continue;  // the file ended on blank or comment lines

@@ -42,6 +42,9 @@ struct ScriptEntry {
     int32_t lineNumber;
 };
 using ScriptDispatch = std::function<void(const ScriptEntry&)>;
+// Called for every section header (name without brackets) with its line number, before the
+// section's first statement; loaders that act when a section starts pass one.
+using ScriptSectionStart = std::function<void(const std::string& section, int32_t lineNumber)>;
 
 // A value that should be a number is not one. The message is the one the viewer sees; the
 // reading loop fills in the line it came from.
@@ -79,9 +82,11 @@ bool scriptSwitch(const std::string& value);
 // The shared reading loop over a whole script: keeps the current section and calls dispatch
 // for every statement line in file order. A ScriptNumberError thrown by dispatch leaves with
 // its line number set.
-void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch);
+void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch,
+                    const ScriptSectionStart& onSection = {});
 
 // The loop over a file read through the pack layer. An invalid number ends the program: the
 // message is shown through the message box with a second line naming the file and line, and
 // the exit code is 1. A missing file reads as empty.
-void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch);
+void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch,
+                    const ScriptSectionStart& onSection = {});

@@ -48,8 +48,8 @@ void timeGrab(const CommandRun& run, CommandPass& pass, uint32_t texture, float 
     int32_t tp = nearest(double(timePos) * 60.0);
     bool pastEnd = tp > pass.sequence.end;
     int32_t at = pastEnd ? run.now : tp;
-    runSequence(pass.sequence, at, at, false, nearest(commandNumber(run, "RANGE1")),
-                nearest(commandNumber(run, "RANGE2")));
+    runSequence(pass.sequence, {at, at, false, nearest(commandNumber(run, "RANGE1")),
+                                nearest(commandNumber(run, "RANGE2"))});
     copyToTexture(0, 0, nearest(x), nearest(y), texture);
     restoreSavedViewport();
     s.viewportChanged = false;

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "geometry/keylist.h"
+#include "sequence/sequence_file.h"  // ParamMode
 
 struct SequenceParam {
     std::string name;
-    int32_t mode = 0;  // 0 constant, 1 keys linear, 2 keys spline, 3 sine
+    ParamMode mode = ParamMode::Constant;
     float constant = 0;
     float frequency = 0, amplitude = 0, offset = 0, phase = 0;  // phase in radians
     KeyList keys;
@@ -55,8 +56,18 @@ void sequenceReset();
 void parseSequence(Sequence& sequence, std::span<const uint8_t> bytes);
 // Reads a timeline file through the pack layer.
 void loadSequence(Sequence& sequence, const std::string& fileName);
-void runSequence(Sequence& sequence, int32_t now, int32_t previous, bool finish, int32_t firstLayer,
-                 int32_t lastLayer);
+// The layers the show draws.
+constexpr int32_t SEQUENCE_FIRST_LAYER = 0, SEQUENCE_LAST_LAYER = 15;
+
+// One run of the timeline at tick now, whose previous frame was at tick previous. The frame's main
+// pass runs every drawn layer and ends with the standard state; a time grab runs a range of
+// layers at another tick in the middle of a frame and leaves the state to it.
+struct SequenceRequest {
+    int32_t now = 0, previous = 0;
+    bool mainPass = true;
+    int32_t firstLayer = SEQUENCE_FIRST_LAYER, lastLayer = SEQUENCE_LAST_LAYER;
+};
+void runSequence(Sequence& sequence, const SequenceRequest& request);
 float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLength);
 
 // One command as its handler sees it: the event, and the local times of this and the previous

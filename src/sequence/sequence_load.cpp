@@ -30,7 +30,7 @@ int32_t keyTime(int32_t eventLength, double position) {
 SequenceParam playerParam(const SeqFileParam& p, int32_t eventLength) {
     SequenceParam q;
     q.name = playerLine(p.name);
-    q.mode = p.mode;
+    q.mode = ParamMode(p.mode);
     q.constant = float(p.constant);
     q.frequency = float(p.frequency);
     q.amplitude = float(p.amplitude);

@@ -50,8 +50,10 @@ const SequenceParam* lastParam(const CommandRun& run, std::string_view name) {
 
 }  // namespace
 
-void runSequence(Sequence& sequence, int32_t now, int32_t previous, bool finish, int32_t firstLayer,
-                 int32_t lastLayer) {
+void runSequence(Sequence& sequence, const SequenceRequest& request) {
+    const int32_t now = request.now, previous = request.previous;
+    const bool finish = request.mainPass;
+    const int32_t firstLayer = request.firstLayer, lastLayer = request.lastLayer;
     if (now > sequence.end) return;
     if (finish) sequenceState().viewportChanged = false;
     // One scan finds the first active event of every layer in the range; taking them in layer
@@ -75,13 +77,13 @@ float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLeng
     localTime = int32_t(std::clamp<int64_t>(localTime, -kMaxLocalTime, kMaxLocalTime));
     float v = param.constant, y = 0, z = 0;
     switch (param.mode) {
-    case 1:
+    case ParamMode::Linear:
         if (param.keys.count > 0) keyListLinear(param.keys, localTime, v, y, z);
         break;
-    case 2:
+    case ParamMode::Spline:
         if (param.keys.count > 0) keyListSpline(param.keys, localTime, v, y, z);
         break;
-    case 3: {
+    case ParamMode::Sine: {
         int64_t half = eventLength >= 0 ? eventLength / 2 : -((-int64_t(eventLength) + 1) / 2);
         int64_t divisor = half + 1 != 0 ? half + 1 : 1;
         v = std::sin(param.frequency * kPi * float(localTime) / float(divisor) + param.phase) * param.amplitude +

@@ -1,5 +1,6 @@
 // Reading the text form of a timeline into its stored form, with errors that name the line and
 // column and say what was expected.
+#include "pack/text_reader.h"  // positions for the messages
 #include "sequence/sequence_text.h"
 
 #include <charconv>
@@ -40,15 +41,15 @@ int hexDigit(char c) {
 // not count, so a long key list may span lines.
 class Lexer {
 public:
-    explicit Lexer(std::string_view text) : s_(text) {}
+    explicit Lexer(std::string_view text) : in{text} {}
 
     std::vector<Tok> run() {
         std::vector<Tok> out;
         int depth = 0;
-        while (i_ < s_.size()) {
-            char c = s_[i_];
+        while (!textAtEnd(in)) {
+            char c = textPeek(in);
             if (c == '#') {
-                while (i_ < s_.size() && s_[i_] != '\n') i_++;
+                textSkipToLineEnd(in);
             } else if (c == '\n') {
                 if (depth == 0) out.push_back(make(Tok::Newline, "\n"));
                 advance();
@@ -63,10 +64,10 @@ public:
                 advance();
             } else if (wordChar(c)) {
                 Tok t = make(Tok::Word, "");
-                while (i_ < s_.size() && wordChar(s_[i_])) t.text.push_back(s_[i_]), advance();
+                while (!textAtEnd(in) && wordChar(textPeek(in))) t.text.push_back(textPeek(in)), advance();
                 out.push_back(t);
             } else {
-                failAt(line_, column_, std::string("unexpected character '") + c + "'");
+                failAt(in.line, in.column, std::string("unexpected character '") + c + "'");
             }
         }
         out.push_back(make(Tok::End, ""));
@@ -74,30 +75,26 @@ public:
     }
 
 private:
-    Tok make(Tok::Kind k, std::string text) const { return Tok{k, std::move(text), line_, column_}; }
-    void advance() {
-        if (s_[i_] == '\n') line_++, column_ = 1;
-        else column_++;
-        i_++;
-    }
+    Tok make(Tok::Kind k, std::string text) const { return Tok{k, std::move(text), in.line, in.column}; }
+    void advance() { textAdvance(in); }
     // "..." with \" \\ \n \t and \xHH; a CR cannot be stored, since it ends a line in the file.
     Tok string() {
         Tok t = make(Tok::String, "");
         advance();
         while (true) {
-            if (i_ >= s_.size() || s_[i_] == '\n') failAt(t, "string not closed by '\"' on its line");
-            char c = s_[i_];
+            if (textAtEnd(in) || textPeek(in) == '\n') failAt(t, "string not closed by '\"' on its line");
+            char c = textPeek(in);
             if (c == '"') { advance(); return t; }
-            if (c == '\r') failAt(line_, column_, "a carriage return cannot be part of a string");
+            if (c == '\r') failAt(in.line, in.column, "a carriage return cannot be part of a string");
             if (c != '\\') { t.text.push_back(c); advance(); continue; }
-            int escLine = line_, escColumn = column_;
+            int escLine = in.line, escColumn = in.column;
             advance();
-            char e = i_ < s_.size() ? s_[i_] : '\0';
+            char e = textPeek(in);
             if (e == '"' || e == '\\') t.text.push_back(e), advance();
             else if (e == 'n') t.text.push_back('\n'), advance();
             else if (e == 't') t.text.push_back('\t'), advance();
-            else if (e == 'x' && i_ + 2 < s_.size() && hexDigit(s_[i_ + 1]) >= 0 && hexDigit(s_[i_ + 2]) >= 0) {
-                char b = char(hexDigit(s_[i_ + 1]) * 16 + hexDigit(s_[i_ + 2]));
+            else if (e == 'x' && in.pos + 2 < in.text.size() && hexDigit(textPeek(in, 1)) >= 0 && hexDigit(textPeek(in, 2)) >= 0) {
+                char b = char(hexDigit(textPeek(in, 1)) * 16 + hexDigit(textPeek(in, 2)));
                 if (b == '\r') failAt(escLine, escColumn, "a carriage return cannot be part of a string");
                 t.text.push_back(b);
                 advance(), advance(), advance();
@@ -107,9 +104,7 @@ private:
         }
     }
 
-    std::string_view s_;
-    size_t i_ = 0;
-    int line_ = 1, column_ = 1;
+    TextCursor in;
 };
 
 std::string describe(const Tok& t) {
@@ -125,7 +120,7 @@ std::string describe(const Tok& t) {
 
 class Parser {
 public:
-    explicit Parser(std::vector<Tok> toks) : t_(std::move(toks)) {}
+    explicit Parser(std::vector<Tok> toks) : tokens(std::move(toks)) {}
 
     void file(SeqFile& f) {
         f = SeqFile{};
@@ -163,8 +158,8 @@ public:
     }
 
 private:
-    const Tok& peek(size_t ahead = 0) const { return t_[std::min(i_ + ahead, t_.size() - 1)]; }
-    const Tok& next() { const Tok& t = peek(); if (i_ < t_.size() - 1) i_++; return t; }
+    const Tok& peek(size_t ahead = 0) const { return tokens[std::min(cursor + ahead, tokens.size() - 1)]; }
+    const Tok& next() { const Tok& t = peek(); if (cursor < tokens.size() - 1) cursor++; return t; }
     static bool isWord(const Tok& t, const char* w) { return t.kind == Tok::Word && t.text == w; }
     bool isPunct(const char* p) const { return peek().kind == Tok::Punct && peek().text == p; }
     void skipNewlines() { while (peek().kind == Tok::Newline) next(); }
@@ -320,13 +315,13 @@ private:
         if (t.kind == Tok::String) { p.text = next().text; return; }
         if (t.kind == Tok::Word && peek(1).kind == Tok::Punct && peek(1).text == "(") {
             if (t.text == "linear" || t.text == "spline") {
-                p.mode = t.text == "linear" ? 1 : 2;
+                p.mode = uint8_t(t.text == "linear" ? ParamMode::Linear : ParamMode::Spline);
                 next();
                 keys(p);
                 return;
             }
             if (t.text == "sine") {
-                p.mode = 3;
+                p.mode = uint8_t(ParamMode::Sine);
                 p.frequency = p.amplitude = 1;
                 next();
                 sine(p);
@@ -423,8 +418,8 @@ private:
             failAt(at, "count is larger than the number of keys, and no key above 0.999 ends the list");
     }
 
-    std::vector<Tok> t_;
-    size_t i_ = 0;
+    std::vector<Tok> tokens;
+    size_t cursor = 0;  // the next token
 };
 
 }  // namespace

@@ -42,7 +42,8 @@ TEST_F(Paint, AveragingKeepsRedWholeAndDropsLowBitsAbove) {
 
 struct BlitCase {
     const char* what;
-    int32_t x, y, mode;
+    int32_t x, y;
+    PictureBlend mode;
     std::vector<uint32_t> expected;  // 4 x 3 destination after the blit
 };
 
@@ -51,17 +52,17 @@ TEST_F(Paint, BlitModesAndClipping) {
     const uint32_t D = 0x10101010u;
     const std::vector<uint32_t> stamp = {0x20202020u, 0, 0x40404040u, 0xF0F0F0F0u};
     const BlitCase cases[] = {
-        {"solid at the corner", 1, 1, BLEND_SOLID, {0x20202020u, 0, D, D, 0x40404040u, 0xF0F0F0F0u, D, D, D, D, D, D}},
-        {"chroma skips zero", 1, 1, BLEND_CHROMA,
+        {"solid at the corner", 1, 1, PictureBlend::Solid, {0x20202020u, 0, D, D, 0x40404040u, 0xF0F0F0F0u, D, D, D, D, D, D}},
+        {"chroma skips zero", 1, 1, PictureBlend::Chroma,
          {0x20202020u, D, D, D, 0x40404040u, 0xF0F0F0F0u, D, D, D, D, D, D}},
-        {"trans averages", 1, 1, BLEND_TRANS,
+        {"trans averages", 1, 1, PictureBlend::Trans,
          {0x18181818u, D, D, D, 0x28282828u, 0x00808080u, D, D, D, D, D, D}},  // alpha overflows out
-        {"add saturates", 1, 1, BLEND_ADD,
+        {"add saturates", 1, 1, PictureBlend::Add,
          {0x30303030u, D, D, D, 0x50505050u, 0xFFFFFFFFu, D, D, D, D, D, D}},
-        {"clipped left and top", 0, 0, BLEND_SOLID, {0xF0F0F0F0u, D, D, D, D, D, D, D, D, D, D, D}},
-        {"clipped right and bottom", 4, 3, BLEND_SOLID, {D, D, D, D, D, D, D, D, D, D, D, 0x20202020u}},
-        {"fully outside", 6, 1, BLEND_SOLID, {D, D, D, D, D, D, D, D, D, D, D, D}},
-        {"unknown mode draws nothing", 1, 1, 7, {D, D, D, D, D, D, D, D, D, D, D, D}},
+        {"clipped left and top", 0, 0, PictureBlend::Solid, {0xF0F0F0F0u, D, D, D, D, D, D, D, D, D, D, D}},
+        {"clipped right and bottom", 4, 3, PictureBlend::Solid, {D, D, D, D, D, D, D, D, D, D, D, 0x20202020u}},
+        {"fully outside", 6, 1, PictureBlend::Solid, {D, D, D, D, D, D, D, D, D, D, D, D}},
+        {"unknown mode draws nothing", 1, 1, PictureBlend(7), {D, D, D, D, D, D, D, D, D, D, D, D}},
     };
     for (const BlitCase& c : cases) {
         std::vector<uint32_t> dst(12, D);
@@ -73,7 +74,7 @@ TEST_F(Paint, BlitModesAndClipping) {
 TEST_F(Paint, AddOfAnOddRowLeavesTheLastPixel) {
     std::vector<uint32_t> dst(3, 0x01010101u);
     const std::vector<uint32_t> src(3, 0x01010101u);
-    blitPicture(dst.data(), 1, 0, 3, 1, 3, 1, src.data(), BLEND_ADD);
+    blitPicture(dst.data(), 1, 0, 3, 1, 3, 1, src.data(), PictureBlend::Add);
     EXPECT_EQ(dst, (std::vector<uint32_t>{0x02020202u, 0x02020202u, 0x01010101u}));
 }
 

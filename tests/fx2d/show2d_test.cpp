@@ -133,10 +133,10 @@ TEST_F(Show2d, GoldenFramesOfTheSection) {
         // The move lists feed back from 85 s on; before it only the golden frames matter.
         const int32_t step = target > 85 * 60 ? 6 : 30;
         for (int32_t tick = previous + step; tick < target; tick += step) {
-            runSequence(section, tick, previous, true, 0, 15);
+            runSequence(section, {tick, previous});
             previous = tick;
         }
-        runSequence(section, target, previous, true, 0, 15);
+        runSequence(section, {target, previous});
         previous = target;
         const auto frame = glTestReadFrame();
         size_t lit = 0;

@@ -28,7 +28,7 @@ struct GlCommands : ::testing::Test {
         glDisable(GL_POLYGON_STIPPLE);
         glBlendFunc(GL_ONE, GL_ZERO);
     }
-    void run(Sequence& s, int32_t now = 10) { runSequence(s, now, now, true, 0, 15); }
+    void run(Sequence& s, int32_t now = 10) { runSequence(s, {now, now}); }
     void runText(const std::string& text, int32_t now = 10) {
         Sequence s = sequenceFromText(text);
         run(s, now);

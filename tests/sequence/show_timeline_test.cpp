@@ -26,7 +26,7 @@ struct ShowTimeline : ::testing::Test {
     }
     std::vector<uint8_t> frameAt(double seconds) {
         int32_t tick = int32_t(seconds * 60);
-        runSequence(show, tick, tick - 1, true, 0, 15);
+        runSequence(show, {tick, tick - 1});
         std::vector<uint8_t> frame = glTestReadFrame();
         std::ostringstream name;
         name << "sequence/show-" << seconds << ".png";

@@ -2,30 +2,14 @@
 // player reads, and a binary file back into text.
 #include "sequence/sequence_file.h"  // the stored form
 #include "sequence/sequence_text.h"  // the text form
+#include "tool_files.h"               // toolReadText, toolWriteFile
 
 #include <CLI/CLI.hpp>  // options
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 namespace {
-
-bool readWhole(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool writeWhole(const std::string& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    out.close();
-    return bool(out);
-}
 
 int fail(const std::string& message) {
     std::cerr << "tovexa-seq: " << message << "\n";
@@ -34,19 +18,19 @@ int fail(const std::string& message) {
 
 int compile(const std::string& in, const std::string& out) {
     std::string text;
-    if (!readWhole(in, text)) return fail(in + ": cannot read the file");
+    if (!toolReadText(in, text)) return fail(in + ": cannot read the file");
     SeqFile file;
     SeqTextError error;
     if (!seqTextParse(text, file, error))
         return fail(in + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message);
     std::vector<uint8_t> bytes = seqFileWrite(file);
-    if (!writeWhole(out, bytes.data(), bytes.size())) return fail(out + ": cannot write the file");
+    if (!toolWriteFile(out, bytes)) return fail(out + ": cannot write the file");
     return 0;
 }
 
 int decompile(const std::string& in, const std::string& out, bool force) {
     std::string data;
-    if (!readWhole(in, data)) return fail(in + ": cannot read the file");
+    if (!toolReadText(in, data)) return fail(in + ": cannot read the file");
     SeqFile file;
     SeqFileReadResult result =
         seqFileRead(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), file);
@@ -60,7 +44,7 @@ int decompile(const std::string& in, const std::string& out, bool force) {
         std::cout << text;
         return std::cout ? 0 : 1;
     }
-    if (!writeWhole(out, text.data(), text.size())) return fail(out + ": cannot write the file");
+    if (!toolWriteText(out, text)) return fail(out + ": cannot write the file");
     return 0;
 }
 
