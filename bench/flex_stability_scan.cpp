@@ -67,11 +67,12 @@ int main(int argc, char** argv) {
     float seconds = 10;
     int32_t only = -1;
     int32_t seeds = 3;
-    std::vector<float> sweep;
+    std::vector<float> sweep, base(FLEX_TEST_VALUES, FLEX_TEST_VALUES + FLEX_VALUE_COUNT);
     app.add_option("--level", level, "icosphere subdivisions of the body (2: 162 points)");
     app.add_option("--seconds", seconds, "show time per run");
     app.add_option("--value", only, "sweep only this value (1 to 11)");
     app.add_option("--sweep", sweep, "the values to try (default: a list per value)");
+    app.add_option("--base", base, "the 11 values the sweep starts from (default: the tests' values)")->expected(FLEX_VALUE_COUNT);
     app.add_option("--seeds", seeds, "runs per value and rate, each with its own random start");
     app.add_flag("--trace", traceRuns, "print every frame of every run");
     CLI11_PARSE(app, argc, argv);
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
             std::printf("  %8.3f:", x);
             for (int32_t fps : {15, 30, 60}) {
                 float values[FLEX_VALUE_COUNT];
-                for (int k = 0; k < FLEX_VALUE_COUNT; k++) values[k] = FLEX_TEST_VALUES[k];
+                for (int k = 0; k < FLEX_VALUE_COUNT; k++) values[k] = base[size_t(k)];
                 values[v] = x;
                 int32_t rests = 0;
                 float worst = 0;
