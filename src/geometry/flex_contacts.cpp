@@ -5,6 +5,7 @@
 #include <cmath>      // sqrt, floor, isfinite
 
 #include "geometry/flex.h"
+#include "geometry/flex_internal.h"
 #include "geometry/geometry.h"  // BOUNDS_START
 
 namespace {
@@ -19,8 +20,8 @@ void flexAddContact(int32_t vertex, int32_t other, int32_t object, const Vector3
 
 // One pair test, shared by the plain and the grid search so both compute the same numbers.
 bool flexPairTouches(const Vector3& p, const Vector3& q, float limit, Vector3& normal) {
-    const Vector3 d = vec3Sub(p, q);
-    const float d2 = vec3Dot(d, d);
+    const Vector3 d = flexSub(p, q);
+    const float d2 = flexDot(d, d);
     if (!(d2 > 0 && d2 < limit)) return false;
     const float len = std::sqrt(d2);
     normal = Vector3{d.x / len, d.y / len, d.z / len};
@@ -123,7 +124,8 @@ bool flexVertexContactsGrid(const Scene3D& scene, int32_t a, int32_t s, const Po
     }
     // A margin over the contact distance keeps rounding in the cell numbers from hiding a pair.
     float cell = std::sqrt(set.limit) * 1.01f;
-    const float maxCells = float(2 * set.count + 64);
+    // A body is a surface: most cells stay empty, so many small cells cost less than crowded ones.
+    const float maxCells = float(16 * set.count + 64);
     int32_t dims[3];
     for (int tries = 0;; tries++) {
         float ext[3] = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
@@ -133,8 +135,8 @@ bool flexVertexContactsGrid(const Scene3D& scene, int32_t a, int32_t s, const Po
             for (int k = 0; k < 3; k++) dims[k] = int32_t(std::floor(ext[k] / cell)) + 1;
             break;
         }
-        if (tries > 64) return false;
-        cell *= 1.5f;
+        if (tries > 128) return false;
+        cell *= 1.2f;
     }
     const int32_t cells = dims[0] * dims[1] * dims[2];
     auto cellCoord = [&](float v, float origin, int32_t dim) {
@@ -233,7 +235,7 @@ namespace {
 // out already, it is pushed further. The second rule adds speed, which is why only some
 // parameter ranges come to rest (see flexParametersStable).
 void flexBend(Vector3& v, const Vector3& n, float k) {
-    const float d = vec3Dot(n, v);
+    const float d = flexDot(n, v);
     const float s = d < 0 ? -(2 * k * (d - k)) : k * (k + d);
     v = Vector3{v.x + n.x * s, v.y + n.y * s, v.z + n.z * s};
 }

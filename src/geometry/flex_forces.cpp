@@ -2,6 +2,7 @@
 #include <cmath>  // sqrt
 
 #include "geometry/flex.h"
+#include "geometry/flex_internal.h"
 
 void evaluateFlexForces(SceneObject& object, int32_t stage) {
     const FlexState& f = object.flex[0];
@@ -15,16 +16,16 @@ void evaluateFlexForces(SceneObject& object, int32_t stage) {
         m[i].force = Vector3{g.x - f.drag * v.x, g.y - f.drag * v.y, g.z - f.drag * v.z};
     }
     for (int32_t e = 0; e < f.controlEdgeCount; e++) {
-        auto [i, j] = flexEdgeEnds(object, f.controlEdges[size_t(e)], p);
-        const Vector3 d = vec3Sub(p[i], p[j]);
-        const float length = vec3Length(d);
+        auto [i, j] = flexEdgeEndsOf(f.controlFaces.data(), f.controlEdges[size_t(e)], p);
+        const Vector3 d = flexSub(p[i], p[j]);
+        const float length = flexLength(d);
         if (!(length > 0)) continue;
         // The damping term uses d · Δv without dividing by the length, so longer springs damp more.
-        const Vector3 dv = vec3Sub(m[i].velocity, m[j].velocity);
-        const float k = -(f.springDamping * vec3Dot(d, dv) + f.springStiffness * (length - f.restLengths[size_t(e)])) / length;
+        const Vector3 dv = flexSub(m[i].velocity, m[j].velocity);
+        const float k = -(f.springDamping * flexDot(d, dv) + f.springStiffness * (length - f.restLengths[size_t(e)])) / length;
         const Vector3 push{d.x * k, d.y * k, d.z * k};
-        m[i].force = vec3Add(m[i].force, push);
-        m[j].force = vec3Sub(m[j].force, push);
+        m[i].force = flexAdd(m[i].force, push);
+        m[j].force = flexSub(m[j].force, push);
     }
 }
 
@@ -42,9 +43,9 @@ void stageIncrement(FlexState& increment, const FlexState& from, float h, float 
 
 void stageTrial(FlexState& trial, const FlexState& base, const FlexState& increment, int32_t n) {
     for (int32_t i = 0; i < n; i++) {
-        trial.positions[size_t(i)] = vec3Add(base.positions[size_t(i)], increment.positions[size_t(i)]);
+        trial.positions[size_t(i)] = flexAdd(base.positions[size_t(i)], increment.positions[size_t(i)]);
         trial.motion[size_t(i)].velocity =
-            vec3Add(base.motion[size_t(i)].velocity, increment.motion[size_t(i)].velocity);
+            flexAdd(base.motion[size_t(i)].velocity, increment.motion[size_t(i)].velocity);
     }
 }
 

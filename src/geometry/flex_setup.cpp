@@ -3,6 +3,7 @@
 #include <cmath>  // sqrt
 
 #include "geometry/flex.h"
+#include "geometry/flex_internal.h"
 #include "geometry/geometry.h"
 #include "pack/report.h"
 
@@ -52,26 +53,11 @@ int32_t flexPointsPerEdge(const SceneObject& object, float value) {
     return q;
 }
 
-bool sameCornerOf(const Vector3* p, int32_t v, const Triangle& t) {
-    return vertexSame(p, v, t.a) || vertexSame(p, v, t.b) || vertexSame(p, v, t.c);
-}
-
 }  // namespace
 
 std::pair<int32_t, int32_t> flexEdgeEnds(const SceneObject& object, const EdgeEntry& edge,
                                          const Vector3* positions) {
-    const FlexState& f = object.flex[0];
-    const Triangle& a = f.controlFaces[edge.faceA];
-    const Triangle& b = f.controlFaces[edge.faceB];
-    const int o = sameCornerOf(positions, a.a, b) ? 0 : 1;
-    int u = 2;
-    for (int k = o + 1; k <= 2; k++) {
-        if (sameCornerOf(positions, a[k], b)) {
-            u = k;
-            break;
-        }
-    }
-    return {a[o], a[u]};
+    return flexEdgeEndsOf(object.flex[0].controlFaces.data(), edge, positions);
 }
 
 void computeFlexBounds(SceneObject& object) {
