@@ -108,18 +108,22 @@ void applyFlexContacts(Scene3D& scene, int32_t objectIndex);
 
 // Above this many times its shortest control edge, a radius makes the body touch itself.
 constexpr float FLEX_STABLE_RADIUS_PER_EDGE = 0.3f;
+// The ranges were measured on bodies of 42 and 162 points; one of 642 collapses under its own
+// weight with them, more than 24 of its points touch at once, and it blows up.
+constexpr int32_t FLEX_STABLE_MAX_POINTS = 162;
 
 // Whether FLEX values lie in the ranges measured to come to rest on a box at framesPerSecond
 // (15, 30 and 60 were measured; other rates use the nearest measured rate at or below them, and
 // rates below 15 the 15 column, since the scene frame never steps more than four ticks).
 // Stiffness, damping and drag are judged per unit mass. With shortestEdge > 0 (the shortest
-// control edge of the mesh) the radius is checked against it too. On false, message names the
+// control edge of the mesh) the radius is checked against it too, and with controlPoints > 0 the
+// size of the body against FLEX_STABLE_MAX_POINTS. On false, message names the
 // value and its range, e.g. "value 3 (bounce) 2.5 is outside 0.6 ... 2 at 30 frames per second:
 // the body does not come to rest". The curve tension, points per edge and sideways gravity do
 // not decide resting and are not checked (sideways gravity slides a body off: contacts have no
 // friction).
 bool flexParametersStable(const float values[FLEX_VALUE_COUNT], float framesPerSecond, std::string& message,
-                          float shortestEdge = 0);
+                          float shortestEdge = 0, int32_t controlPoints = 0);
 
 // The measured range of one value (a FlexValue) at framesPerSecond, per unit mass for stiffness,
 // damping and drag; false for values without a range.

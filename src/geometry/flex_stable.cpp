@@ -51,7 +51,7 @@ bool flexStableRange(int32_t value, float framesPerSecond, float& lo, float& hi)
 }
 
 bool flexParametersStable(const float values[FLEX_VALUE_COUNT], float framesPerSecond, std::string& message,
-                          float shortestEdge) {
+                          float shortestEdge, int32_t controlPoints) {
     message.clear();
     const int32_t c = rateColumn(framesPerSecond);
     const float mass = values[FLEX_MASS];
@@ -82,6 +82,14 @@ bool flexParametersStable(const float values[FLEX_VALUE_COUNT], float framesPerS
         std::snprintf(text, sizeof text,
                       "value 9 (radius) %g is more than %g × the shortest control edge (%g): the body touches itself",
                       double(radius), double(FLEX_STABLE_RADIUS_PER_EDGE), double(shortestEdge));
+        message = text;
+        return false;
+    }
+    if (controlPoints > FLEX_STABLE_MAX_POINTS) {
+        std::snprintf(text, sizeof text,
+                      "%d control points: bodies of more than %d points collapse under their weight with these values "
+                      "and do not come to rest",
+                      controlPoints, FLEX_STABLE_MAX_POINTS);
         message = text;
         return false;
     }

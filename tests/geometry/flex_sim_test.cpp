@@ -329,8 +329,9 @@ TEST(FlexStable, MeasuredRanges) {
     }
 }
 
-// The radius that made the measured sphere touch itself is refused for its edge length.
-TEST(FlexStable, RadiusAgainstTheShortestEdge) {
+// The radius that made the measured sphere touch itself is refused for its edge length, and a
+// body larger than the measured ones is refused.
+TEST(FlexStable, RadiusAndSizeOfTheBody) {
     Scene3D scene = flexDropScene(2, FLEX_TEST_VALUES, 3);
     const float edge = flexShortestEdge(scene.objects[1]);
     EXPECT_GT(edge, 0.2f);
@@ -341,6 +342,9 @@ TEST(FlexStable, RadiusAgainstTheShortestEdge) {
     valuesWith(v, {{FLEX_RADIUS, 0.15f}});
     EXPECT_FALSE(flexParametersStable(v, 30, message, edge));
     EXPECT_NE(message.find("value 9 (radius)"), std::string::npos) << message;
+    EXPECT_TRUE(flexParametersStable(FLEX_TEST_VALUES, 30, message, 0, 162)) << message;
+    EXPECT_FALSE(flexParametersStable(FLEX_TEST_VALUES, 30, message, 0, 642));
+    EXPECT_NE(message.find("642 control points"), std::string::npos) << message;
 }
 
 }  // namespace
