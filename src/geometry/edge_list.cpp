@@ -1,5 +1,5 @@
 // Edge lists: which faces share an edge, and which edges of a face are open.
-#include <cstdio>  // fprintf
+#include "pack/report.h"
 
 #include "geometry/geometry.h"
 
@@ -146,14 +146,14 @@ void buildEdgeList(SceneObject& object) {
     object.edges.clear();
     object.edgeCount = 0;
     if (object.faceCount > EDGE_MAX_FACES) {
-        std::fprintf(stderr, "mesh %s: %d faces, more than %d: no edge list (no shadow, no FLEX)\n",
-                     object.name.c_str(), object.faceCount, EDGE_MAX_FACES);
+        reportWarning("", 0, 0, reportText("mesh %s: %d faces, more than %d: no edge list (no shadow, no FLEX)",
+                                           object.name.c_str(), object.faceCount, EDGE_MAX_FACES));
         return;
     }
     std::vector<WideEdge> wide = edgeListEntries(object.positions, object.triangles);
     if (wide.empty() && !object.triangles.empty()) {
-        std::fprintf(stderr, "mesh %s: a face names a vertex that does not exist: no edge list\n",
-                     object.name.c_str());
+        reportWarning("", 0, 0,
+                      reportText("mesh %s: a face names a vertex that does not exist: no edge list", object.name.c_str()));
         return;
     }
     object.edges.resize(wide.size());

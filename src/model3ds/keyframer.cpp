@@ -1,6 +1,6 @@
 // The keyframer chunk: node hierarchy, dummies, pivots and the key tracks of objects, cameras,
 // camera targets and omni lights.
-#include <cstdio>  // fprintf
+#include "pack/report.h"
 
 #include "model3ds/reader3ds.h"
 
@@ -90,8 +90,8 @@ uint32_t readTrackHeader(Reader3ds& r, const Chunk3ds& c, size_t valueSize) {
     if (r.in.failed) return 0;
     uint32_t room = recordsBefore(r, c.end, n, 6 + valueSize);
     if (room < n)
-        std::fprintf(stderr, "%s: node %s: track 0x%04X holds %u of %u keys\n", r.fileName.c_str(),
-                     r.currentName.c_str(), c.id, room, n);
+        reportWarning(r.fileName, 0, 0,
+                      reportText("node %s: track 0x%04X holds %u of %u keys", r.currentName.c_str(), c.id, room, n));
     return room;
 }
 

@@ -171,6 +171,24 @@ void addKnot(MeshDesc& m, int p, int q, float major, float minor, float tube, in
     });
 }
 
+// A grid shape of cols x rows cells fits when the mesh then still holds at most 65535 vertices
+// and faces; checked before anything is made, since huge counts would take all memory.
+bool gridFits(Parser& ps, const MeshDesc& m, const char* shape, int cols, int rows) {
+    const int64_t vertices = int64_t(m.positions.size()) + (int64_t(cols) + 1) * (int64_t(rows) + 1);
+    const int64_t faces = int64_t(m.faces.size() / 3) + 2 * int64_t(cols) * int64_t(rows);
+    if (vertices > 65535) {
+        ps.fail("mesh " + m.name + ": this " + shape + " would give the mesh " + std::to_string(vertices) +
+                " vertices; a mesh holds at most 65535");
+        return false;
+    }
+    if (faces > 65535) {
+        ps.fail("mesh " + m.name + ": this " + shape + " would give the mesh " + std::to_string(faces) +
+                " faces; a mesh holds at most 65535");
+        return false;
+    }
+    return true;
+}
+
 bool meshLine(Parser& ps, const std::string& k, MeshDesc& m) {
     if (k == "vertex") {
         float x = ps.number(), y = ps.number(), z = ps.number();
@@ -195,18 +213,18 @@ bool meshLine(Parser& ps, const std::string& k, MeshDesc& m) {
         float r = ps.number();
         int s = ps.integer(), g = ps.integer();
         if (s < 3 || g < 2) ps.fail("a sphere needs at least 3 segments and 2 rings");
-        else addSphere(m, r, s, g);
+        else if (gridFits(ps, m, "sphere", s, g)) addSphere(m, r, s, g);
     } else if (k == "torus") {
         float a = ps.number(), b = ps.number();
         int s = ps.integer(), d = ps.integer();
         if (s < 3 || d < 3) ps.fail("a torus needs at least 3 segments and 3 sides");
-        else addTorus(m, a, b, s, d);
+        else if (gridFits(ps, m, "torus", s, d)) addTorus(m, a, b, s, d);
     } else if (k == "knot") {
         int p = ps.integer(), q = ps.integer();
         float a = ps.number(), b = ps.number(), t = ps.number();
         int s = ps.integer(), d = ps.integer();
         if (s < 3 || d < 3) ps.fail("a knot needs at least 3 segments and 3 sides");
-        else addKnot(m, p, q, a, b, t, s, d);
+        else if (gridFits(ps, m, "knot", s, d)) addKnot(m, p, q, a, b, t, s, d);
     } else {
         return false;
     }

@@ -1,5 +1,5 @@
 // The scene part of a 3DS file: the editor chunk's meshes, omni lights, cameras and ambient.
-#include <cstdio>  // fprintf
+#include "pack/report.h"
 
 #include "geometry/geometry.h"
 #include "model3ds/reader3ds.h"
@@ -30,8 +30,7 @@ void readVertices(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
     o.texCoords.assign(take, TexCoord2{});
     o.normals.assign(take, Vector3{});
     if (take < n)
-        std::fprintf(stderr, "%s: mesh %s: vertex list holds %u of %u vertices\n", r.fileName.c_str(),
-                     o.name.c_str(), take, n);
+        reportWarning(r.fileName, 0, 0, reportText("mesh %s: vertex list holds %u of %u vertices", o.name.c_str(), take, n));
 }
 
 void readFaces(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
@@ -47,8 +46,7 @@ void readFaces(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
     o.faceCount = int32_t(take);
     o.faceNormals.assign(take, Vector3{});
     if (take < n)
-        std::fprintf(stderr, "%s: mesh %s: face list holds %u of %u faces\n", r.fileName.c_str(),
-                     o.name.c_str(), take, n);
+        reportWarning(r.fileName, 0, 0, reportText("mesh %s: face list holds %u of %u faces", o.name.c_str(), take, n));
 }
 
 void readMapping(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
@@ -89,8 +87,9 @@ void dropBadFaces(Reader3ds& r, SceneObject& o) {
         kept++;
     }
     if (!dropped) return;
-    std::fprintf(stderr, "%s: mesh %s: %zu faces name vertices beyond its %d vertices; dropped\n",
-                 r.fileName.c_str(), o.name.c_str(), dropped, o.vertexCount);
+    reportWarning(r.fileName, 0, 0,
+                  reportText("mesh %s: %zu faces name vertices beyond its %d vertices; dropped", o.name.c_str(),
+                             dropped, o.vertexCount));
     o.triangles.resize(kept);
     o.faceFlags.resize(kept);
     o.faceNormals.assign(kept, Vector3{});

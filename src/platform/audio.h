@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class AudioOutput : int32_t {
     Default = 0,  // SDL's default driver
@@ -41,9 +42,18 @@ int32_t audioStreamPlay();
 bool audioIsPlaying();
 // Seeks to ms (sample-accurate); the clock continues from there.
 void audioStreamSetTimeMs(int32_t ms);
+// Pauses or resumes the stream; while paused the time holds, and playing resumes at exactly the
+// sample where it stopped.
+void audioStreamPause(bool paused);
+bool audioStreamPaused();
 // Stream time in milliseconds: smooth and monotonic while playing.
 int32_t audioStreamTimeMs();
 // Length of the open stream in milliseconds (0 when none is open).
 int32_t audioStreamLengthMs();
 void audioStreamClose();
 void audioClose();
+
+// The loudness of a whole MP3: the RMS level of each window of windowMs milliseconds, in
+// decibels below full scale (-120 for silence). For pictures of the show, not for playing.
+bool audioLoudness(const std::string& path, int32_t windowMs, std::vector<float>& levels,
+                   std::string* error = nullptr);

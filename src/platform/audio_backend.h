@@ -11,6 +11,7 @@ struct AudioBackend {
     int32_t (*play)();
     bool (*isPlaying)();
     void (*setTimeMs)(int32_t ms);
+    void (*pause)(bool paused);
     int32_t (*timeMs)();
     int32_t (*lengthMs)();
     void (*closeStream)();

@@ -189,7 +189,7 @@ void genSineCurve(const float* p) {
     uint8_t table[3][256];
     for (int c = 0; c < 3; c++)
         for (int s = 0; s < 256; s++)
-            table[c][s] = genLowByte(127.5f * (1.0f + std::sin(float(s) * p[2 + c] * GEN_PI)));
+            table[c][s] = genLowByte(127.5f * (1.0f + std::sin(float(s) * p[2 + c] * PI_F)));
     applyChannelTables(p, table);
 }
 
@@ -233,12 +233,12 @@ void mapHsv(const float* p, F change) {
     if (!src || !dst) return;
     for (size_t i = 0, n = genBytes(); i < n; i += 3) {
         float h, s, v;
-        rgbToHsv(float(src[i]), float(src[i + 1]), float(src[i + 2]), h, s, v);
+        genRgbToHsv(float(src[i]), float(src[i + 1]), float(src[i + 2]), h, s, v);
         change(h, s, v);
         s = s > 1.0f ? 1.0f : s < 0.0f ? 0.0f : s;
         v = v > 255.0f ? 255.0f : v < 0.0f ? 0.0f : v;
         float r, g, b;
-        hsvToRgb(h, s, v, r, g, b);
+        genHsvToRgb(h, s, v, r, g, b);
         dst[i] = genLowByte(r);
         dst[i + 1] = genLowByte(g);
         dst[i + 2] = genLowByte(b);

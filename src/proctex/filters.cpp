@@ -73,14 +73,14 @@ void filter3x3(uint8_t* dst, K kernel) {
 
 uint8_t limitEdge(int g) { return uint8_t(std::min(2 * std::abs(g), 255)); }
 
-// intSqrt of every sum below 257^2; from there on the root is at least 257 and the result 255,
+// genIntSqrt of every sum below 257^2; from there on the root is at least 257 and the result 255,
 // because the integer Newton step never falls below the true root.
 constexpr uint32_t kRootTableSize = 257 * 257;
 const uint8_t* edgeRootTable() {
     static uint8_t table[kRootTableSize];
     static bool filled = false;
     if (!filled) {
-        for (uint32_t i = 0; i < kRootTableSize; i++) table[i] = uint8_t(std::min(intSqrt(i), 255u));
+        for (uint32_t i = 0; i < kRootTableSize; i++) table[i] = uint8_t(std::min(genIntSqrt(i), 255u));
         filled = true;
     }
     return table;

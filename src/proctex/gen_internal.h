@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "geometry/vecmath.h"  // PI_F
 #include "proctex/proctex.h"
 
 enum class GenOp : int32_t;  // op_table.h
 
-constexpr float GEN_PI = 3.1415927f;
 constexpr float GEN_INV255 = 0.00392156862745f;
 
 // A float truncated toward zero. NaN and values outside the int32 range give INT32_MIN, as the
@@ -47,9 +47,18 @@ inline size_t genAt(uint32_t x, uint32_t y) {
     return 3 * (size_t(y & uint32_t(g.heightMask)) * size_t(g.width) + size_t(x & uint32_t(g.widthMask)));
 }
 
-// The two cosine weights of cosineBlend, for code that reuses them over many pixels.
-inline float genCosineWeight(float f) { return (1.0f - std::cos(f * GEN_PI)) * 0.5f; }
-void cosineBlendWeights(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float ex, float ey,
+// Numeric helpers shared by the operations.
+void genCosineBlend(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float fx, float fy,
+                    uint8_t* out);
+void genSampleWrapped(const uint8_t* buffer, float x, float y, uint8_t* out);
+void genRgbToHsv(float r, float g, float b, float& h, float& s, float& v);
+void genHsvToRgb(float h, float s, float v, float& r, float& g, float& b);
+float genFastSqrt(float x);
+uint32_t genIntSqrt(uint32_t n);
+
+// The two cosine weights of genCosineBlend, for code that reuses them over many pixels.
+inline float genCosineWeight(float f) { return (1.0f - std::cos(f * PI_F)) * 0.5f; }
+void genCosineBlendWeights(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float ex, float ey,
                         uint8_t* out);
 
 // Copies src into the scratch buffer (the start of every operation that reads "from a copy").
@@ -96,7 +105,7 @@ void genTunnel(const float* p);
 void genSpiral(const float* p);
 
 // Exposed for the tests that compare fast paths with the rules.
-uint8_t genEdgeRoot(uint32_t sum);                 // min(intSqrt(sum), 255) from a table
+uint8_t genEdgeRoot(uint32_t sum);                 // min(genIntSqrt(sum), 255) from a table
 void genBlurHorizontalLiteral(const float* p);     // op 37 summed tap by tap
 void genFilter3x3Literal(GenOp op, const float* p);  // pixel by pixel, median by its list
 uint8_t genMedianList(const uint8_t* nine);        // the median by its selection list

@@ -198,7 +198,7 @@ struct Parser {
             return;
         }
         if (slots[layer] >= GEN_MAX_OPS) {
-            error(nameColumn, "layer " + std::to_string(layer) + " holds at most 100 operations");
+            error(nameColumn, "layer " + std::to_string(layer) + " holds at most " + std::to_string(GEN_MAX_OPS) + " operations");
             return;
         }
         GenLayer& l = program.layers[layer];

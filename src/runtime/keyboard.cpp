@@ -1,7 +1,9 @@
-// The keyboard during the show: Escape quits; a few keys switch debug views and lighting.
+// The keyboard during the show: Escape quits; a few keys switch debug views and lighting; space,
+// the brackets and the backslash pause and loop the show.
 #include <GL/gl.h>
 
 #include "render/glcaps.h"   // the lighting switches
+#include "runtime/playback.h"
 #include "runtime/runtime.h"
 #include "script/script.h"   // the first scene's camera
 
@@ -18,6 +20,11 @@ void handleKey(unsigned char key, int, int) {
         case 'd': runtimeState().statsVisible = !runtimeState().statsVisible; break;
         case 'f': glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
         case 'w': glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
+        // Moving through the show (the arrow, page and home keys are in handleSpecialKey).
+        case ' ': playbackTogglePause(); break;
+        case '[': playbackMarkLoopStart(runtimeState().frameTimeMs); break;
+        case ']': playbackMarkLoopEnd(runtimeState().frameTimeMs); break;
+        case '\\': playbackClearLoop(); break;
         default: break;
     }
 }

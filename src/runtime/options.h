@@ -21,6 +21,8 @@ struct RuntimeOptions {
     std::vector<int> frameTicks;
     bool loading = false;
     std::vector<std::string> positional;
+    // Live editing: the source folder, and where its members are built.
+    std::string watchDir, cacheDir;
 
     bool capture() const { return !captureDir.empty() || !video.empty(); }
 };

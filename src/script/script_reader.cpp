@@ -57,12 +57,14 @@ ScriptLine scriptNextLine(ScriptText& text) {
     return scriptClassifyLine(std::move(line));
 }
 
-static std::string trimBlanks(const std::string& s) {
+namespace {
+std::string trimBlanks(const std::string& s) {
     size_t first = s.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     size_t last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
 }
+}  // namespace
 
 ScriptStatement scriptSplitLine(const std::string& line) {
     ScriptStatement statement;
@@ -87,23 +89,41 @@ ScriptStatement scriptSplitLine(const std::string& line) {
     return statement;
 }
 
-// Digits with an optional sign; returns the index after them, or npos when there are none.
+namespace {
+// A value as a message shows it: control bytes (a NUL would end the message) as \xNN.
+std::string scriptShownValue(const std::string& value) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : value) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+}  // namespace
+
 float scriptFloat(const std::string& value) {
     float result = 0;
     if (textDecimal(value, result)) return result;
-    throw ScriptNumberError("\"" + value + "\" is an invalid float");
+    throw ScriptNumberError("\"" + scriptShownValue(value) + "\" is an invalid float");
 }
 
 int32_t scriptInt(const std::string& value) {
     int32_t result = 0;
     if (textInteger(value, result)) return result;
-    throw ScriptNumberError("\"" + value + "\" is an invalid integer");
+    throw ScriptNumberError("\"" + scriptShownValue(value) + "\" is an invalid integer");
 }
 
 bool scriptSwitch(const std::string& value) { return scriptFloat(value) != 0.0f; }
 
 void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch,
-                    const ScriptSectionStart& onSection) {
+                    const ScriptSectionStart& onSection, const ScriptNumberHandler& onNumberError) {
     ScriptText text{bytes};
     std::string section;
     while (!scriptAtEnd(text)) {
@@ -119,7 +139,8 @@ void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispat
             dispatch(ScriptEntry{section, statement, text.lineNumber});
         } catch (ScriptNumberError& error) {
             error.lineNumber = text.lineNumber;
-            throw;
+            if (!onNumberError) throw;
+            onNumberError(error);
         }
     }
 }

@@ -8,6 +8,8 @@
 #include "geometry/keylist.h"
 #include "sequence/sequence_file.h"  // ParamMode
 
+struct CommandRun;
+
 struct SequenceParam {
     std::string name;
     ParamMode mode = ParamMode::Constant;
@@ -68,6 +70,8 @@ struct SequenceRequest {
     int32_t firstLayer = SEQUENCE_FIRST_LAYER, lastLayer = SEQUENCE_LAST_LAYER;
 };
 void runSequence(Sequence& sequence, const SequenceRequest& request);
+// Index of the event that runs on layer at tick now (the first active one in file order), or -1.
+int32_t sequenceActiveEvent(const Sequence& sequence, int32_t now, int32_t layer);
 float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLength);
 
 // One command as its handler sees it: the event, and the local times of this and the previous
@@ -88,13 +92,7 @@ std::string commandText(const CommandRun& run, const char* name);
 // texture; width and height are limited to the maximum texture size.
 void copyToTexture(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t texture);
 
-// The handler of one command kind.
-using SequenceKindRun = void (*)(const CommandRun& run);
-
-// The 2D effects sit above the sequencer and register their kinds ("SPRITE", "MOVELIST") when
-// the player starts; a kind without a handler is skipped like an unknown one. Registering a
-// kind again replaces its handler.
-void sequenceRegisterKind(const std::string& kind, SequenceKindRun run);
+#include "sequence/command_table.h"
 
 // SCENE3D commands: rendering scenes, switching cameras, recolouring lights, distorting objects.
 void runScene3DCommand(const CommandRun& run);

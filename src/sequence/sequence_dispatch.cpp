@@ -1,54 +1,80 @@
-// The one table that sends each command kind to its handler. The sequencer's own kinds are
-// rows here; the kinds drawn by the 2D effects, which sit above the sequencer, are registered
-// into the same table when the player starts.
+// The one table that sends each command to its handler: kinds, their actions and the
+// parameters each reads. The sequencer's own kinds are rows here; the kinds drawn by the 2D
+// effects, which sit above the sequencer, are registered into the same table when the player
+// starts.
 #include "sequence/sequence_internal.h"
 
-#include <string_view>
 #include <vector>
 
 namespace {
 
-void scene3DKind(const CommandRun& run, CommandPass&) { runScene3DCommand(run); }
-
-struct KindHandler {
+struct KindRow {
     std::string kind;
-    void (*run)(const CommandRun&, CommandPass&) = nullptr;
-    SequenceKindRun registered = nullptr;  // set for the registered kinds
+    std::vector<SequenceAction> actions;
 };
 
-std::vector<KindHandler>& kindHandlers() {
-    static std::vector<KindHandler> handlers = {
-        {"GL", runGlCommand},
-        {"SCENE3D", scene3DKind},
+std::vector<KindRow>& kindRows() {
+    static std::vector<KindRow> rows = {
+        {"GL", screenCommandActions()},
+        {"SCENE3D", scene3DCommandActions()},
     };
-    return handlers;
+    return rows;
 }
 
-const KindHandler* findKind(const std::string& kind) {
-    for (const KindHandler& h : kindHandlers())
-        if (kind == h.kind) return &h;
+KindRow* findKind(const std::string& kind) {
+    for (KindRow& row : kindRows())
+        if (row.kind == kind) return &row;
     return nullptr;
 }
 
 }  // namespace
 
-void sequenceRegisterKind(const std::string& kind, SequenceKindRun run) {
-    for (KindHandler& h : kindHandlers())
-        if (h.kind == kind) {
-            h.registered = run;
-            return;
-        }
-    kindHandlers().push_back({kind, nullptr, run});
+void sequenceRegisterKind(const std::string& kind, std::vector<SequenceAction> actions) {
+    if (KindRow* row = findKind(kind)) {
+        row->actions = std::move(actions);
+        return;
+    }
+    kindRows().push_back({kind, std::move(actions)});
+}
+
+std::vector<std::string> sequenceKindNames() {
+    std::vector<std::string> names;
+    for (const KindRow& row : kindRows()) names.push_back(row.kind);
+    return names;
+}
+
+const std::vector<SequenceAction>* sequenceKindActions(const std::string& kind) {
+    const KindRow* row = findKind(kind);
+    return row ? &row->actions : nullptr;
+}
+
+const SequenceAction* sequenceFindAction(const std::string& kind, const std::string& action) {
+    const KindRow* row = findKind(kind);
+    if (!row) return nullptr;
+    for (const SequenceAction& a : row->actions)
+        if (a.action == action) return &a;
+    return nullptr;
+}
+
+const CommandParamSpec* sequenceFindParam(const SequenceAction& action, const std::string& name) {
+    for (const CommandParamSpec& p : action.params)
+        if (p.name == name) return &p;
+    return nullptr;
 }
 
 bool knownCommandKind(const std::string& kind) {
-    const KindHandler* h = findKind(kind);
-    return h && (h->run || h->registered);
+    const KindRow* row = findKind(kind);
+    return row && !row->actions.empty();
 }
 
 void dispatchCommand(const CommandRun& run, CommandPass& pass) {
-    const KindHandler* h = findKind(run.command.kind);
-    if (!h) return;
-    if (h->run) h->run(run, pass);
-    else if (h->registered) h->registered(run);
+    const SequenceAction* a = sequenceFindAction(run.command.kind, run.command.action);
+    if (!a) return;
+    if (a->runInPass) a->runInPass(run, pass);
+    else if (a->run) a->run(run);
+}
+
+void sequenceRunAction(const std::string& kind, const CommandRun& run) {
+    const SequenceAction* a = sequenceFindAction(kind, run.command.action);
+    if (a && a->run) a->run(run);
 }

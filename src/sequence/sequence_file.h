@@ -11,6 +11,10 @@
 // other code gives the constant.
 enum class ParamMode : uint8_t { Constant = 0, Linear = 1, Spline = 2, Sine = 3 };
 
+// Counts are stored as single bytes: an event holds at most this many commands, a command this
+// many parameters, a parameter this many keys.
+constexpr size_t SEQ_MAX_COUNT = 255;
+
 struct SeqFileKey {
     double position = 0;  // 0 ... 1 over the event
     double value = 0;

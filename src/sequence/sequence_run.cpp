@@ -5,6 +5,7 @@
 #include "geometry/nearest.h"  // local-time rounding
 
 #include "render/gl_context.h"  // the finishing state
+#include "geometry/vecmath.h"  // PI_F
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 // Local times are held within this so that key-list arithmetic on them cannot overflow (key
 // times are loaded within 2^29).
 constexpr int64_t kMaxLocalTime = int64_t(1) << 30;
@@ -72,6 +72,13 @@ void runSequence(Sequence& sequence, const SequenceRequest& request) {
     if (finish) restoreStandardState();
 }
 
+int32_t sequenceActiveEvent(const Sequence& sequence, int32_t now, int32_t layer) {
+    if (now > sequence.end) return -1;
+    for (size_t i = 0; i < sequence.events.size(); i++)
+        if (sequence.events[i].layer == layer && eventActive(sequence.events[i], now)) return int32_t(i);
+    return -1;
+}
+
 // Modes other than 0 to 3, and keyed modes without keys, give the constant.
 float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLength) {
     localTime = int32_t(std::clamp<int64_t>(localTime, -kMaxLocalTime, kMaxLocalTime));
@@ -86,7 +93,7 @@ float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLeng
     case ParamMode::Sine: {
         int64_t half = eventLength >= 0 ? eventLength / 2 : -((-int64_t(eventLength) + 1) / 2);
         int64_t divisor = half + 1 != 0 ? half + 1 : 1;
-        v = std::sin(param.frequency * kPi * float(localTime) / float(divisor) + param.phase) * param.amplitude +
+        v = std::sin(param.frequency * PI_F * float(localTime) / float(divisor) + param.phase) * param.amplitude +
             param.offset;
         break;
     }

@@ -120,7 +120,7 @@ std::string describe(const Tok& t) {
 
 class Parser {
 public:
-    explicit Parser(std::vector<Tok> toks) : tokens(std::move(toks)) {}
+    Parser(std::vector<Tok> toks, SeqTextLines* lines) : tokens(std::move(toks)), lines(lines) {}
 
     void file(SeqFile& f) {
         f = SeqFile{};
@@ -232,6 +232,7 @@ private:
     void event(SeqFile& f) {
         const Tok& head = next();  // "event"
         SeqFileEvent e;
+        SeqTextEventPlaces places{{head.line, head.column}, {}};
         if (peek().kind == Tok::String) e.label = next().text;
         endOfLine();
         std::vector<std::string> seen;
@@ -255,8 +256,9 @@ private:
             } else if (isWord(k, "end") || isWord(k, "timeline") || isWord(k, "markers")) {
                 failAt(k, "'" + k.text + "' belongs to the timeline fields, before the first event");
             } else {
-                if (e.commands.size() == 255) failAt(k, "an event holds at most 255 commands");
-                e.commands.push_back(command());
+                if (e.commands.size() == SEQ_MAX_COUNT) failAt(k, "an event holds at most " + std::to_string(SEQ_MAX_COUNT) + " commands");
+                places.commands.emplace_back();
+                e.commands.push_back(command(places.commands.back()));
             }
             endOfLine();
         }
@@ -266,6 +268,7 @@ private:
             if (!given) failAt(head, std::string("this event has no '") + required + "'");
         }
         f.events.push_back(std::move(e));
+        if (lines) lines->push_back(std::move(places));
     }
     static bool eventField(const std::string& w) {
         for (const char* f : {"layer", "start", "length", "offset", "speed", "id", "reserved"})
@@ -280,12 +283,15 @@ private:
         return next().text;
     }
 
-    SeqFileCommand command() {
+    SeqFileCommand command(SeqTextCommandPlaces& places) {
         SeqFileCommand c;
+        places.command = {peek().line, peek().column};
         c.kind = nameToken("an event field or a command kind (GL, SPRITE, MOVELIST, SCENE3D)");
         c.action = nameToken("the command's action");
         while (peek().kind == Tok::Word || peek().kind == Tok::String) {
-            if (c.params.size() == 255) failAt(peek(), "a command holds at most 255 parameters");
+            if (c.params.size() == SEQ_MAX_COUNT)
+                failAt(peek(), "a command holds at most " + std::to_string(SEQ_MAX_COUNT) + " parameters");
+            places.params.push_back({peek().line, peek().column});
             c.params.push_back(param());
         }
         return c;
@@ -303,7 +309,8 @@ private:
         value(p);
         if (isPunct("[")) countGiven = extras(p);
         if (!countGiven) {
-            if (p.keys.size() > 255) failAt(valueTok, "a parameter holds at most 255 keys");
+            if (p.keys.size() > SEQ_MAX_COUNT)
+                failAt(valueTok, "a parameter holds at most " + std::to_string(SEQ_MAX_COUNT) + " keys");
             p.keyCount = uint8_t(p.keys.size());
         }
         checkKeys(p, valueTok);
@@ -420,13 +427,15 @@ private:
 
     std::vector<Tok> tokens;
     size_t cursor = 0;  // the next token
+    SeqTextLines* lines = nullptr;  // where each element was written, when asked for
 };
 
 }  // namespace
 
-bool seqTextParse(std::string_view text, SeqFile& file, SeqTextError& error) {
+bool seqTextParse(std::string_view text, SeqFile& file, SeqTextError& error, SeqTextLines* lines) {
+    if (lines) lines->clear();
     try {
-        Parser parser(Lexer(text).run());
+        Parser parser(Lexer(text).run(), lines);
         parser.file(file);
         return true;
     } catch (const ParseFailure& f) {

@@ -1,6 +1,6 @@
 #pragma once
 // OpenGL textures from pictures, generator buffers and toon ramps, made under the texture
-// quality rules of textureSettings(). Textures are never deleted.
+// quality rules of textureSettings(). A show's textures live until the show is unloaded.
 #include <GL/gl.h>
 #include <cstdint>
 #include <span>
@@ -16,6 +16,7 @@ constexpr GLenum TEXTURE_COMPRESSED_RGBA = 0x84EE;  // GL_COMPRESSED_RGBA_ARB
 // The size a texture was made with (after the size limit).
 struct TextureSize {
     int32_t width = 0, height = 0;
+    bool masked = false;  // the alpha came from a mask picture (it was not dropped)
 };
 
 // The quality rules: the internal format for a requested one, and the magnification filter that
@@ -55,6 +56,10 @@ int32_t uploadDecodedImageWithMask(const std::vector<uint8_t>& pixels, const Wav
 // Pictures by archive name (through imageLoad).
 int32_t uploadImage(const std::string& name, GLenum format, GLenum minFilter, GLenum wrap, uint8_t alpha, bool invert,
                     bool compressible, TextureSize* size = nullptr);
+// Whether a decoded grey mask has its picture's size; reports it when not (the picture is then
+// drawn without a mask).
+bool textureMaskFits(const WaveletHeader& header, const std::vector<uint8_t>& mask, const WaveletHeader& maskHeader,
+                     const std::string& maskName);
 int32_t uploadImageWithMask(const std::string& name, const std::string& maskName, GLenum format, GLenum minFilter,
                             GLenum wrap, bool invert, bool compressible, TextureSize* size = nullptr);
 
@@ -62,3 +67,8 @@ int32_t uploadImageWithMask(const std::string& name, const std::string& maskName
 int32_t makeToonRamp(float red, float green, float blue);
 // The texels of that ramp, RGBA.
 std::vector<uint8_t> toonRampTexels(float red, float green, float blue);
+
+// Deletes every texture made here since the start or the last call (a show being reloaded).
+void textureReleaseAll();
+// Textures made here and not yet released.
+size_t textureLiveCount();

@@ -98,9 +98,11 @@ TEST(Layers, OrderIsWrittenDown) {
     ASSERT_GE(order.size(), 10u);
     EXPECT_EQ(order.front(), "platform");
     EXPECT_EQ(order.back(), "runtime");
-    for (const auto& entry : fs::directory_iterator(kSource / "src"))
-        if (entry.is_directory())
+    for (const auto& entry : fs::directory_iterator(kSource / "src")) {
+        if (entry.is_directory()) {
             EXPECT_GE(rankOf(order, entry.path().filename().string()), 0) << entry.path() << " has no layer";
+        }
+    }
 }
 
 TEST(Layers, NoFolderIncludesOneAboveIt) {

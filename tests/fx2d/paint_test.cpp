@@ -212,6 +212,32 @@ TEST_F(Paint, CirclesAndStrokesFromTheFixedRandomStart) {
     }
 }
 
+// AMOUNT sets (2n + 1)² shapes per frame (and 4n keys a stroke): a huge one is cut to a fixed
+// number per frame, the same picture as the largest amount allowed.
+TEST_F(Paint, HugeAmountsPaintAsTheLargestAllowed) {
+    struct LimitCase { int32_t style, amount, half; };
+    const LimitCase cases[] = {{0, 1000000, PAINT_MAX_CIRCLES_HALF}, {1, 1000000000, PAINT_MAX_STROKES_HALF},
+                               {1, INT32_MAX, PAINT_MAX_STROKES_HALF}};
+    for (const LimitCase& c : cases) {
+        fx2dReset();
+        MoveList reference;
+        moveListInit(reference, 64, 64, 0);
+        paintPicture(reference, 50, c.style, 2 * c.half + 1, 0.01f);
+        paintPicture(reference, 51, c.style, 2 * c.half + 1, 0.01f);
+        fx2dReset();
+        MoveList ml;
+        moveListInit(ml, 64, 64, 0);
+        testing::internal::CaptureStderr();
+        paintPicture(ml, 50, c.style, c.amount, 0.01f);
+        paintPicture(ml, 51, c.style, c.amount, 0.01f);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ml.frontImage == reference.frontImage) << "style " << c.style << " amount " << c.amount;
+        const std::string expected = "is limited to " + std::to_string(c.half);
+        ASSERT_NE(said.find(expected), std::string::npos) << said;
+        EXPECT_EQ(said.find(expected, said.find(expected) + 1), std::string::npos) << "said twice: " << said;
+    }
+}
+
 // Painting and warping together over frames: the feedback trails a move list shows.
 TEST_F(Paint, FeedbackTunnelAfterThirtyFrames) {
     MoveList ml;

@@ -58,7 +58,7 @@ std::vector<uint8_t> readTexture(int w, int h) {
 }
 
 TEST(TextureUpload, FormatsAndFiltersReadBack) {
-    GL_TEST_CONTEXT(64, 64);
+    TEST_GL_CONTEXT(64, 64);
     SettingsGuard guard;
     textureSettings().maxTextureSize = 256;
     std::vector<uint8_t> rgb(16 * 16 * 3, 90);
@@ -90,7 +90,7 @@ TEST(TextureUpload, FormatsAndFiltersReadBack) {
 }
 
 TEST(TextureUpload, OversizedPictureIsSquashedToTheLimit) {
-    GL_TEST_CONTEXT(64, 64);
+    TEST_GL_CONTEXT(64, 64);
     SettingsGuard guard;
     textureSettings().maxTextureSize = 256;
     // 512 x 256: left half red, right half blue.
@@ -115,7 +115,7 @@ TEST(TextureUpload, OversizedPictureIsSquashedToTheLimit) {
 }
 
 TEST(TextureUpload, GreyPictureAlphaAndInvert) {
-    GL_TEST_CONTEXT(64, 64);
+    TEST_GL_CONTEXT(64, 64);
     WaveletHeader header;
     header.width = 4;
     header.height = 2;
@@ -137,7 +137,7 @@ TEST(TextureUpload, GreyPictureAlphaAndInvert) {
 }
 
 TEST(TextureUpload, MaskGivesAlphaAndAMismatchedMaskIsDropped) {
-    GL_TEST_CONTEXT(64, 64);
+    TEST_GL_CONTEXT(64, 64);
     WaveletHeader colour;
     colour.width = 2;
     colour.height = 2;
@@ -162,7 +162,7 @@ TEST(TextureUpload, MaskGivesAlphaAndAMismatchedMaskIsDropped) {
 }
 
 TEST(TextureUpload, ToonRampTexels) {
-    GL_TEST_CONTEXT(64, 64);
+    TEST_GL_CONTEXT(64, 64);
     GLuint name = GLuint(makeToonRamp(1.0f, 0.5f, 0.0f));
     ASSERT_NE(name, 0u);
     glBindTexture(GL_TEXTURE_1D, name);
