@@ -54,7 +54,7 @@ int gapRows(const std::vector<uint8_t>& frame) {
 }
 
 TEST(FlexDraw, JellyFallsOntoTheTableAndIsDrawnFromItsSurface) {
-    if (!glTestContext(W, H)) GTEST_SKIP() << "no X display";
+    if (!testGlContext(W, H)) GTEST_SKIP() << "no X display";
     flexReset();
     Scene3D scene = sceneFromDescription(jellyDescription());
     ASSERT_EQ(scene.objectCount, 2);
@@ -69,14 +69,14 @@ TEST(FlexDraw, JellyFallsOntoTheTableAndIsDrawnFromItsSurface) {
 
     beginSceneFrame(W, H);
     renderScene3D(scene, 0, 0);
-    const std::vector<uint8_t> first = glTestReadFrame();
+    const std::vector<uint8_t> first = testGlReadFrame();
     testOutputPng("flex/jelly_start.png", first, W, H);
     const float startLow = flexLowestSurface(jelly);
     for (int32_t t = 4; t <= 240; t += 4) {
         beginSceneFrame(W, H);
         renderScene3D(scene, t, t - 4);
     }
-    const std::vector<uint8_t> landed = glTestReadFrame();
+    const std::vector<uint8_t> landed = testGlReadFrame();
     testOutputPng("flex/jelly_landed.png", landed, W, H);
     EXPECT_GT(startLow, 0.5f);
     EXPECT_LE(std::fabs(flexLowestSurface(jelly)), jelly.flex[0].radius * 2);
