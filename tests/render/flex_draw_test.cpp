@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "geometry/flex.h"
 #include "geometry/geometry.h"
@@ -16,23 +15,9 @@ namespace {
 
 constexpr int W = 160, H = 120;
 
-// A table and a jelly written as raw points and faces, so the sphere's points are shared and
-// its mesh is closed (a sphere primitive's seam and poles are not bit-identical points).
 std::string jellyDescription() {
-    std::vector<Vector3> p;
-    std::vector<Triangle> t;
-    meshIcosphere(2, 1.0f, p, t);
-    std::string text = "ambient 0.15 0.15 0.15\nmesh TABLE\n  origin 0 0 -0.5\n  box 4 4 1\nmesh JELLY\n";
-    char line[96];
-    for (const Vector3& v : p) {
-        std::snprintf(line, sizeof line, "  vertex %.7g %.7g %.7g\n", double(v.x), double(v.y), double(v.z + 2.2f));
-        text += line;
-    }
-    for (const Triangle& f : t) {
-        std::snprintf(line, sizeof line, "  face %d %d %d\n", f.a, f.b, f.c);
-        text += line;
-    }
-    return text + "light LAMP 3 -4 6 1 1 1\ncamera CAM 0 -9 3 0 0 0.5\n";
+    return "ambient 0.15 0.15 0.15\nmesh TABLE\n  origin 0 0 -0.5\n  box 4 4 1\n" +
+           flexIcosphereMesh("JELLY", 2, {0, 0, 2.2f}) + "light LAMP 3 -4 6 1 1 1\ncamera CAM 0 -9 3 0 0 0.5\n";
 }
 
 // The dark rows in the frame's middle column between the first and the last lit row: the gap

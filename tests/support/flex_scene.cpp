@@ -1,6 +1,8 @@
 // Soft-body fixtures: a FLEX icosphere above a box.
 #include "support/flex_scene.h"
 
+#include <cstdio>
+
 #include "geometry/geometry.h"
 
 const float FLEX_TEST_VALUES[FLEX_VALUE_COUNT] = {2000, 4, 0.6f, 1, 1, 0, 0, -0.5f, 0.06f, 1, 3};
@@ -54,4 +56,22 @@ float flexLowestSurface(const SceneObject& body) {
     float lowest = 1e30f;
     for (const Vector3& p : f.positions) lowest = p.z < lowest ? p.z : lowest;
     return lowest - f.radius;
+}
+
+std::string flexIcosphereMesh(const char* name, int32_t subdivisions, const Vector3& centre) {
+    std::vector<Vector3> p;
+    std::vector<Triangle> t;
+    meshIcosphere(subdivisions, 1.0f, p, t);
+    std::string text = std::string("mesh ") + name + "\n";
+    char line[96];
+    for (const Vector3& v : p) {
+        std::snprintf(line, sizeof line, "  vertex %.7g %.7g %.7g\n", double(v.x + centre.x), double(v.y + centre.y),
+                      double(v.z + centre.z));
+        text += line;
+    }
+    for (const Triangle& f : t) {
+        std::snprintf(line, sizeof line, "  face %d %d %d\n", f.a, f.b, f.c);
+        text += line;
+    }
+    return text;
 }

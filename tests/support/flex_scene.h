@@ -1,6 +1,7 @@
 #pragma once
 // Soft-body fixtures shared by the tests and the benchmarks: a FLEX icosphere above a box.
 #include <cstdint>
+#include <string>
 
 #include "geometry/flex.h"
 
@@ -19,6 +20,10 @@ Scene3D flexDropScene(int32_t subdivisions, const float values[FLEX_VALUE_COUNT]
 
 // The values the tests and benchmarks start from; inside the measured resting ranges.
 extern const float FLEX_TEST_VALUES[FLEX_VALUE_COUNT];
+
+// A tovexa-make3ds mesh of an icosphere of radius 1 at centre as raw points and faces, so its
+// points are shared and the mesh is closed (a sphere primitive's seam and poles are not).
+std::string flexIcosphereMesh(const char* name, int32_t subdivisions, const Vector3& centre);
 
 // Lowest control point's z minus the radius: where the body's surface ends below.
 float flexLowestSurface(const SceneObject& body);
