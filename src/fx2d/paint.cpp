@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
 #include "geometry/vecmath.h"  // PI_F

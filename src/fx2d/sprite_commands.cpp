@@ -40,11 +40,14 @@ void forMatchingSprites(const CommandRun& run, Apply&& apply) {
 }
 
 void spriteRender(const CommandRun& run) {
-    const bool depth = commandNumber(run, "DEPTH", 0) != 0;
-    const int32_t style = nearest(commandNumber(run, "STYLE", 0));
-    const int32_t patterns = nearest(commandNumber(run, "PATTERNS", 1));
-    const float speed = commandNumber(run, "SPEED", 0), scaling = commandNumber(run, "SCALING", 0);
-    forMatchingSprites(run, [&](Sprite& s) { drawSprite(s, run.localTime, depth, style, patterns, speed, scaling); });
+    SpriteDraw draw;
+    draw.time = run.localTime;
+    draw.depth = commandNumber(run, "DEPTH", 0) != 0;
+    draw.style = SpriteStyle(nearest(commandNumber(run, "STYLE", 0)));
+    draw.patterns = nearest(commandNumber(run, "PATTERNS", 1));
+    draw.speed = commandNumber(run, "SPEED", 0);
+    draw.scaling = commandNumber(run, "SCALING", 0);
+    forMatchingSprites(run, [&](Sprite& s) { drawSprite(s, draw); });
 }
 
 void spriteAnimate(const CommandRun& run) {

@@ -197,15 +197,14 @@ void drawTiles(Sprite& sprite, int32_t t, bool depth, int32_t n, bool grid) {
 }
 }  // namespace
 
-void drawSprite(Sprite& sprite, int32_t t, bool depth, int32_t style, int32_t patterns, float speed,
-                float scaling) {
+void drawSprite(Sprite& sprite, const SpriteDraw& d) {
     if (sprite.placementKeys.count == 0) return;  // a sprite that was never set up
-    switch (style) {
-    case 0: drawSimple(sprite, t, depth, false); break;
-    case 1: drawSimple(sprite, t, depth, true); break;
-    case 2: drawTiles(sprite, t, depth, patterns, false); break;
-    case 3: drawTiles(sprite, t, depth, patterns, true); break;
-    case 4: drawSpriteFan(sprite, t, depth, patterns, speed, scaling); break;
+    switch (d.style) {
+    case SpriteStyle::Quad: drawSimple(sprite, d.time, d.depth, false); break;
+    case SpriteStyle::Grid: drawSimple(sprite, d.time, d.depth, true); break;
+    case SpriteStyle::QuadTiles: drawTiles(sprite, d.time, d.depth, d.patterns, false); break;
+    case SpriteStyle::GridTiles: drawTiles(sprite, d.time, d.depth, d.patterns, true); break;
+    case SpriteStyle::Fan: drawSpriteFan(sprite, d.time, d.depth, d.patterns, d.speed, d.scaling); break;
     default: break;
     }
 }

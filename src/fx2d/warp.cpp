@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 #include "texture/texture_settings.h"
 

@@ -1,6 +1,5 @@
 // Loading a show, and unloading it again for a reload: every subsystem back to its state at
 // program start, so nothing of the old show leaks into the new one.
-#include <GL/freeglut.h>  // window size
 
 #include "fx2d/fx2d.h"
 #include "fx2d/sprites_section.h"
@@ -8,6 +7,7 @@
 #include "pack/report.h"
 #include "proctex/proctex.h"
 #include "render/frame_stats.h"
+#include "render/gl_context.h"  // the window size
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
@@ -75,7 +75,9 @@ void runtimeUnloadShow() {
     glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    reshapeView(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    int32_t width = 0, height = 0;
+    renderWindowSize(width, height);
+    reshapeView(width, height);
 }
 
 void runtimeReloadShow() {

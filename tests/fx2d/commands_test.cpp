@@ -5,6 +5,7 @@
 
 #include <variant>
 
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 #include "script/material.h"
 #include "sequence/sequence.h"

@@ -72,7 +72,7 @@ protected:
 
 TEST_F(SpriteGl, QuadShowsThePictureUprightAtTheCentre) {
     Sprite& s = addSprite(0.4f, 0.4f, quadrantTexture());
-    drawSprite(s, 0, false, 0, 1, 0, 0);
+    drawSprite(s, {0, false, SpriteStyle::Quad, 1, 0, 0});
     const auto frame = testGlReadFrame();
     testOutputPng("fx2d/quad.png", frame, kW, kH);
     expectColours(frame, {{0.56f, 0.6f, kRed}, {0.76f, 0.6f, kGreen}, {0.56f, 0.4f, kBlue},
@@ -84,7 +84,7 @@ TEST_F(SpriteGl, AnimateCentresAndTurnsAQuarter) {
     animateSprite(s, 0.5f, 0.5f, 0.6f, 0.2f, 0.25f);
     EXPECT_FLOAT_EQ(s.placementKeys.keys[0].value[0], 0.66665f);
     EXPECT_FLOAT_EQ(s.placementKeys.keys[0].value[2], 90.0f);
-    drawSprite(s, 0, false, 0, 1, 0, 0);
+    drawSprite(s, {0, false, SpriteStyle::Quad, 1, 0, 0});
     const auto frame = testGlReadFrame();
     testOutputPng("fx2d/animate.png", frame, kW, kH);
     // Turned 90 degrees counter-clockwise: 0.2 wide and 0.6 tall, the top-left red now bottom-left.
@@ -113,7 +113,7 @@ TEST_F(SpriteGl, FlipsMirrorWithCullingOnAndRestoreTheWinding) {
         Sprite& s = addSprite(0.4f, 0.4f, texture);
         s.flipX = c.flipX;
         s.flipY = c.flipY;
-        drawSprite(s, 0, false, 0, 1, 0, 0);
+        drawSprite(s, {0, false, SpriteStyle::Quad, 1, 0, 0});
         const auto frame = testGlReadFrame();
         EXPECT_EQ(at(frame, 0.56f, 0.6f), c.topLeft) << c.flipX << c.flipY;
         EXPECT_EQ(at(frame, 0.76f, 0.6f), c.topRight) << c.flipX << c.flipY;
@@ -126,7 +126,7 @@ TEST_F(SpriteGl, FlipsMirrorWithCullingOnAndRestoreTheWinding) {
 
 TEST_F(SpriteGl, PatternsThreeMirrorEverySecondTile) {
     Sprite& s = addSprite(0.6f, 0.6f, quadrantTexture());
-    drawSprite(s, 0, false, 2, 3, 0, 0);
+    drawSprite(s, {0, false, SpriteStyle::QuadTiles, 3, 0, 0});
     const auto frame = testGlReadFrame();
     testOutputPng("fx2d/tiles.png", frame, kW, kH);
     const float left = 0.66665f - 0.3f, bottom = 0.2f;
@@ -148,9 +148,9 @@ TEST_F(SpriteGl, DepthTestAgainstTheSceneOrOverEverything) {
     Sprite& s = addSprite(0.4f, 0.4f, quadrantTexture());
     glClearDepth(0);  // as if a scene covered everything nearer than the sprite
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawSprite(s, 0, true, 0, 1, 0, 0);
+    drawSprite(s, {0, true, SpriteStyle::Quad, 1, 0, 0});
     EXPECT_EQ(at(testGlReadFrame(), 0.56f, 0.6f), kBlack);
-    drawSprite(s, 0, false, 0, 1, 0, 0);
+    drawSprite(s, {0, false, SpriteStyle::Quad, 1, 0, 0});
     EXPECT_EQ(at(testGlReadFrame(), 0.56f, 0.6f), kRed);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     GLboolean mask = GL_FALSE;
@@ -164,7 +164,7 @@ TEST_F(SpriteGl, GridVertexColoursAndPlainQuadFallbacks) {
     Sprite& s = addSprite(0.6f, 0.6f, white, 3, 3);
     const float rowColour[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     for (int i = 0; i < 9; i++) std::copy_n(rowColour[i / 3], 4, &s.gridColours[size_t(i) * 4]);
-    drawSprite(s, 0, false, 1, 1, 0, 0);
+    drawSprite(s, {0, false, SpriteStyle::Grid, 1, 0, 0});
     auto frame = testGlReadFrame();
     testOutputPng("fx2d/grid.png", frame, kW, kH);
     const Rgb top = at(frame, 0.66f, 0.79f), middle = at(frame, 0.66f, 0.5f), bottom = at(frame, 0.66f, 0.21f);
@@ -177,19 +177,19 @@ TEST_F(SpriteGl, GridVertexColoursAndPlainQuadFallbacks) {
     Sprite& plain = addSprite(0.4f, 0.4f, quadrants);
     Sprite& oneRow = addSprite(0.4f, 0.4f, quadrants, 4, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawSprite(plain, 0, false, 0, 1, 0, 0);
+    drawSprite(plain, {0, false, SpriteStyle::Quad, 1, 0, 0});
     const auto quad = testGlReadFrame();
     for (Sprite* sp : {&plain, &oneRow}) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawSprite(*sp, 0, false, 1, 1, 0, 0);
+        drawSprite(*sp, {0, false, SpriteStyle::Grid, 1, 0, 0});
         EXPECT_EQ(testGlReadFrame(), quad);
     }
 }
 
 TEST_F(SpriteGl, OtherStylesDrawNothing) {
     Sprite& s = addSprite(0.4f, 0.4f, quadrantTexture());
-    drawSprite(s, 0, false, 5, 1, 0, 0);
-    drawSprite(s, 0, false, -1, 1, 0, 0);
+    drawSprite(s, {0, false, SpriteStyle(5), 1, 0, 0});
+    drawSprite(s, {0, false, SpriteStyle(-1), 1, 0, 0});
     const auto frame = testGlReadFrame();
     for (size_t i = 0; i < frame.size(); i += 4) ASSERT_EQ(frame[i] | frame[i + 1] | frame[i + 2], 0) << i;
 }
@@ -225,10 +225,10 @@ TEST_F(SpriteGl, FanVertexCountsAndScalingZeroTexels) {
     // PATTERNS 1: N = 12, a disc of 13 arc vertices (12 triangles) and four fans of 4 (3 each).
     const CountCase counts[] = {{1, 24}, {2, 48}, {0, 24}, {-3, 24}};
     for (const CountCase& c : counts) {
-        auto polygons = feedbackPolygons([&] { drawSprite(s, 10, false, 4, c.patterns, 0.01f, 0.0f); });
+        auto polygons = feedbackPolygons([&] { drawSprite(s, {10, false, SpriteStyle::Fan, c.patterns, 0.01f, 0.0f}); });
         EXPECT_EQ(polygons.size(), c.triangles) << "patterns " << c.patterns;
     }
-    auto polygons = feedbackPolygons([&] { drawSprite(s, 10, false, 4, 1, 0.01f, 0.0f); });
+    auto polygons = feedbackPolygons([&] { drawSprite(s, {10, false, SpriteStyle::Fan, 1, 0.01f, 0.0f}); });
     ASSERT_FALSE(polygons.empty());
     ASSERT_EQ(polygons[0].size(), 3u);
     // The disc: centre (0, 1), then arc indices 12 (mod 3 = 0) and 11 (mod 3 = 2).
@@ -245,7 +245,7 @@ TEST_F(SpriteGl, FanVertexCountsAndScalingZeroTexels) {
         }
     glEnable(GL_CULL_FACE);
     // The disc and the corner pieces face the viewer: with culling all 24 still appear.
-    EXPECT_EQ(feedbackPolygons([&] { drawSprite(s, 10, false, 4, 1, 0.01f, 0.0f); }).size(), 24u);
+    EXPECT_EQ(feedbackPolygons([&] { drawSprite(s, {10, false, SpriteStyle::Fan, 1, 0.01f, 0.0f}); }).size(), 24u);
 }
 
 // PATTERNS from the timeline is a plain number: a huge one must not stall the frame.
@@ -259,11 +259,11 @@ TEST_F(SpriteGl, HugePatternsAreLimitedAndSaidOnce) {
         fx2dState().limitsReported = 0;
         const size_t floats = 2000000;
         const size_t atLimit =
-            feedbackPolygons([&] { drawSprite(s, 10, false, c.style, c.limit, 0.01f, 0.0f); }, floats).size();
+            feedbackPolygons([&] { drawSprite(s, {10, false, SpriteStyle(c.style), c.limit, 0.01f, 0.0f}); }, floats).size();
         testing::internal::CaptureStderr();
         const size_t huge =
-            feedbackPolygons([&] { drawSprite(s, 10, false, c.style, c.patterns, 0.01f, 0.0f); }, floats).size();
-        drawSprite(s, 10, false, c.style, c.patterns, 0.01f, 0.0f);
+            feedbackPolygons([&] { drawSprite(s, {10, false, SpriteStyle(c.style), c.patterns, 0.01f, 0.0f}); }, floats).size();
+        drawSprite(s, {10, false, SpriteStyle(c.style), c.patterns, 0.01f, 0.0f});
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_GT(atLimit, size_t(c.limit)) << "style " << c.style;
         EXPECT_EQ(huge, atLimit) << "style " << c.style;
@@ -410,11 +410,11 @@ TEST_F(SpriteGl, ShowcaseGolden) {
     animateSprite(plasma, 0.75f, 0.3f, 0.4f, 0.4f, 0);
     animateSpriteGrid(plasma, 40, 0, 0.05f, 0.05f, 0.8f, 0.5f, 0.2f, 0, 0.01f);
 
-    drawSprite(quad, 0, false, 0, 1, 0, 0);
-    drawSprite(tiles, 0, false, 3, 2, 0, 0);
-    drawSprite(pieces, 0, false, 1, 1, 0, 0);
-    drawSprite(fan, 30, false, 4, 2, 0.01f, 0.25f);
-    drawSprite(plasma, 0, false, 1, 1, 0, 0);
+    drawSprite(quad, {0, false, SpriteStyle::Quad, 1, 0, 0});
+    drawSprite(tiles, {0, false, SpriteStyle::GridTiles, 2, 0, 0});
+    drawSprite(pieces, {0, false, SpriteStyle::Grid, 1, 0, 0});
+    drawSprite(fan, {30, false, SpriteStyle::Fan, 2, 0.01f, 0.25f});
+    drawSprite(plasma, {0, false, SpriteStyle::Grid, 1, 0, 0});
     const auto frame = testGlReadFrame();
     EXPECT_EQ(goldenCompare("fx2d_sprites", frame, kW, kH, 2, 40), "");
 }
