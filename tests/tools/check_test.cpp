@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "check_show.h"
+#include "model3ds/writer3ds.h"
+#include "support/flex_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -244,4 +246,30 @@ TEST(Check, MissingTimelineAndSoundtrackAreErrors) {
                   "scripts\\script.ini: error: the scene script is missing or empty: the show has no materials, "
                   "sprites or scenes",
                   "scripts\\script.sqp: error: the timeline is missing or empty: the show ends at once"}));
+}
+
+// Bodies whose FLEX values were not measured to come to rest get one warning each, naming the
+// value, its range and the lowest failing frame rate; values inside the ranges pass.
+TEST(Check, SoftBodiesOutsideTheirRestingRanges) {
+    const fs::path root = fs::path(TOVEXA_TEST_OUTPUT) / "check-flex";
+    fs::remove_all(root);
+    std::vector<std::string> errors;
+    const std::vector<uint8_t> model = compile3dsDescription(
+        "mesh TABLE\n  box 4 4 1\n" + flexIcosphereMesh("CALM", 1, {-2, 0, 3}) + flexIcosphereMesh("WILD", 1, {2, 0, 3}),
+        "JELLY.3DS", errors);
+    ASSERT_TRUE(errors.empty());
+    fs::create_directories(root / "models");
+    std::ofstream(root / "models" / "jelly.3ds", std::ios::binary).write(reinterpret_cast<const char*>(model.data()),
+                                                                        std::streamsize(model.size()));
+    writeFile(root / "scripts" / "script.ini",
+              crlf("[3DS]\nSCENENAME = MODELS\\JELLY.3DS\n[OBJS]\nCURRENTOBJ = CALM\n"
+                   "FLEX = 2000, 4, 0.9, 1, 1, 0, 0, -0.25, 0.08, 1, 5\nCURRENTOBJ = WILD\n"
+                   "FLEX = 4000, 4, 0.9, 1, 1, 0, 0, -0.25, 0.08, 1, 5\n"));
+    writeFile(root / "t.txt", std::string(kTimelineHead) + "  SCENE3D RENDER NAME=\"JELLY\"\n");
+    writeFile(root / "quillomera.mp3", "");
+    CheckResult r = checkShow({root.string(), (root / "t.txt").string()});
+    EXPECT_EQ(formatted(r), std::vector<std::string>{
+                                "scripts\\script.ini: warning: FLEX object WILD of MODELS\\JELLY.3DS: value 1 (stiffness) "
+                                "4000 per unit mass is outside 1280 ... 3000 at 15 frames per second: the body does not "
+                                "come to rest"});
 }

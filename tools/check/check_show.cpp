@@ -10,6 +10,7 @@
 
 #include "fx2d/fx2d.h"
 #include "fx2d/sprites_section.h"
+#include "geometry/flex.h"
 #include "geometry/scene3d.h"
 #include "pack/pack.h"
 #include "proctex/proctex.h"
@@ -62,6 +63,24 @@ void loadTextTimeline(const std::string& path, SeqTextLines& lines) {
     parseSequence(rootSequence(), bytes);
 }
 
+// FLEX values outside the ranges measured to come to rest on a box: the contact rule adds energy,
+// so such bodies keep hopping, shake themselves apart or blow up. One warning per body, for the
+// lowest of the frame rates 15, 30 and 60 at which its values fail.
+void checkSoftBodies() {
+    for (const Scene3D& scene : sceneList()) {
+        for (const SceneObject& o : scene.objects) {
+            if (!o.flexible || o.dummy || o.flex[0].controlVertexCount <= 0) continue;
+            for (float fps : {15.0f, 30.0f, 60.0f}) {
+                std::string message;
+                if (flexParametersStable(o.flexValues, fps, message, flexShortestEdge(o), o.flex[0].controlVertexCount))
+                    continue;
+                reportWarning(kScriptFile, 0, 0, "FLEX object " + o.name + " of " + scene.name + ": " + message);
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 CheckResult checkShow(const CheckOptions& options) {
@@ -105,6 +124,7 @@ CheckResult checkShow(const CheckOptions& options) {
         loadMaterials(kScriptFile);
         loadSpritesAndMoveLists(kScriptFile);
         loadScenes(kScriptFile);
+        checkSoftBodies();
         SeqTextLines lines;
         std::string timelineName = kSequenceFile;
         if (!timeline.empty()) {
