@@ -12,6 +12,7 @@
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
 #include "script/material.h"
+#include "geometry/flex.h"
 #include "geometry/scene3d.h"
 #include "geometry/vecmath.h"
 #include "render/render.h"
@@ -56,10 +57,9 @@ void runtimeLoadShow() {
     packReleaseLoadArea();
 }
 
-// What the soft bodies keep between frames outside the scene records (a contact list and a
-// random source): reset here once they have a state record. (The particles' and flares' state is
-// the renderer's, reset by renderReset.)
-void runtimeResetSceneEffects() {}
+// What the soft bodies keep between frames outside the scene records: the contact list and the
+// random source. (The particles' and flares' state is the renderer's, reset by renderReset.)
+void runtimeResetSceneEffects() { flexReset(); }
 
 void runtimeUnloadShow() {
     textureReleaseAll();

@@ -194,6 +194,7 @@ void sceneObjectSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderSta
                                    scene.name + "; the OBJS lines after it change nothing");
         loader.filterObjectsReported = true;
     }
+    if (key == "FLEX" && v.size() >= 11) loader.flexLine = entry.lineNumber;
     const KeyContext context{entry, loader, v};
     for (SceneObject& o : scene.objects)
         if (sceneNameMatches(loader.filter, o.name) && !objectKey(o, key, context)) return;

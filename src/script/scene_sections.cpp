@@ -110,6 +110,12 @@ int32_t morphScene(Scene3D& scene, const Vector3& scale, int32_t period) {
 
 namespace {
 
+// The deferred set-up, its reports placed at the scene's FLEX line or the line that made it.
+void setUpAtLine(Scene3D& scene, const SceneLoaderState& loader) {
+    ReportContext context(loader.fileName, loader.flexLine > 0 ? loader.flexLine : loader.sceneLine);
+    setUpSceneObjects(scene);
+}
+
 // One key of a "3DS" section on the current scene (the scene list is not empty).
 void sceneKey(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader) {
     const std::string& key = entry.statement.key;
@@ -173,15 +179,16 @@ void loadMesh(const std::string& fileName, Scene3D& scene) {
 
 // A new scene from a SCENENAME line. A scene still waiting for its set-up (two scenes in one
 // section) gets it now, so SHADOW, FLEX and BUMPMAP objects work in it too.
-void newScene(const std::string& fileName, SceneLoaderState& loader) {
+void newScene(const std::string& fileName, int32_t line, SceneLoaderState& loader) {
     std::deque<Scene3D>& scenes = sceneList();
-    if (loader.pendingSetUp && !scenes.empty()) setUpSceneObjects(scenes.back());
+    if (loader.pendingSetUp && !scenes.empty()) setUpAtLine(scenes.back(), loader);
     scenes.emplace_back();
     Scene3D& scene = scenes.back();
     loadMesh(fileName, scene);
     scene.name = fileName.substr(0, 255);
     loader.pendingSetUp = true;
     loader.filterObjectsReported = loader.filterLightsReported = false;  // new targets
+    loader.sceneLine = line, loader.flexLine = 0;
 }
 
 void sceneLine(const ScriptEntry& entry) {
@@ -192,14 +199,15 @@ void sceneLine(const ScriptEntry& entry) {
         loadTerrainLine(entry, loader.fileName);
         if (scenes.size() > before) {
             // The terrain's scene is the current one now; an earlier one still waiting is set up.
-            if (loader.pendingSetUp && before > 0) setUpSceneObjects(scenes[before - 1]);
+            if (loader.pendingSetUp && before > 0) setUpAtLine(scenes[before - 1], loader);
             loader.pendingSetUp = true;
             loader.filterObjectsReported = loader.filterLightsReported = false;
+            loader.sceneLine = entry.lineNumber, loader.flexLine = 0;
         }
         return;
     }
     if (entry.section == "3DS" && entry.statement.key == "SCENENAME") {
-        if (!entry.statement.values.empty()) newScene(entry.statement.values[0], loader);
+        if (!entry.statement.values.empty()) newScene(entry.statement.values[0], entry.lineNumber, loader);
         return;
     }
     if (scenes.empty()) {  // settings before any scene change nothing
@@ -223,14 +231,14 @@ void sectionStart(const std::string& section) {
     SceneLoaderState& loader = sceneSectionsState().loader;
     loader.noSceneReported = false;
     if (loader.pendingSetUp && (section == "3DS" || section == "LODTERRAIN") && !sceneList().empty()) {
-        setUpSceneObjects(sceneList().back());
+        setUpAtLine(sceneList().back(), loader);
         loader.pendingSetUp = false;
     }
 }
 
 void finishLoading() {
     SceneLoaderState& loader = sceneSectionsState().loader;
-    if (loader.pendingSetUp && !sceneList().empty()) setUpSceneObjects(sceneList().back());
+    if (loader.pendingSetUp && !sceneList().empty()) setUpAtLine(sceneList().back(), loader);
     loader = SceneLoaderState{};
 }
 

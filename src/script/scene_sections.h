@@ -22,6 +22,9 @@ struct SceneLoaderState {
     // filter that matches no object or no light is reported once, not at every key after it.
     bool filterObjectsReported = false, filterLightsReported = false;
     bool noSceneReported = false;  // settings before any scene: reported once per section
+    // Where the current scene's set-up reports what it refuses: its last FLEX line, else the line
+    // that made the scene.
+    int32_t sceneLine = 0, flexLine = 0;
 };
 
 // How a SCENENAME line reads its 3D Studio file; load3dsScene unless a test replaces it.

@@ -4,6 +4,7 @@
 // same with or without them.
 #include <cstdio>
 
+#include "geometry/flex.h"
 #include "pack/report.h"
 #include "script/scene_sections.h"
 
@@ -63,7 +64,14 @@ void sceneCheckObjectLine(const ScriptEntry& entry, const SceneLoaderState& load
     } else if (key == "BLENDFUNC" && n >= 2) {
         sceneCheckWord(entry, loader, "source", v[0], {"SRCA", "DSTC", "ONE"}, keepFactor);
         sceneCheckWord(entry, loader, "destination", v[1], {"ONE", "SRCC", "ONEM"}, keepFactor);
-    } else if (key == "FLEX" && n >= 1 && n < 11) {
+    } else if (key == "FLEX" && n >= 11) {
+        // Judged at the rate the player usually draws at; the set-up itself keeps any values.
+        float values[FLEX_VALUE_COUNT] = {};
+        for (size_t k = 0; k < size_t(FLEX_VALUE_COUNT) && k < n; k++)
+            if (!sceneNumber(v[k], values[k])) return;
+        std::string message;
+        if (!flexParametersStable(values, 60, message)) sceneReportWarning(entry, loader, "FLEX: " + message);
+    } else if (key == "FLEX" && n >= 1) {
         sceneCheckWord(entry, loader, "mode", v[0], {"BBOX", "VERTEX", "NONE"},
                        "the line only switches the soft body off (a soft body takes 11 values)");
     } else if (key == "TOON" && n >= 3) {

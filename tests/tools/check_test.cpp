@@ -131,7 +131,8 @@ TEST(Check, BrokenShows) {
          "SURFACE = 1,1,1,1,1,1,1,1,1,2\nFLEX = BOX\nENVMAP = STAR, PLANAR\nSILHOUETTE = -2\nGLOSSMAP = NOPE\n"
          "CURRENTOBJ = TEAPOT\nSHADOW = 1\n"
          "[LIGHTS]\nSIZE = 2\nCURRENTLIGHT = YELLOW\nCURRENTLIGHT = RED\nTEXTUREMAP = NOPE, STAR\n"
-         "[3DS]\nSCENENAME = MODELS\\GONE.3DS\nMORPH = 10\n[3DS]\nSCENENAME = MODELS\\MORPH.3DS\nMORPH = 0\n",
+         "[3DS]\nSCENENAME = MODELS\\GONE.3DS\nMORPH = 10\n[3DS]\nSCENENAME = MODELS\\MORPH.3DS\nMORPH = 0\n"
+         "[OBJS]\nCURRENTOBJ = KNOT\nFLEX = 2000, 4, 9, 1, 1, 0, 0, -0.25, 0.08, 1, 5\n",
          "",
          {"scripts\\script.ini:9: error: [OBJS] comes before any scene (a SCENENAME line or a LODTERRAIN section); "
           "its lines change nothing",
@@ -166,7 +167,11 @@ TEST(Check, BrokenShows) {
           "name",
           "scripts\\script.ini:34: error: TEXTUREMAP: no material is called \"NOPE\"; the texture stays as it was",
           "scripts\\script.ini:36: error: 3DS file MODELS\\GONE.3DS: missing or empty file; the scene is empty",
-          "scripts\\script.ini:40: warning: MORPH: period 0 is not positive; the shapes never change"}},
+          "scripts\\script.ini:40: warning: MORPH: period 0 is not positive; the shapes never change",
+          "scripts\\script.ini:43: warning: FLEX: value 3 (bounce) 9 is outside 0.6 ... 1.5 at 60 frames per second: "
+          "the body does not come to rest",
+          "scripts\\script.ini:43: warning: FLEX object KNOTA is not made flexible: the mesh is not closed (face 0 "
+          "has an open edge)"}},
         {"terrain lines and the scene commands",
          "[3DS]\nSCENENAME = MODELS\\LIGHTS.3DS\n[3DS]\nSCENENAME = MODELS\\HIERARCHY.3DS\n[LODTERRAIN]\n"
          "PARAM = VALE, 32, 32, 1, 0.5, 0.5, 0.5, 0, 2, NOPE, 10, 10, 2, 0, GLOW\n"
