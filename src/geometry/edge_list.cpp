@@ -53,8 +53,9 @@ bool indicesValid(const std::vector<Vector3>& positions, const std::vector<Trian
 // duplicate test, "(r, q) is already listed", holds exactly when r < q and (r, q) shares an edge,
 // so it is answered by testing the pair again instead of searching the list.
 std::vector<WideEdge> edgeListEntries(const std::vector<Vector3>& positions,
-                                      const std::vector<Triangle>& triangles) {
+                                      const std::vector<Triangle>& triangles, bool* tooDense) {
     std::vector<WideEdge> out;
+    if (tooDense) *tooDense = false;
     if (!indicesValid(positions, triangles)) return out;
     const std::vector<uint32_t> cls = positionClasses(positions);
     const uint32_t faces = uint32_t(triangles.size());
@@ -75,6 +76,12 @@ std::vector<WideEdge> edgeListEntries(const std::vector<Vector3>& positions,
     uint32_t c[3];
     for (const Triangle& t : triangles)
         for (int i = 0, n = distinctCorners(t, c); i < n; i++) start[c[i] + 1]++;
+    uint64_t pairTests = 0;
+    for (size_t i = 1; i < start.size(); i++) pairTests += uint64_t(start[i]) * start[i];
+    if (pairTests > EDGE_MAX_PAIR_TESTS) {
+        if (tooDense) *tooDense = true;
+        return out;
+    }
     for (size_t i = 1; i < start.size(); i++) start[i] += start[i - 1];
     std::vector<uint32_t> fill(start.begin(), start.end() - 1);
     std::vector<uint32_t> facesOf(start.back());
@@ -150,7 +157,15 @@ void buildEdgeList(SceneObject& object) {
                                            object.name.c_str(), object.faceCount, EDGE_MAX_FACES));
         return;
     }
-    std::vector<WideEdge> wide = edgeListEntries(object.positions, object.triangles);
+    bool tooDense = false;
+    std::vector<WideEdge> wide = edgeListEntries(object.positions, object.triangles, &tooDense);
+    if (tooDense) {
+        reportWarning("", 0, 0,
+                      reportText("mesh %s: its %d faces pile up at a few points (more than %llu face pairs to "
+                                 "compare): no edge list (no shadow, no FLEX)",
+                                 object.name.c_str(), object.faceCount, (unsigned long long)EDGE_MAX_PAIR_TESTS));
+        return;
+    }
     if (wide.empty() && !object.triangles.empty()) {
         reportWarning("", 0, 0,
                       reportText("mesh %s: a face names a vertex that does not exist: no edge list", object.name.c_str()));

@@ -17,8 +17,9 @@ void boundsOfPoints(const std::vector<Vector3>& points, float widen, BoxCorners&
 void computeBounds(SceneObject& object);
 
 // Replaces edges and edgeCount with the list that pairs faces sharing an edge and marks open
-// edges. Dummies get none; a mesh with more faces than 16-bit edge entries can name gets none
-// and a message on standard error.
+// edges. Dummies get none; a mesh with more faces than 16-bit edge entries can name, or whose
+// faces pile up at a few points (see EDGE_MAX_PAIR_TESTS), gets none and a message on standard
+// error.
 void buildEdgeList(SceneObject& object);
 
 // The edge rule on any number of faces, with 32-bit face numbers: faceB >= EDGE_OPEN_WIDE marks
@@ -27,8 +28,13 @@ struct WideEdge {
     uint32_t faceA = 0, faceB = 0;
 };
 constexpr uint32_t EDGE_OPEN_WIDE = 0xFFFFFFFDu;
+// Faces are compared with the faces at their corners' positions: the sum over positions of the
+// square of their face counts. Above this (a damaged mesh whose faces pile up at a few points)
+// the work and the list could grow with the square of the faces, so there is no list;
+// tooDense, when given, says so. A fan of 4096 faces around one point still has its list.
+constexpr uint64_t EDGE_MAX_PAIR_TESTS = uint64_t(1) << 24;
 std::vector<WideEdge> edgeListEntries(const std::vector<Vector3>& positions,
-                                      const std::vector<Triangle>& triangles);
+                                      const std::vector<Triangle>& triangles, bool* tooDense = nullptr);
 
 // The same list by comparing every pair of faces in face order; quadratic, kept to
 // check the fast build and to measure it against.

@@ -10,11 +10,16 @@
 
 namespace {
 
-// A life long enough for hours of show; the bounds walk and the random ages stay in range.
-constexpr int64_t MAX_LIFE = 1000000;
+constexpr int64_t MAX_LIFE = PARTICLE_MAX_LIFE;
 
 int32_t lifeSpan(const ParticleSystem& s) {
     return int32_t(std::clamp(int64_t(s.lifeBase) + int64_t(s.lifeRandom), int64_t(0), MAX_LIFE));
+}
+
+// The age of a re-spawned particle, in 0 .. MAX_LIFE: an age of 0 or less re-spawns at the next
+// step either way, and the ends of int32_t would overflow the sum or the count down.
+int32_t respawnAge(const ParticleSystem& s) {
+    return int32_t(std::clamp(int64_t(particleRandomInt(s.lifeRandom)) + int64_t(s.lifeBase), int64_t(0), MAX_LIFE));
 }
 
 // centre + spread/2 minus a random multiple of 0.001 below spread: (centre - spread/2,
@@ -113,7 +118,7 @@ void updateParticles(ParticleSystem& system, int32_t steps) {
             p.position = vec3Add(p.position, p.velocity);
             if (--p.age >= 1) continue;
             spawn(system, p);
-            p.age = particleRandomInt(system.lifeRandom) + system.lifeBase;
+            p.age = respawnAge(system);
             for (int k = 0; k < 3; k++)
                 if (system.colour[k] < 0) p.colour[k] = particleRandomFloat();
         }

@@ -9,6 +9,10 @@
 #include "geometry/scene3d.h"
 #include "render/effects_state.h"
 
+// A life long enough for hours of show: longer lives (lifeBase + lifeRandom) are held at it, so
+// the bounds walk and the random ages stay in range.
+constexpr int32_t PARTICLE_MAX_LIFE = 1000000;
+
 // Fills the fields and the pool (ages spread over the whole life so the pool starts mixed);
 // the caller then sets bounded (and calls computeParticleBounds), fadeMode, texture, envMode and
 // name. A negative count makes an empty pool, one above PARTICLE_MAX_POOL is cut to it.

@@ -6,6 +6,7 @@
 
 #include "geometry/flex.h"
 #include "pack/report.h"
+#include "render/particles.h"  // PARTICLE_MAX_POOL, PARTICLE_MAX_LIFE
 #include "script/scene_sections.h"
 
 void sceneReportError(const ScriptEntry& entry, const SceneLoaderState& loader, const std::string& text) {
@@ -114,10 +115,19 @@ void sceneCheckSceneLine(const ScriptEntry& entry, const SceneLoaderState& loade
         float count = 0, life = 0, spread = 0;
         if (sceneNumber(v[14], count) && count < 1)
             sceneReportWarning(entry, loader, "PARSYS: particle count " + v[14] + " makes no particles");
+        if (sceneNumber(v[14], count) && count > float(PARTICLE_MAX_POOL))
+            sceneReportWarning(entry, loader,
+                               "PARSYS: particle count " + v[14] + " is more than " +
+                                   std::to_string(PARTICLE_MAX_POOL) + "; using " + std::to_string(PARTICLE_MAX_POOL));
         if (sceneNumber(v[15], life) && sceneNumber(v[16], spread) && (life + spread < 2 || spread < 0))
             sceneReportWarning(entry, loader,
                                "PARSYS: life " + v[15] + " and random life " + v[16] +
                                    " do not give particles an age to fade over (the random life must not be "
                                    "negative and the two must add up to at least 2)");
+        if (sceneNumber(v[15], life) && sceneNumber(v[16], spread) && double(life) + spread > PARTICLE_MAX_LIFE)
+            sceneReportWarning(entry, loader,
+                               "PARSYS: life " + v[15] + " and random life " + v[16] + " add up to more than " +
+                                   std::to_string(PARTICLE_MAX_LIFE) + " steps; the lives are held at " +
+                                   std::to_string(PARTICLE_MAX_LIFE));
     }
 }

@@ -81,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sceneSectionsReset();
     genReset();
     flexReset();
+    effectsReset();
     reportReset();
     reportState().toStandardError = false;
     materialList().items = {{"STONE", 0, 11, 64, 64}, {"GLASS", 1, 12, 64, 64}, {"PIC_FLARE", 0, 13, 64, 64}};
@@ -95,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShadowVolumeList volumes;
     for (Scene3D& scene : sceneList()) {
         flexStepScene(scene, 1 + int32_t(size % 4));
+        for (SceneObject& o : scene.objects)
+            if (o.flexible) rebuildFlexSurface(o);  // as the object draw does every frame
         for (ParticleSystem& p : scene.particleSystems) updateParticles(p, 3);
         std::vector<Vector3> lights;
         for (const SceneLight& l : scene.lights) lights.push_back(l.position);

@@ -1,9 +1,11 @@
 // Bounds, edge lists (the fast build against the pairwise rule) and tangent frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "geometry/geometry.h"
+#include "pack/report.h"
 
 namespace {
 
@@ -127,6 +129,45 @@ TEST(EdgeList, FastBuildEqualsPairwiseRuleOnRandomMeshes) {
             t.push_back({int32_t(rng() % verts), int32_t(rng() % verts), int32_t(rng() % verts)});
         ASSERT_TRUE(sameEntries(edgeListEntries(p, t), edgeListEntriesPairwise(p, t))) << "round " << round;
     }
+}
+
+// A damaged mesh whose vertices collapse onto one point: faces with two corners there share an
+// "edge" with every face that has one corner there, so the list and its build would grow with
+// the square of the faces (gigabytes for a file of 65000 faces). It gets no list and a warning;
+// a plain fan of 4000 faces around one point keeps its list.
+TEST(EdgeList, FacesPiledAtOnePointGetNone) {
+    reportReset();
+    reportState().toStandardError = false;
+    const int32_t half = 2100;  // (2 × 2100)² face pairs at the point, more than EDGE_MAX_PAIR_TESTS
+    std::vector<Vector3> p;
+    std::vector<Triangle> t;
+    for (int32_t i = 0; i < 2 * half; i++) {
+        const int32_t base = int32_t(p.size());
+        const bool twoAtThePoint = i < half;
+        p.push_back({0, 0, 0});
+        p.push_back(twoAtThePoint ? Vector3{0, 0, 0} : Vector3{float(i), 1, 0});
+        p.push_back({float(i), 2, 0});
+        t.push_back({base, base + 1, base + 2});
+    }
+    SceneObject o = meshOf(p, t);
+    buildEdgeList(o);
+    EXPECT_EQ(o.edgeCount, 0);
+    EXPECT_TRUE(o.edges.empty());
+    ASSERT_EQ(reportState().warnings, 1);
+    EXPECT_NE(reportState().entries[0].text.find("pile up at a few points"), std::string::npos);
+
+    std::vector<Vector3> fp = {{0, 0, 0}};
+    std::vector<Triangle> ft;
+    const int32_t segments = 4000;
+    for (int32_t i = 0; i < segments; i++) {
+        fp.push_back({std::cos(float(i) * 6.2831853f / segments), std::sin(float(i) * 6.2831853f / segments), 0});
+        ft.push_back({0, 1 + i, 1 + (i + 1) % segments});
+    }
+    SceneObject fan = meshOf(fp, ft);
+    buildEdgeList(fan);
+    EXPECT_EQ(fan.edgeCount, 2 * segments);  // the spokes, each shared by two faces, and the open rim
+    EXPECT_EQ(reportState().warnings, 1);
+    reportState().toStandardError = true;
 }
 
 TEST(EdgeList, FaceIndexOutsideTheVerticesGivesNoList) {

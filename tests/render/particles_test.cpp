@@ -2,8 +2,10 @@
 // quads' colour, fade, size and culling on real pixels.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "effects_fixture.h"
 #include "render/particles.h"
@@ -224,6 +226,22 @@ TEST(Particles, ShortLifeDrawsWithMaxAgeOne) {
         ASSERT_EQ(list.quads, 4);
         for (const ParticleVertex& v : list.vertices) {
             EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.a)) << lifeBase;
+        }
+    }
+}
+
+// Lives at the ends of int32_t (a damaged PARSYS line): a re-spawned particle's age stays in
+// 0 .. PARTICLE_MAX_LIFE, neither overflowing the sum of the two lives nor the count down.
+TEST(Particles, ExtremeLivesKeepRespawnedAgesInRange) {
+    effectsReset();
+    const std::pair<int32_t, int32_t> lives[] = {{INT32_MIN, 0}, {INT32_MAX, 1000}, {INT32_MAX - 5, INT32_MIN}};
+    for (auto [lifeBase, lifeRandom] : lives) {
+        ParticleSystem s = makeSystem(1, 1, 1, 40, lifeBase, lifeRandom);
+        for (Particle& p : s.particles) p.age = 1;  // every particle re-spawns at the next step
+        updateParticles(s, 3);
+        for (const Particle& p : s.particles) {
+            EXPECT_GE(p.age, 0) << lifeBase;
+            EXPECT_LE(p.age, PARTICLE_MAX_LIFE) << lifeBase;
         }
     }
 }

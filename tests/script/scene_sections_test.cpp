@@ -8,6 +8,7 @@
 #include "model3ds/model3ds.h"
 #include "model3ds/writer3ds.h"
 #include "pack/report.h"
+#include "render/particles.h"
 #include "script/material.h"
 #include "script/scene_sections.h"
 #include "script/script.h"
@@ -118,6 +119,18 @@ TEST_F(SceneScript, ParticleSystemsOnLightsAndFree) {
     EXPECT_EQ(s.particleSystems[2].texture, 13);  // unknown material: the last one
     EXPECT_EQ(reportState().errors, 1);  // the material; a free system without "?" is meant as one
     EXPECT_EQ(reportState().warnings, 0);
+}
+
+// A pool or a life past what the player holds is cut, and the line says so.
+TEST_F(SceneScript, ParticleSystemsBeyondTheCapsAreReported) {
+    load("[3DS]\nSCENENAME = ONE.3DS\nPARSYS = SMOKE, STONE, 1, 1, 1, 0, 0, 1, 0, 0, -0.1, 0, 0, 0, 70000, 999999, "
+         "5, 0.2, 0.1, 0.05, 0, 1\n");
+    ASSERT_EQ(scene().particleSystemCount, 1);
+    EXPECT_EQ(scene().particleSystems[0].particleCount, PARTICLE_MAX_POOL);
+    ASSERT_EQ(reportState().entries.size(), 2u);
+    EXPECT_EQ(reportState().entries[0].text, "PARSYS: particle count 70000 is more than 65536; using 65536");
+    EXPECT_EQ(reportState().entries[1].text,
+              "PARSYS: life 999999 and random life 5 add up to more than 1000000 steps; the lives are held at 1000000");
 }
 
 TEST_F(SceneScript, SetUpRunsWhenTheNextSceneStartsAndForEveryScene) {
