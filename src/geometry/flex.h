@@ -29,6 +29,9 @@ enum FlexValue {
 
 constexpr int32_t FLEX_MIN_POINTS_PER_EDGE = 3;   // fewer samples cannot be triangulated
 constexpr int32_t FLEX_MAX_POINTS_PER_EDGE = 63;  // keeps a damaged script from asking for millions
+// Surface points of one body (control edges × points per edge); a large control mesh gets fewer
+// points per edge, so a damaged file cannot ask for gigabytes of surface.
+constexpr int32_t FLEX_MAX_SURFACE_POINTS = 1 << 19;
 constexpr int32_t FLEX_MAX_CONTACTS = 24;         // collection stops here
 constexpr int32_t FLEX_ATTEMPTS = 5;              // tries per step before the jitter
 constexpr int32_t FLEX_STEPS_IN_VIEW = 20;     // steps per frame for an object in view

@@ -1,6 +1,7 @@
 // FLEX set-up: the control mesh, the parameters, the surface sizes and texture coordinates, the
 // rest lengths and the work records.
-#include <cmath>  // sqrt
+#include <algorithm>  // max
+#include <cmath>      // sqrt
 
 #include "geometry/flex.h"
 #include "geometry/flex_internal.h"
@@ -49,6 +50,17 @@ int32_t flexPointsPerEdge(const SceneObject& object, float value) {
                                     " points per edge is more than " + std::to_string(FLEX_MAX_POINTS_PER_EDGE) +
                                     "; using " + std::to_string(FLEX_MAX_POINTS_PER_EDGE));
         q = FLEX_MAX_POINTS_PER_EDGE;
+    }
+    const int64_t edges = std::max(object.flex[0].controlEdgeCount, 1);
+    if (edges * q > FLEX_MAX_SURFACE_POINTS && q > FLEX_MIN_POINTS_PER_EDGE) {
+        int32_t fit = int32_t(std::max<int64_t>(FLEX_MAX_SURFACE_POINTS / edges, FLEX_MIN_POINTS_PER_EDGE));
+        if (fit % 2 == 0) fit--;
+        fit = std::max(fit, FLEX_MIN_POINTS_PER_EDGE);
+        reportWarning("", 0, 0, "FLEX object " + object.name + ": " + std::to_string(q) + " points on each of its " +
+                                    std::to_string(edges) + " edges is more than " +
+                                    std::to_string(FLEX_MAX_SURFACE_POINTS) + " surface points; using " +
+                                    std::to_string(fit) + " per edge");
+        q = fit;
     }
     return q;
 }

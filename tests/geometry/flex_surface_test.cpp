@@ -55,6 +55,28 @@ TEST(FlexSurface, SizesFollowPointsPerEdge) {
     }
 }
 
+// A large control mesh with many points per edge would make a surface of millions of points:
+// the points per edge come down to what FLEX_MAX_SURFACE_POINTS holds (odd, at least 3), and
+// the set-up says so; a mesh that fits keeps its value.
+TEST(FlexSurface, LargeControlMeshGetsFewerPointsPerEdge) {
+    reportReset();
+    reportState().toStandardError = false;
+    SceneObject fits = flexSphere(4, 63);  // 7680 edges × 63 fit
+    EXPECT_EQ(fits.flex[0].pointsPerEdge, 63);
+    EXPECT_EQ(reportState().warnings, 0);
+    SceneObject big = flexSphere(5, 63);  // 30720 edges: 17 per edge fit
+    const FlexState& f = big.flex[0];
+    ASSERT_EQ(big.flexible, 1);
+    EXPECT_EQ(f.pointsPerEdge, 17);
+    EXPECT_EQ(big.vertexCount, 30720 * 17);
+    EXPECT_LE(big.vertexCount, FLEX_MAX_SURFACE_POINTS);
+    ASSERT_EQ(reportState().warnings, 1);
+    EXPECT_EQ(reportState().entries[0].text,
+              "FLEX object JELLY: 63 points on each of its 30720 edges is more than 524288 surface points; using 17 "
+              "per edge");
+    reportState().toStandardError = true;
+}
+
 // The surface of a sphere lies one radius outside the control points and every triangle faces
 // outward: the corner search paired the right curve ends, or triangles would fold inward.
 TEST(FlexSurface, SphereSurfaceFacesOutward) {
