@@ -210,7 +210,7 @@ Point jpegAt(const Picture& p, int quality) {
              back = scratch().dir / "back.pnm";
     writePnm(in, p);
     std::string cmd = "cjpeg -quality " + std::to_string(quality) + " -optimize -outfile '" + jpg.string() + "' '" +
-                      in.string() + "' && djpeg -outfile '" + back.string() + "' '" + jpg.string() + "'";
+                      in.string() + "' 2>/dev/null && djpeg -outfile '" + back.string() + "' '" + jpg.string() + "'";
     Point pt;
     Picture decoded;
     if (std::system(cmd.c_str()) != 0 || !readPnm(back, decoded) || decoded.pixels.size() != p.pixels.size())
@@ -341,7 +341,7 @@ const bool kRegistered = [] {
                 return true;
             });
     }
-    for (const char* set : {"tune", "heldout", "graphics"})
+    for (const char* set : {"tune", "heldout", "graphics", "show"})
         benchmark::RegisterBenchmark((std::string("BM_Summary/") + set).c_str(),
                                      [set = std::string(set)](benchmark::State& s) { BM_Summary(s, set); })
             ->Iterations(1);
