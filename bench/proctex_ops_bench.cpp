@@ -49,27 +49,27 @@ std::vector<float> typicalParams(const GenOpInfo& op) {
     for (int i = 0; i < op.paramCount; i++)
         p[i] = op.kinds[i] == GenParamKind::Buffer ? float(buffer++) : 0.5f;
     if (op.paramCount > 0 && op.kinds[op.paramCount - 1] == GenParamKind::Buffer) p[op.paramCount - 1] = 2;
-    switch (op.code) {
-    case 0: p = {2, 8, 7, 256, 1}; break;
-    case 1: p = {2, 0.05f, 0.07f, 256}; break;
-    case 2: p = {2, 64, 7, 255, 140, 7, 0}; break;
-    case 3: p = {2, 1}; break;
-    case 4: p = {2, 10, 20, 30}; break;
-    case 5: p = {2, 32, 32, 255, 255, 255, 0, 0, 0}; break;
-    case 6: p = {2, 9, 8, 1}; break;
-    case 12: p = {0, 1, 2, 0.5f, 0.5f}; break;
-    case 20: case 24: p = {0, 2, 0.9f, 1.1f, 0.02f}; break;
-    case 21: case 23: p = {0, 2, 30, 0.9f, 1.1f}; break;
-    case 22: p = {0, 2, 20, -30, 5}; break;
-    case 32: p = {0, 2, 3}; break;
-    case 37: case 38: p = {0, 2, 8}; break;
-    case 40: p = {0, 2, 0.05f, 6, 0.03f, 9}; break;
-    case 41: p = {0, 2, 0.06f, 1}; break;
-    case 42: p = {0, 1, 2, 0.05f, 0.03f}; break;
-    case 44: p = {0, 2, 7, 3}; break;
-    case 45: p = {0, 2, 13, 7}; break;
-    case 46: p = {0, 2, 1}; break;
-    case 47: p = {0, 2, 2048}; break;
+    switch (op.op) {
+    case GenOp::Noise: p = {2, 8, 7, 256, 1}; break;
+    case GenOp::SinePlasma: p = {2, 0.05f, 0.07f, 256}; break;
+    case GenOp::FractalNoise: p = {2, 64, 7, 255, 140, 7, 0}; break;
+    case GenOp::RadialGlow: p = {2, 1}; break;
+    case GenOp::Fill: p = {2, 10, 20, 30}; break;
+    case GenOp::Checker: p = {2, 32, 32, 255, 255, 255, 0, 0, 0}; break;
+    case GenOp::Blobs: p = {2, 9, 8, 1}; break;
+    case GenOp::Dissolve: p = {0, 1, 2, 0.5f, 0.5f}; break;
+    case GenOp::ScaleRgb: case GenOp::SineCurve: p = {0, 2, 0.9f, 1.1f, 0.02f}; break;
+    case GenOp::ScaleHsv: case GenOp::ShiftHsv: p = {0, 2, 30, 0.9f, 1.1f}; break;
+    case GenOp::AddRgb: p = {0, 2, 20, -30, 5}; break;
+    case GenOp::RotateBits: p = {0, 2, 3}; break;
+    case GenOp::BlurHorizontal: case GenOp::CornerBlend: p = {0, 2, 8}; break;
+    case GenOp::Wave: p = {0, 2, 0.05f, 6, 0.03f, 9}; break;
+    case GenOp::Twirl: p = {0, 2, 0.06f, 1}; break;
+    case GenOp::Displace: p = {0, 1, 2, 0.05f, 0.03f}; break;
+    case GenOp::Jitter: p = {0, 2, 7, 3}; break;
+    case GenOp::Scroll: p = {0, 2, 13, 7}; break;
+    case GenOp::Mirror: p = {0, 2, 1}; break;
+    case GenOp::Tunnel: p = {0, 2, 2048}; break;
     default: break;
     }
     p.resize(GEN_PARAMS);
@@ -140,8 +140,8 @@ int registerAll() {
     for (int size : {512, 1024}) {
         benchmark::RegisterBenchmark(("memcpy/" + std::to_string(size)).c_str(), memcpyBenchmark, size);
         for (const GenOpInfo& op : genOps())
-            benchmark::RegisterBenchmark((std::string(op.name) + "/" + std::to_string(op.code) + "/" + std::to_string(size)).c_str(),
-                                         runOpBenchmark, op.code, size)
+            benchmark::RegisterBenchmark((std::string(op.name) + "/" + std::to_string(int32_t(op.op)) + "/" + std::to_string(size)).c_str(),
+                                         runOpBenchmark, int32_t(op.op), size)
                 ->Unit(benchmark::kMicrosecond);
     }
     for (int size : {256, 512})

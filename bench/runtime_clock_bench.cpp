@@ -14,7 +14,7 @@
 
 static const std::string kClockMusic = std::string(TOVEXA_BENCH_DATA) + "/runtime/short.mp3";
 
-static void clockSpread(benchmark::State& state, int output) {
+static void clockSpread(benchmark::State& state, AudioOutput output) {
     using Clock = std::chrono::steady_clock;
     double errorSum = 0, worst = 0;
     long frames = 0;
@@ -49,10 +49,10 @@ static void clockSpread(benchmark::State& state, int output) {
     state.counters["worst_error_ms"] = worst;
 }
 
-static void BM_ClockNullOutput(benchmark::State& state) { clockSpread(state, AUDIO_OUTPUT_NONE); }
+static void BM_ClockNullOutput(benchmark::State& state) { clockSpread(state, AudioOutput::None); }
 static void BM_ClockSdlDummyDevice(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    clockSpread(state, AUDIO_OUTPUT_DEFAULT);
+    clockSpread(state, AudioOutput::Default);
 }
 BENCHMARK(BM_ClockNullOutput)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClockSdlDummyDevice)->Iterations(2)->Unit(benchmark::kMillisecond);

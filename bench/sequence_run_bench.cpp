@@ -48,7 +48,7 @@ void BM_RunSequence(benchmark::State& state) {
     Sequence& s = sequence();
     int32_t now = 0;
     for (auto _ : state) {
-        runSequence(s, now, now - 1, true, 0, 15);
+        runSequence(s, {now, now - 1});
         now = (now + 7) % kEndTick;
     }
 }

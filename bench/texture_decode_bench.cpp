@@ -14,7 +14,7 @@
 #include "pack/pack.h"
 #include "texture/png_file.h"
 #include "texture/wavelet_encode.h"
-#include "texture/wavelet_image.h"
+#include "texture/wavelet_internal.h"
 #include "texture_pictures.h"
 
 namespace {

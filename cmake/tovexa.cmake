@@ -25,19 +25,17 @@ find_library(FLTK_LIBRARY fltk REQUIRED)
 find_path(FLTK_INCLUDE_DIR FL/Fl.H REQUIRED)
 find_package(CLI11 REQUIRED)
 
-# Every external library the subsystems use, in one interface target.
-add_library(tovexa_external INTERFACE)
-target_link_libraries(tovexa_external INTERFACE
-    OpenGL::GL OpenGL::GLU GLUT::GLUT ZLIB::ZLIB PNG::PNG
-    X11::X11 X11::Xrandr X11::Xss PkgConfig::SDL2 PkgConfig::MPG123 ${FLTK_LIBRARY}
-    CLI11::CLI11 Threads::Threads)
-target_include_directories(tovexa_external INTERFACE ${FLTK_INCLUDE_DIR})
-
-set(TOVEXA_SUBSYSTEMS platform pack fx2d geometry sequence script texture proctex model3ds render launcher runtime
+# The subsystems, lowest layer first; docs/architecture.md shows the order and why. Each folder's
+# CMakeLists.txt names the subsystems and outside libraries it may use, so a call into a layer
+# above fails to link (tests/architecture checks the includes the same way).
+set(TOVEXA_SUBSYSTEMS platform pack geometry texture proctex model3ds render script sequence fx2d launcher runtime
     CACHE INTERNAL "")
 
-# tovexa_subsystem(name): a static library from every .cpp in the current folder but main.cpp.
+# tovexa_subsystem(name [USES subsystems...] [LIBS outside libraries...] [PRIVATE_LIBS ...]): a
+# static library from every .cpp in the current folder but main.cpp. PRIVATE_LIBS are linked
+# but their headers stay inside the folder.
 function(tovexa_subsystem name)
+    cmake_parse_arguments(S "" "" "USES;LIBS;PRIVATE_LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")  # a program's entry point is not library code
     if(NOT sources)
@@ -45,24 +43,27 @@ function(tovexa_subsystem name)
     endif()
     add_library(tovexa_${name} STATIC ${sources})
     target_include_directories(tovexa_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(tovexa_${name} PUBLIC tovexa_external)
     target_compile_definitions(tovexa_${name} PUBLIC TOVEXA_VERSION="${PROJECT_VERSION}")
+    foreach(u ${S_USES})
+        target_link_libraries(tovexa_${name} PUBLIC tovexa_${u})
+    endforeach()
+    target_link_libraries(tovexa_${name} PUBLIC ${S_LIBS} PRIVATE ${S_PRIVATE_LIBS})
 endfunction()
 
-# tovexa_link_all(target): link all subsystem libraries; the group lets them call each other freely.
+# tovexa_link_all(target): every subsystem; with no loops between them the linker needs no group.
 function(tovexa_link_all target)
-    set(libs)
     foreach(s ${TOVEXA_SUBSYSTEMS})
-        list(APPEND libs tovexa_${s})
+        target_link_libraries(${target} PRIVATE tovexa_${s})
     endforeach()
-    list(JOIN libs "," joined)
-    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${joined}>" tovexa_external)
+    target_link_libraries(${target} PRIVATE CLI11::CLI11)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
-# tovexa_tool(name sources...): a command-line program linked with every subsystem.
+# tovexa_tool(name sources...): a command-line program linked with every subsystem and the
+# tools' file helper.
 function(tovexa_tool name)
     add_executable(${name} ${ARGN})
     tovexa_link_all(${name})
+    target_link_libraries(${name} PRIVATE tovexa_tool_files)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()

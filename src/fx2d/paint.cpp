@@ -3,30 +3,33 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
+#include "geometry/vecmath.h"  // PI_F
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+namespace {
 // nearest() for the brush's hot loop: the processor's conversion rounds halves to even in the
 // default rounding mode, as nearest does; values out of range (and NaN) take nearest's path.
-static inline int32_t nearestQuick(float x) {
+inline int32_t nearestQuick(float x) {
 #if defined(__SSE2__)
     if (x > -2147483648.0f && x < 2147483648.0f) return _mm_cvtss_si32(_mm_set_ss(x));
 #endif
     return nearest(x);
 }
 
-static constexpr float kPi = 3.1415927f;
 // Keeps the red byte whole and clears the lowest bit of the three higher bytes, so that two
 // masked pixels can be added and halved without the bytes running into each other (but red).
-static constexpr uint32_t kAverageMask = 0xFEFEFEFFu;
+constexpr uint32_t kAverageMask = 0xFEFEFEFFu;
 
-static uint32_t packColour(int32_t r, int32_t g, int32_t b) {
+uint32_t packColour(int32_t r, int32_t g, int32_t b) {
     return uint32_t(r) + uint32_t(g) * 256u + uint32_t(b) * 65536u;
 }
+}  // namespace
 
 void plotDot(uint32_t* picture, int32_t x, int32_t y, uint32_t colour, int32_t W, int32_t H) {
     if (uint32_t(x) >= uint32_t(W) || uint32_t(y) >= uint32_t(H)) return;
@@ -65,7 +68,7 @@ void addPixelsSimd(uint32_t* dst, const uint32_t* src, int32_t count) {
 }
 
 void blitPicture(uint32_t* dst, int32_t x, int32_t y, int32_t pw, int32_t ph, int32_t W, int32_t H,
-                 const uint32_t* picture, int32_t mode) {
+                 const uint32_t* picture, PictureBlend mode) {
     x -= pw / 2;
     y -= ph / 2;
     if (x + pw < 0 || x >= W || y + ph < 0 || y >= H) return;
@@ -76,16 +79,16 @@ void blitPicture(uint32_t* dst, int32_t x, int32_t y, int32_t pw, int32_t ph, in
         const uint32_t* s = picture + size_t(row + skipY) * size_t(pw) + size_t(skipX);
         uint32_t* d = dst + size_t(y + skipY + row) * size_t(W) + size_t(x + skipX);
         switch (mode) {
-        case BLEND_SOLID: std::copy(s, s + w, d); break;
-        case BLEND_CHROMA:
+        case PictureBlend::Solid: std::copy(s, s + w, d); break;
+        case PictureBlend::Chroma:
             for (int32_t i = 0; i < w; i++)
                 if (s[i] != 0) d[i] = s[i];
             break;
-        case BLEND_TRANS:
+        case PictureBlend::Trans:
             for (int32_t i = 0; i < w; i++)
                 if (s[i] != 0) d[i] = ((s[i] & kAverageMask) + (d[i] & kAverageMask)) >> 1;
             break;
-        case BLEND_ADD: addPixelsSimd(d, s, w); break;
+        case PictureBlend::Add: addPixelsSimd(d, s, w); break;
         default: break;
         }
     }
@@ -150,9 +153,10 @@ struct BrushDots {
 };
 
 #if defined(__SSE2__)
+namespace {
 // The points of one segment four at a time, each lane with keyListHermite's arithmetic (same
 // operations in the same order, so the same bits). Returns the first time not done.
-static int64_t brushSegmentSimd(const PathKey& a, const PathKey& b, int64_t tau, int64_t end, BrushDots& dots) {
+int64_t brushSegmentSimd(const PathKey& a, const PathKey& b, int64_t tau, int64_t end, BrushDots& dots) {
     if (int64_t(b.time) - a.time > INT32_MAX) return tau;  // the offsets below are 32-bit
     const __m128 span = _mm_set1_ps(float(int64_t(b.time) - a.time));
     const __m128 one = _mm_set1_ps(1), two = _mm_set1_ps(2), three = _mm_set1_ps(3), minusTwo = _mm_set1_ps(-2);
@@ -174,6 +178,7 @@ static int64_t brushSegmentSimd(const PathKey& a, const PathKey& b, int64_t tau,
     }
     return tau;
 }
+}  // namespace
 #endif
 
 // keyListSpline at every time tStart .. tEnd, walked segment by segment: times that only grow
@@ -241,15 +246,16 @@ void fuzzyCircle(uint32_t* picture, int32_t cx, int32_t cy, int32_t r, uint32_t 
 struct Wrap {
     uint32_t v;
 };
-static Wrap w(int32_t v) { return {uint32_t(v)}; }
-static Wrap operator+(Wrap a, Wrap b) { return {a.v + b.v}; }
-static Wrap operator*(Wrap a, Wrap b) { return {a.v * b.v}; }
-static float U(Wrap e) { return float(e.v); }
+namespace {
+Wrap w(int32_t v) { return {uint32_t(v)}; }
+Wrap operator+(Wrap a, Wrap b) { return {a.v + b.v}; }
+Wrap operator*(Wrap a, Wrap b) { return {a.v * b.v}; }
+float U(Wrap e) { return float(e.v); }
 // P(k, e) = π × speed × U(e) × k.
-static float P(float speed, float k, Wrap e) { return kPi * speed * U(e) * k; }
-static int32_t colourByte(float wave) { return nearest((wave + 1) * 127.5f); }
+float P(float speed, float k, Wrap e) { return PI_F * speed * U(e) * k; }
+int32_t colourByte(float wave) { return nearest((wave + 1) * 127.5f); }
 
-static void paintCircles(MoveList& ml, int32_t t, int32_t n, float speed) {
+void paintCircles(MoveList& ml, int32_t t, int32_t n, float speed) {
     const int32_t W = ml.width, H = ml.height;
     const Wrap T = w(t), k100 = w(100);
     for (int32_t i = -n; i <= n; i++) {
@@ -268,30 +274,30 @@ static void paintCircles(MoveList& ml, int32_t t, int32_t n, float speed) {
 }
 
 // The brush path of stroke (i, j): 4n keys on sines of the local time.
-static void strokePath(KeyList& path, int32_t t, int32_t i, int32_t j, int32_t n, float speed, int32_t W,
+void strokePath(KeyList& path, int32_t t, int32_t i, int32_t j, int32_t n, float speed, int32_t W,
                        int32_t H) {
     const Wrap T = w(t), I = w(i), J = w(j);
     path.count = 0;
     for (int32_t m = 1; m <= 4 * n; m++) {
         const Wrap q = w(8) * w(m);
-        const int32_t time = 16 * (8 * m) + nearest(4 * std::sin(kPi * speed * U(w(64) * q * I * J + T)));
-        const float tension = 0.25f * std::cos(kPi * speed * U(w(64) * q + T)) + 0.6f;
-        const float x = 1.5f * (float(W >> 2) * std::sin(kPi * speed * U(w(128) * I + T)) +
-                                float(W) * std::cos(kPi * (speed + 0.002f) * U(w(64) * q * J + T)) +
-                                float(W >> 2) * kPi * (speed + 0.0025f) * std::sin(U(w(30) * (q + I + J) + T)) +
-                                float(W >> 1) * kPi * (speed + 0.0015f) * std::cos(U(w(40) * (q + I) + T))) +
+        const int32_t time = 16 * (8 * m) + nearest(4 * std::sin(PI_F * speed * U(w(64) * q * I * J + T)));
+        const float tension = 0.25f * std::cos(PI_F * speed * U(w(64) * q + T)) + 0.6f;
+        const float x = 1.5f * (float(W >> 2) * std::sin(PI_F * speed * U(w(128) * I + T)) +
+                                float(W) * std::cos(PI_F * (speed + 0.002f) * U(w(64) * q * J + T)) +
+                                float(W >> 2) * PI_F * (speed + 0.0025f) * std::sin(U(w(30) * (q + I + J) + T)) +
+                                float(W >> 1) * PI_F * (speed + 0.0015f) * std::cos(U(w(40) * (q + I) + T))) +
                         float(W >> 1);
-        const float y = 1.5f * (float(H >> 2) * std::cos(kPi * speed * U(w(128) * J + T)) +
-                                float(H) * std::sin(kPi * (speed + 0.005f) * U(w(64) * q * I + T)) +
-                                float(H >> 1) * kPi * (speed + 0.005f) * std::sin(U(w(20) * (q + I + J) + T)) +
-                                float(H >> 2) * kPi * (speed + 0.001f) * std::cos(U(w(50) * (q + J) + T))) +
+        const float y = 1.5f * (float(H >> 2) * std::cos(PI_F * speed * U(w(128) * J + T)) +
+                                float(H) * std::sin(PI_F * (speed + 0.005f) * U(w(64) * q * I + T)) +
+                                float(H >> 1) * PI_F * (speed + 0.005f) * std::sin(U(w(20) * (q + I + J) + T)) +
+                                float(H >> 2) * PI_F * (speed + 0.001f) * std::cos(U(w(50) * (q + J) + T))) +
                         float(H >> 1);
         keyListAppend(path, time, tension, x, y, 3.0f);
     }
     keyListTangents(path);
 }
 
-static void paintStrokes(MoveList& ml, int32_t t, int32_t n, float speed) {
+void paintStrokes(MoveList& ml, int32_t t, int32_t n, float speed) {
     if (n <= 0) return;  // a path of no keys paints nothing
     KeyList path;
     keyListInit(path, uint32_t(4 * n));
@@ -300,26 +306,36 @@ static void paintStrokes(MoveList& ml, int32_t t, int32_t n, float speed) {
         for (int32_t j = -n; j <= n; j++) {
             strokePath(path, t, i, j, n, speed, ml.width, ml.height);
             const Wrap ij = w(i) * w(j);
-            const float frac = 0.25f * std::cos(kPi * speed * U(w(128) * ij + T)) + 0.75f;
-            const uint32_t colour = packColour(colourByte(std::cos(2 * kPi * speed * U(w(100) * ij + T))),
-                                               colourByte(std::sin(1.5f * kPi * speed * U(w(75) * ij + T))),
-                                               colourByte(std::cos(kPi * speed * U(w(50) * ij + T))));
+            const float frac = 0.25f * std::cos(PI_F * speed * U(w(128) * ij + T)) + 0.75f;
+            const uint32_t colour = packColour(colourByte(std::cos(2 * PI_F * speed * U(w(100) * ij + T))),
+                                               colourByte(std::sin(1.5f * PI_F * speed * U(w(75) * ij + T))),
+                                               colourByte(std::cos(PI_F * speed * U(w(50) * ij + T))));
             brushPath(ml.frontImage.data(), path, frac, colour, ml.width, ml.height);
         }
     }
 }
+}  // namespace
 
 void paintPicture(MoveList& ml, int32_t t, int32_t style, int32_t amount, float speed) {
     const size_t n = size_t(ml.width) * size_t(ml.height);
     if (ml.width <= 0 || ml.height <= 0 || ml.frontImage.size() < n) return;
     const int32_t pw = ml.pictureWidth, ph = ml.pictureHeight;
     if (!ml.picture.empty() && ml.picture.size() >= size_t(pw) * size_t(ph)) {
-        const int32_t x = (pw >> 1) + nearest(0.5f * float(pw) * std::sin(0.5f * kPi * speed * float(t)));
-        const int32_t y = (ph >> 1) + nearest(0.5f * float(ph) * std::sin(0.8f * kPi * speed * float(t)));
+        const int32_t x = (pw >> 1) + nearest(0.5f * float(pw) * std::sin(0.5f * PI_F * speed * float(t)));
+        const int32_t y = (ph >> 1) + nearest(0.5f * float(ph) * std::sin(0.8f * PI_F * speed * float(t)));
         blitPicture(ml.frontImage.data(), x, y, pw, ph, ml.width, ml.height, ml.picture.data(), ml.pictureBlend);
     }
     // A negative amount would make the unsigned halving run for billions of shapes.
     const int32_t half = amount < 0 ? 0 : amount >> 1;
-    if (style == 0) paintCircles(ml, t, half, speed);
-    else if (style == 1) paintStrokes(ml, t, half, speed);
+    // The cost grows with the square (circles) or cube (strokes) of n: a fixed cap per frame.
+    if (style == 0)
+        paintCircles(ml, t,
+                     int32_t(fx2dLimit(FX2D_LIMIT_CIRCLES, "MOVELIST RENDER2PIC circles n = AMOUNT / 2", half,
+                                       PAINT_MAX_CIRCLES_HALF)),
+                     speed);
+    else if (style == 1)
+        paintStrokes(ml, t,
+                     int32_t(fx2dLimit(FX2D_LIMIT_STROKES, "MOVELIST RENDER2PIC strokes n = AMOUNT / 2", half,
+                                       PAINT_MAX_STROKES_HALF)),
+                     speed);
 }

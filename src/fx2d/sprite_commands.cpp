@@ -1,19 +1,21 @@
 // SPRITE commands: each applies to every sprite whose name contains the NAME text, in list order.
 #include <GL/gl.h>
 
-#include <string_view>
 
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
+#include "render/gl_context.h"  // the sprite space
 #include "script/material.h"
 #include "sequence/sequence.h"
 
-static void setFirstKey(KeyList& list, float x, float y, float z) {
+namespace {
+void setFirstKey(KeyList& list, float x, float y, float z) {
     if (list.count == 0) return;
     list.keys[0].value[0] = x;
     list.keys[0].value[1] = y;
     list.keys[0].value[2] = z;
 }
+}  // namespace
 
 // The texture environment named by a script or command word; any other word modulates.
 int32_t spriteEnvMode(const std::string& word) { return word == "REPLACE" ? GL_REPLACE : GL_MODULATE; }
@@ -21,30 +23,34 @@ int32_t spriteEnvMode(const std::string& word) { return word == "REPLACE" ? GL_R
 void animateSprite(Sprite& sprite, float x, float y, float dx, float dy, float rot) {
     sprite.width = dx;
     sprite.height = dy;
-    setFirstKey(sprite.placementKeys, x * 1.3333f, y, rot * 360.0f);
+    setFirstKey(sprite.placementKeys, x * float(SPRITE_ASPECT), y, rot * 360.0f);
 }
 
-static int32_t materialTexture(const std::string& name) {
+namespace {
+int32_t materialTexture(const std::string& name) {
     const int index = findMaterial(name);
     return index < 0 ? 0 : materialList().items[size_t(index)].texture;
 }
 
 template <class Apply>
-static void forMatchingSprites(const CommandRun& run, Apply&& apply) {
+void forMatchingSprites(const CommandRun& run, Apply&& apply) {
     const std::string name = commandText(run, "NAME");
     for (Sprite& sprite : spriteList())
         if (fx2dNameMatches(sprite.name, name)) apply(sprite);
 }
 
-static void spriteRender(const CommandRun& run) {
-    const bool depth = commandNumber(run, "DEPTH", 0) != 0;
-    const int32_t style = nearest(commandNumber(run, "STYLE", 0));
-    const int32_t patterns = nearest(commandNumber(run, "PATTERNS", 1));
-    const float speed = commandNumber(run, "SPEED", 0), scaling = commandNumber(run, "SCALING", 0);
-    forMatchingSprites(run, [&](Sprite& s) { drawSprite(s, run.localTime, depth, style, patterns, speed, scaling); });
+void spriteRender(const CommandRun& run) {
+    SpriteDraw draw;
+    draw.time = run.localTime;
+    draw.depth = commandNumber(run, "DEPTH", 0) != 0;
+    draw.style = SpriteStyle(nearest(commandNumber(run, "STYLE", 0)));
+    draw.patterns = nearest(commandNumber(run, "PATTERNS", 1));
+    draw.speed = commandNumber(run, "SPEED", 0);
+    draw.scaling = commandNumber(run, "SCALING", 0);
+    forMatchingSprites(run, [&](Sprite& s) { drawSprite(s, draw); });
 }
 
-static void spriteAnimate(const CommandRun& run) {
+void spriteAnimate(const CommandRun& run) {
     const float x = commandNumber(run, "X", 0.5f), y = commandNumber(run, "Y", 0.5f);
     const float dx = commandNumber(run, "DX", 0), dy = commandNumber(run, "DY", 0);
     const float rot = commandNumber(run, "ROT", 0);
@@ -52,7 +58,7 @@ static void spriteAnimate(const CommandRun& run) {
 }
 
 // COLOR1 sets corners 1 and 2, COLOR2 corners 3 and 4.
-static void spriteColour(const CommandRun& run, int first) {
+void spriteColour(const CommandRun& run, int first) {
     static const char* const kNames[4][3] = {
         {"R1", "G1", "B1"}, {"R2", "G2", "B2"}, {"R3", "G3", "B3"}, {"R4", "G4", "B4"}};
     float rgb[2][3];
@@ -63,7 +69,7 @@ static void spriteColour(const CommandRun& run, int first) {
     });
 }
 
-static void spriteState(const CommandRun& run) {
+void spriteState(const CommandRun& run) {
     const bool flipX = commandNumber(run, "FLIPX", 0) != 0, flipY = commandNumber(run, "FLIPY", 0) != 0;
     forMatchingSprites(run, [&](Sprite& s) {
         s.flipX = flipX;
@@ -71,7 +77,7 @@ static void spriteState(const CommandRun& run) {
     });
 }
 
-static void spriteMaterial(const CommandRun& run) {
+void spriteMaterial(const CommandRun& run) {
     const int32_t texture = materialTexture(commandText(run, "MATERIALN"));
     const int32_t envMode = spriteEnvMode(commandText(run, "ENV"));
     forMatchingSprites(run, [&](Sprite& s) {
@@ -80,7 +86,7 @@ static void spriteMaterial(const CommandRun& run) {
     });
 }
 
-static void spriteExplode(const CommandRun& run) {
+void spriteExplode(const CommandRun& run) {
     if (run.localTime <= run.previousLocalTime) return;  // time did not advance
     const int32_t dt = run.localTime - run.previousLocalTime;
     const float strength = commandNumber(run, "STRENGTH", 0);
@@ -91,7 +97,7 @@ static void spriteExplode(const CommandRun& run) {
     forMatchingSprites(run, [&](Sprite& s) { explodeSprite(s, dt, strength, x, y, rot, gx, gy, spinDamp, moveDamp); });
 }
 
-static void spriteExtended(const CommandRun& run) {
+void spriteExtended(const CommandRun& run) {
     const int32_t style = nearest(commandNumber(run, "STYLE", 0));
     const float x = commandNumber(run, "X", 0), y = commandNumber(run, "Y", 0);
     const float r = commandNumber(run, "R", 0), g = commandNumber(run, "G", 0);
@@ -100,14 +106,33 @@ static void spriteExtended(const CommandRun& run) {
     forMatchingSprites(run, [&](Sprite& s) { animateSpriteGrid(s, run.localTime, style, x, y, r, g, b, a, speed); });
 }
 
-void runSpriteCommand(const CommandRun& run) {
-    const std::string_view action = run.command.action;
-    if (action == "RENDER") spriteRender(run);
-    else if (action == "ANIMATE") spriteAnimate(run);
-    else if (action == "COLOR1") spriteColour(run, 0);
-    else if (action == "COLOR2") spriteColour(run, 2);
-    else if (action == "STATE") spriteState(run);
-    else if (action == "MATERIAL") spriteMaterial(run);
-    else if (action == "EXPLODE") spriteExplode(run);
-    else if (action == "EXTENDED") spriteExtended(run);
+CommandParamSpec num(const char* name) { return {name}; }
+CommandParamSpec flag(const char* name) { return {name, ParamUse::Flag}; }
+CommandParamSpec integer(const char* name, float lo, float hi) {
+    return {name, ParamUse::Integer, ParamTarget::None, lo, hi};
 }
+}  // namespace
+
+std::vector<SequenceAction> spriteCommandActions() {
+    const CommandParamSpec sprite{"NAME", ParamUse::Text, ParamTarget::Sprite};
+    return {
+        {"RENDER", spriteRender, nullptr,
+         {sprite, flag("DEPTH"), integer("STYLE", 0, 4), {"PATTERNS", ParamUse::Integer}, num("SPEED"),
+          num("SCALING")}},
+        {"ANIMATE", spriteAnimate, nullptr, {sprite, num("X"), num("Y"), num("DX"), num("DY"), num("ROT")}},
+        {"COLOR1", [](const CommandRun& run) { spriteColour(run, 0); }, nullptr,
+         {sprite, num("R1"), num("G1"), num("B1"), num("R2"), num("G2"), num("B2")}},
+        {"COLOR2", [](const CommandRun& run) { spriteColour(run, 2); }, nullptr,
+         {sprite, num("R3"), num("G3"), num("B3"), num("R4"), num("G4"), num("B4")}},
+        {"STATE", spriteState, nullptr, {sprite, flag("FLIPX"), flag("FLIPY")}},
+        {"EXPLODE", spriteExplode, nullptr,
+         {sprite, num("STRENGTH"), num("X"), num("Y"), num("ROT"), num("GX"), num("GY"), num("XYDAMP"),
+          num("ROTDAMP")}},
+        {"EXTENDED", spriteExtended, nullptr,
+         {sprite, integer("STYLE", 0, 2), num("X"), num("Y"), num("R"), num("G"), num("B"), num("A"), num("SPEED")}},
+        {"MATERIAL", spriteMaterial, nullptr,
+         {sprite, {"MATERIALN", ParamUse::Text, ParamTarget::Material}, {"ENV", ParamUse::Text, ParamTarget::EnvWord}}},
+    };
+}
+
+void runSpriteCommand(const CommandRun& run) { sequenceRunAction("SPRITE", run); }

@@ -1,30 +1,32 @@
 // Style 4, the kaleidoscope fan, and the EXTENDED animations of a sprite's grid.
-#include <GL/freeglut.h>
 #include <GL/gl.h>
 
 #include <cmath>
 
+#include "fx2d/fx2d.h"
+#include "render/gl_context.h"  // the window size the grab covers
 #include "fx2d/sprite_frame.h"
 #include "texture/texture_settings.h"
+#include "geometry/vecmath.h"  // PI_F
 
-static constexpr float kPi = 3.1415927f;
 
 namespace {
 struct FanVertex {  // texture coordinate and corner-colour index of one kind of fan vertex
     float u, v;
     int corner;
 };
-}  // namespace
 
-static void fanVertex(const FanVertex& kind, const float rgb[4][3], float alpha, float x, float y) {
+void fanVertex(const FanVertex& kind, const float rgb[4][3], float alpha, float x, float y) {
     glColor4f(rgb[kind.corner][0], rgb[kind.corner][1], rgb[kind.corner][2], alpha);
     glTexCoord2f(kind.u, kind.v);
     glVertex2f(x, y);
 }
+}  // namespace
 
 void drawSpriteFan(Sprite& sprite, int32_t t, bool depth, int32_t patterns, float speed, float scaling) {
-    const int32_t N = 12 * (patterns < 1 ? 1 : patterns);
-    const float phi = speed * float(t) * kPi;
+    const int64_t fans = fx2dLimit(FX2D_LIMIT_FAN, "SPRITE RENDER PATTERNS", patterns, SPRITE_MAX_FAN_PATTERNS);
+    const int32_t N = 12 * int32_t(fans < 1 ? 1 : fans);
+    const float phi = speed * float(t) * PI_F;
     const float s = scaling;
     const FanVertex centreKind = {s * (std::cos(1.9f * phi) + 1), 1 - s * (std::sin(0.9f * phi) + 1), 0};
     const FanVertex cornerKind = {4 * s * (std::cos(3.3f * phi) + 1), 1 - 4 * s * (std::sin(3.1f * phi) + 1), 0};
@@ -39,7 +41,7 @@ void drawSpriteFan(Sprite& sprite, int32_t t, bool depth, int32_t patterns, floa
         const float hw = 0.5f * f.fx * sprite.width, hh = 0.5f * f.fy * sprite.height;
         const int32_t half = N / 2, quarter = N / 4, threeQuarters = 3 * N / 4;
         auto arc = [&](int32_t n) {
-            const float theta = kPi * float(n) / float(half);
+            const float theta = PI_F * float(n) / float(half);
             fanVertex(arcKind[n % 3], rgb, f.alpha, -hw * std::sin(theta), -hh * std::cos(theta));
         };
         // The disc, then the four corner pieces between the disc and the rectangle's corners.
@@ -66,10 +68,11 @@ int32_t grabTextureSize(int32_t size, int32_t floor) {
     return int32_t(p);
 }
 
+namespace {
 // Grid position 0 .. 1 of index i of count vertices; a single vertex sits at 0.
-static float gridFraction(int32_t i, int32_t count) { return count > 1 ? float(i) / float(count - 1) : 0.0f; }
+float gridFraction(int32_t i, int32_t count) { return count > 1 ? float(i) / float(count - 1) : 0.0f; }
 
-static void plasmaGrid(Sprite& sprite, float phi, float X, float Y, float R, float G, float B, float A,
+void plasmaGrid(Sprite& sprite, float phi, float X, float Y, float R, float G, float B, float A,
                        float alpha) {
     const int32_t C = sprite.gridColumns, Rows = sprite.gridRows;
     for (int32_t r = 0; r < Rows; r++) {
@@ -91,6 +94,7 @@ static void plasmaGrid(Sprite& sprite, float phi, float X, float Y, float R, flo
         }
     }
 }
+}  // namespace
 
 void animateSpriteGrid(Sprite& sprite, int32_t t, int32_t style, float X, float Y, float R, float G, float B,
                        float A, float speed) {
@@ -101,13 +105,14 @@ void animateSpriteGrid(Sprite& sprite, int32_t t, int32_t style, float X, float 
     GLfloat current[4] = {1, 1, 1, 1};
     glGetFloatv(GL_CURRENT_COLOR, current);
     const float alpha = current[3];
-    const float phi = speed * float(t) * kPi;
+    const float phi = speed * float(t) * PI_F;
     if (style == 0) {
         plasmaGrid(sprite, phi, X, Y, R, G, B, A, alpha);
         return;
     }
     if (style != 1 && style != 2) return;
-    const int32_t width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    int32_t width = 0, height = 0;
+    renderWindowSize(width, height);
     const float su = float(width) / float(grabTextureSize(width, 256));
     const float sv = float(height) / float(grabTextureSize(height, 128));
     for (int32_t r = 0; r < Rows; r++) {

@@ -12,15 +12,15 @@ struct SpriteFrame {
 template <class Body>
 void spriteDrawFrame(Sprite& sprite, int32_t t, bool depth, Body&& body);
 
-void _spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame);
-void _spriteFrameEnd(const Sprite& sprite, bool depth);
+void spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame);
+void spriteFrameEnd(const Sprite& sprite, bool depth);
 
 template <class Body>
 void spriteDrawFrame(Sprite& sprite, int32_t t, bool depth, Body&& body) {
     SpriteFrame frame;
-    _spriteFrameBegin(sprite, t, depth, frame);
+    spriteFrameBegin(sprite, t, depth, frame);
     body(frame);
-    _spriteFrameEnd(sprite, depth);
+    spriteFrameEnd(sprite, depth);
 }
 
 // (r, g, b) of corner colour k (0 .. 3) at time t.

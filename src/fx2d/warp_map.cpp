@@ -4,8 +4,8 @@
 
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
+#include "geometry/vecmath.h"  // PI_F
 
-static constexpr float kPi = 3.1415927f;
 
 void moveListInit(MoveList& ml, int32_t width, int32_t height, uint32_t colour) {
     const size_t n = size_t(width) * size_t(height);
@@ -18,15 +18,17 @@ void moveListInit(MoveList& ml, int32_t width, int32_t height, uint32_t colour) 
     ml.buildProgress = 0;
     ml.picture.clear();
     ml.pictureWidth = ml.pictureHeight = 0;
-    ml.pictureBlend = BLEND_SOLID;
+    ml.pictureBlend = PictureBlend::Solid;
 }
 
+namespace {
 // Limits a map coordinate so that its 2 x 2 neighbourhood lies inside a side of size pixels.
-static uint16_t clampMapCoordinate(int32_t v, int32_t size) {
+uint16_t clampMapCoordinate(int32_t v, int32_t size) {
     if (v < 0) return 0;
     if (v >= (size - 1) * 128) return uint16_t((size - 2) * 128);
     return uint16_t(v);
 }
+}  // namespace
 
 void buildWarpMap(MoveList& ml, int32_t count, float rotation, float scale, uint8_t mode) {
     const int32_t W = ml.width, H = ml.height;
@@ -41,7 +43,7 @@ void buildWarpMap(MoveList& ml, int32_t count, float rotation, float scale, uint
     if (count > total - ml.buildProgress) count = int32_t(total - ml.buildProgress);
 
     const float iH = 1.0f / float(H / 2), iW = 1.0f / float(W / 2);
-    const float k = ml.buildRotation * kPi * 0.09f * ml.buildScale;
+    const float k = ml.buildRotation * PI_F * 0.09f * ml.buildScale;
     const float cy = float((H / 2) * 128), cx = float((W / 2) * 128);
     for (int32_t i = ml.buildProgress; i < ml.buildProgress + count; i++) {
         const int32_t row = i / W, col = i % W;

@@ -1,5 +1,5 @@
 // Edge lists: which faces share an edge, and which edges of a face are open.
-#include <cstdio>  // fprintf
+#include "pack/report.h"
 
 #include "geometry/geometry.h"
 
@@ -14,7 +14,7 @@ struct SharedSlots {
 };
 
 template <typename Same>
-SharedSlots _pairRule(const Triangle& q, const Triangle& r, Same same) {
+SharedSlots pairRule(const Triangle& q, const Triangle& r, Same same) {
     int recorded[2];
     int n = 0;
     for (int s = 0; s < 3; s++) {
@@ -30,16 +30,16 @@ SharedSlots _pairRule(const Triangle& q, const Triangle& r, Same same) {
 }
 
 // Bit of the corner pair {s0, s1} with s0 < s1: {0,1} -> 1, {0,2} -> 2, {1,2} -> 4.
-int _pairBit(int s0, int s1) { return s0 == 0 ? (s1 == 1 ? 1 : 2) : 4; }
+int pairBit(int s0, int s1) { return s0 == 0 ? (s1 == 1 ? 1 : 2) : 4; }
 
 // Open edges of a face in the order {0,1}, {0,2}, {1,2}; k is the edge's start corner.
-void _appendOpenEdges(std::vector<WideEdge>& out, uint32_t q, int sharedBits) {
+void appendOpenEdges(std::vector<WideEdge>& out, uint32_t q, int sharedBits) {
     if (!(sharedBits & 1)) out.push_back({q, EDGE_OPEN_WIDE + 0});
     if (!(sharedBits & 2)) out.push_back({q, EDGE_OPEN_WIDE + 2});
     if (!(sharedBits & 4)) out.push_back({q, EDGE_OPEN_WIDE + 1});
 }
 
-bool _indicesValid(const std::vector<Vector3>& positions, const std::vector<Triangle>& triangles) {
+bool indicesValid(const std::vector<Vector3>& positions, const std::vector<Triangle>& triangles) {
     const int32_t n = int32_t(positions.size());
     for (const Triangle& t : triangles)
         if (t.a < 0 || t.b < 0 || t.c < 0 || t.a >= n || t.b >= n || t.c >= n) return false;
@@ -49,13 +49,13 @@ bool _indicesValid(const std::vector<Vector3>& positions, const std::vector<Tria
 }  // namespace
 
 // Only faces that hold one of q's positions can share an edge with q, so each face is compared
-// with the faces listed under its corners' position classes, in face order. The duplicate test
-// of the rule, "(r, q) is already listed", holds exactly when r < q and the rule for (r, q)
-// shares an edge, so it is answered by applying the rule again instead of searching the list.
+// with the faces listed under its corners' position classes, in face order. The pairwise build's
+// duplicate test, "(r, q) is already listed", holds exactly when r < q and (r, q) shares an edge,
+// so it is answered by testing the pair again instead of searching the list.
 std::vector<WideEdge> edgeListEntries(const std::vector<Vector3>& positions,
                                       const std::vector<Triangle>& triangles) {
     std::vector<WideEdge> out;
-    if (!_indicesValid(positions, triangles)) return out;
+    if (!indicesValid(positions, triangles)) return out;
     const std::vector<uint32_t> cls = positionClasses(positions);
     const uint32_t faces = uint32_t(triangles.size());
     auto same = [&](int32_t i, int32_t j) { return cls[i] == cls[j]; };
@@ -101,13 +101,13 @@ std::vector<WideEdge> edgeListEntries(const std::vector<Vector3>& positions,
         }
         int sharedBits = 0;
         for (uint32_t r : candidates) {
-            SharedSlots s = _pairRule(tq, triangles[r], same);
+            SharedSlots s = pairRule(tq, triangles[r], same);
             if (!s.shared) continue;
-            sharedBits |= _pairBit(s.s0, s.s1);
-            if (r < q && _pairRule(triangles[r], tq, same).shared) continue;
+            sharedBits |= pairBit(s.s0, s.s1);
+            if (r < q && pairRule(triangles[r], tq, same).shared) continue;
             out.push_back({q, r});
         }
-        _appendOpenEdges(out, q, sharedBits);
+        appendOpenEdges(out, q, sharedBits);
     }
     return out;
 }
@@ -115,7 +115,7 @@ std::vector<WideEdge> edgeListEntries(const std::vector<Vector3>& positions,
 std::vector<WideEdge> edgeListEntriesPairwise(const std::vector<Vector3>& positions,
                                               const std::vector<Triangle>& triangles) {
     std::vector<WideEdge> out;
-    if (!_indicesValid(positions, triangles)) return out;
+    if (!indicesValid(positions, triangles)) return out;
     const Vector3* p = positions.data();
     auto same = [&](int32_t i, int32_t j) { return vertexSame(p, i, j); };
     const uint32_t faces = uint32_t(triangles.size());
@@ -123,9 +123,9 @@ std::vector<WideEdge> edgeListEntriesPairwise(const std::vector<Vector3>& positi
         int sharedBits = 0;
         for (uint32_t r = 0; r < faces; r++) {
             if (r == q) continue;
-            SharedSlots s = _pairRule(triangles[q], triangles[r], same);
+            SharedSlots s = pairRule(triangles[q], triangles[r], same);
             if (!s.shared) continue;
-            sharedBits |= _pairBit(s.s0, s.s1);
+            sharedBits |= pairBit(s.s0, s.s1);
             bool listed = false;
             for (const WideEdge& e : out) {
                 if (e.faceB < EDGE_OPEN_WIDE &&
@@ -136,7 +136,7 @@ std::vector<WideEdge> edgeListEntriesPairwise(const std::vector<Vector3>& positi
             }
             if (!listed) out.push_back({q, r});
         }
-        _appendOpenEdges(out, q, sharedBits);
+        appendOpenEdges(out, q, sharedBits);
     }
     return out;
 }
@@ -146,14 +146,14 @@ void buildEdgeList(SceneObject& object) {
     object.edges.clear();
     object.edgeCount = 0;
     if (object.faceCount > EDGE_MAX_FACES) {
-        std::fprintf(stderr, "mesh %s: %d faces, more than %d: no edge list (no shadow, no FLEX)\n",
-                     object.name.c_str(), object.faceCount, EDGE_MAX_FACES);
+        reportWarning("", 0, 0, reportText("mesh %s: %d faces, more than %d: no edge list (no shadow, no FLEX)",
+                                           object.name.c_str(), object.faceCount, EDGE_MAX_FACES));
         return;
     }
     std::vector<WideEdge> wide = edgeListEntries(object.positions, object.triangles);
     if (wide.empty() && !object.triangles.empty()) {
-        std::fprintf(stderr, "mesh %s: a face names a vertex that does not exist: no edge list\n",
-                     object.name.c_str());
+        reportWarning("", 0, 0,
+                      reportText("mesh %s: a face names a vertex that does not exist: no edge list", object.name.c_str()));
         return;
     }
     object.edges.resize(wide.size());

@@ -26,15 +26,13 @@ constexpr uint32_t EDGE_OPEN_WIDE = 0xFFFFFFFDu;
 std::vector<WideEdge> edgeListEntries(const std::vector<Vector3>& positions,
                                       const std::vector<Triangle>& triangles);
 
-// The same list by comparing every pair of faces, as the rule is written; quadratic, kept to
+// The same list by comparing every pair of faces in face order; quadratic, kept to
 // check the fast build and to measure it against.
 std::vector<WideEdge> edgeListEntriesPairwise(const std::vector<Vector3>& positions,
                                               const std::vector<Triangle>& triangles);
 
-// Per-vertex tangents and binormals for bump mapping; nothing for dummies or when the GL offers
-// texture-env-dot3 (that path does not use them). The arrays must hold vertexCount entries.
-void computeTangents(SceneObject& object);
-void computeTangentFrames(SceneObject& object);  // the computation itself, whatever the GL
+// Per-vertex tangents and binormals for bump mapping; the arrays must hold vertexCount entries.
+void computeTangentFrames(SceneObject& object);
 
 // Positions that compare equal (vec3Equal) get the same class number, every other position its
 // own: class[i] == class[j] exactly when vertexSame(positions, i, j).

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fx2d/keylist.h"
+#include "geometry/keylist.h"
 #include "geometry/vecmath.h"
 
 constexpr int32_t MAX_MORPH_FRAMES = 50;
@@ -112,12 +112,16 @@ struct SceneObject {
     float copyTextureSpread = 0;
 
     std::array<FlexState, 5> flex;
+    float flexValues[11] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // the FLEX key's values, for setupFlex
 
     // Per-frame and derived data
     uint8_t flexBoxMode = 1;
     uint8_t flexNone = 0;
     uint8_t cullEnabled = 0;
     BoxCorners bounds;
+    // This frame's projection of the eight bounds corners by the visibility test, relative to the
+    // viewport centre with window depth as z; (0, 0, 0) where the projection failed.
+    std::array<Vector3, 8> screenBounds{};
     uint8_t visible = 1;
     uint8_t lightShadowFlags[MAX_SCENE_LIGHTS] = {0, 0, 0, 0, 0, 0, 0, 0};
     int32_t textureMap = 0, envTexture = 0, bumpTexture1 = 0, bumpTexture2 = 0, toonTexture = 0,

@@ -1,6 +1,5 @@
 // Tangent frames for bump mapping without texture-env-dot3.
 #include "geometry/geometry.h"
-#include "launcher/glcaps.h"  // glCaps().dot3
 
 void computeTangentFrames(SceneObject& object) {
     const size_t n = object.normals.size();
@@ -16,9 +15,4 @@ void computeTangentFrames(SceneObject& object) {
         object.tangents[v] = t;
         object.binormals[v] = b;
     }
-}
-
-void computeTangents(SceneObject& object) {
-    if (object.dummy || glCaps().dot3) return;
-    computeTangentFrames(object);
 }

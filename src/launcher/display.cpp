@@ -6,32 +6,30 @@
 #include <cstdio>
 #include <string>
 
-#include "launcher/glcaps.h"
+#include "launcher/launcher.h"
+#include "render/glcaps.h"
 #include "platform/display_modes.h"
+#include "platform/exit_chain.h"
 #include "platform/message_box.h"
 #include "platform/screen_saver.h"
-#include "runtime/runtime.h"
-#include "texture/texture_settings.h"
+#include "render/gl_context.h"
 
-#ifndef GL_TEXTURE_COMPRESSION_HINT_ARB
-#define GL_TEXTURE_COMPRESSION_HINT_ARB 0x84EF
-#endif
+DisplayState& displayState() {
+    static DisplayState state;
+    return state;
+}
 
-static struct {
-    bool screenSaverWasActive = false;
-    bool gameMode = false;
-} gDisplay;
-
-static void leaveGameModeStep() {
-    if (gDisplay.gameMode) glutLeaveGameMode();
+namespace {
+void leaveGameModeStep() {
+    if (displayState().gameMode) glutLeaveGameMode();
     displayModeRestore();
 }
 
-static void restoreScreenSaverStep() {
-    if (gDisplay.screenSaverWasActive) screenSaverSetActive(true);
+void restoreScreenSaverStep() {
+    if (displayState().screenSaverWasActive) screenSaverSetActive(true);
 }
 
-static bool displayModeListed(int width, int height) {
+bool displayModeListed(int width, int height) {
     for (const DisplayMode& m : displayModesList())
         if (m.width == width && m.height == height) return true;
     return false;
@@ -39,7 +37,7 @@ static bool displayModeListed(int width, int height) {
 
 // Full screen: GLUT's game mode where the server supports it, otherwise an XRandR switch to
 // the size and a window made full screen.
-static void openFullScreen(int width, int height, int bitsPerPixel) {
+void openFullScreen(int width, int height, int bitsPerPixel) {
     std::string mode = std::to_string(width) + "x" + std::to_string(height) + ":" + std::to_string(bitsPerPixel);
     glutGameModeString(mode.c_str());
     bool gameModePossible = glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) != 0;
@@ -47,12 +45,12 @@ static void openFullScreen(int width, int height, int bitsPerPixel) {
         messageBox("This fullscreen mode is not supported by your video card.\rPlease choose another mode in the "
                    "Settings Screen.",
                    mode);
-        runtimeExit(1);
+        platformExit(1);
     }
     bool active = false;
     if (gameModePossible) {
         glutEnterGameMode();
-        active = gDisplay.gameMode = glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0;
+        active = displayState().gameMode = glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0;
     }
     if (!active) {
         DisplayMode current = displayModeCurrent();
@@ -67,20 +65,21 @@ static void openFullScreen(int width, int height, int bitsPerPixel) {
     if (!active) {
         messageBox("This fullscreen mode couldn't be initialized.\rPlease choose another mode in the Settings Screen.",
                    mode);
-        runtimeExit(1);
+        platformExit(1);
     }
-    runtimeAtExit(leaveGameModeStep);
+    platformAtExit(leaveGameModeStep);
 }
+}  // namespace
 
 void openDisplay(int width, int height, int bitsPerPixel, int fullscreen, int displayFlags) {
-    RuntimeState& rt = runtimeState();
     static char programName[] = "tovexa";
     static char* defaultArgv[] = {programName, nullptr};
-    if (!rt.argv) {  // tests open the display without a command line
-        rt.argc = 1;
-        rt.argv = defaultArgv;
+    DisplayState& ds = displayState();
+    if (!ds.argv) {  // tests open the display without a command line
+        ds.argc = 1;
+        ds.argv = defaultArgv;
     }
-    glutInit(&rt.argc, rt.argv);
+    glutInit(&ds.argc, ds.argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
     glutInitDisplayMode(unsigned(displayFlags) | GLUT_DOUBLE | GLUT_DEPTH);
     if (!fullscreen) {
@@ -89,25 +88,16 @@ void openDisplay(int width, int height, int bitsPerPixel, int fullscreen, int di
     } else {
         openFullScreen(width, height, bitsPerPixel);
     }
-    probeGlCaps();
-    gDisplay.screenSaverWasActive = screenSaverActive();
-    if (gDisplay.screenSaverWasActive) screenSaverSetActive(false);
-    runtimeAtExit(restoreScreenSaverStep);
+    const LaunchSettings& launch = launchSettings();
+    probeGlCaps(GlProbeChoices{launch.trilinear, launch.compression, launch.textureDepth});
+    displayState().screenSaverWasActive = screenSaverActive();
+    if (displayState().screenSaverWasActive) screenSaverSetActive(false);
+    platformAtExit(restoreScreenSaverStep);
 }
 
-void initDisplayState() {
+void initDisplayState(void (*reshape)(int, int), void (*idle)()) {
     glutSetCursor(GLUT_CURSOR_NONE);
-    if (glCaps().accelerated) glShadeModel(GL_SMOOTH);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    if (textureSettings().compressionOn) glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_DITHER);
-    glutReshapeFunc(reshapeView);
-    glutIdleFunc(idleRedraw);
+    renderStartState();
+    glutReshapeFunc(reshape);
+    glutIdleFunc(idle);
 }

@@ -2,13 +2,15 @@
 // The launcher's choices and the start of the display.
 #include <cstdint>
 
+#include "platform/audio.h"  // AudioOutput
+
 struct LaunchSettings {
     uint8_t fullscreen = 1;
     int32_t width = 800, height = 600, bitsPerPixel = 32;
     int32_t compression = 0;
     int32_t trilinear = 0;
     int32_t textureDepth = 0;  // 0 "Default", 1 "16Bit (Ugly+Fast)", 2 "32Bit (Pretty+Slow)"
-    int32_t soundDriver = 0;   // 0 "Default", 1 "No Sound", 2 "PulseAudio", 3 "ALSA"
+    AudioOutput soundDriver = AudioOutput::Default;  // the launcher lists audioOutputs() in order
 };
 
 LaunchSettings& launchSettings();

@@ -51,8 +51,12 @@ const LabelSpec kLabels[] = {
 };
 
 const std::vector<std::string> kTextureEntries = {"Default", "16Bit (Ugly+Fast)", "32Bit (Pretty+Slow)"};
-// Indices are the sound choices: the last two are the desktop sound server and ALSA.
-const std::vector<std::string> kSoundEntries = {"Default", "No Sound", "PulseAudio", "ALSA"};
+// The sound outputs in their own order, so an entry's index is its output.
+std::vector<std::string> soundEntries() {
+    std::vector<std::string> entries;
+    for (const AudioOutputInfo& o : audioOutputs()) entries.push_back(o.label);
+    return entries;
+}
 
 int control(LauncherControl which) { return launcherState().controls[which]; }
 
@@ -83,7 +87,7 @@ void createControls() {
     for (const DisplayMode& mode : state.modes) modeTexts.push_back(launcherModeText(mode));
     fillList(LauncherModeList, modeTexts, kPreferredMode);
     fillList(LauncherTextureList, kTextureEntries, "Default");
-    fillList(LauncherSoundList, kSoundEntries, "Default");
+    fillList(LauncherSoundList, soundEntries(), "Default");
 }
 
 // The window is closing, by the start button or the desktop: the choices become the settings.
@@ -94,7 +98,9 @@ void readSettings() {
     settings.compression = launcherChecked(control(LauncherCompressionBox)) ? 1 : 0;
     settings.trilinear = launcherChecked(control(LauncherTrilinearBox)) ? 1 : 0;
     settings.textureDepth = launcherListSelection(control(LauncherTextureList));
-    settings.soundDriver = launcherListSelection(control(LauncherSoundList));
+    const int sound = launcherListSelection(control(LauncherSoundList));
+    const auto outputs = audioOutputs();
+    settings.soundDriver = sound >= 0 && sound < int(outputs.size()) ? outputs[size_t(sound)].output : AudioOutput::Default;
     int m = launcherListSelection(control(LauncherModeList));
     // With no entry selected the screen keeps its current mode.
     DisplayMode mode = m >= 0 && m < int(state.modes.size()) ? state.modes[m] : displayModeCurrent();

@@ -1,6 +1,6 @@
 // Chunk headers and the step from one chunk to the next, with every length checked.
+#include "pack/report.h"
 #include <algorithm>  // min
-#include <cstdio>     // fprintf
 
 #include "model3ds/reader3ds.h"
 
@@ -10,8 +10,8 @@ Chunk3ds readChunk(Reader3ds& r) {
     c.start = r.in.pos;
     if (r.in.remaining() < CHUNK_HEADER_SIZE) {
         if (r.in.remaining() > 0 && !r.reportedBadChunk)
-            std::fprintf(stderr, "%s: chunk header at offset %zu is cut off by the end of the file\n",
-                         r.fileName.c_str(), c.start);
+            reportWarning(r.fileName, 0, 0,
+                          reportText("chunk header at offset %zu is cut off by the end of the file", c.start));
         r.reportedBadChunk = r.reportedBadChunk || r.in.remaining() > 0;
         r.in.seek(r.in.data.size());
         return c;
@@ -22,8 +22,9 @@ Chunk3ds readChunk(Reader3ds& r) {
     c.end = std::min(c.next, r.in.data.size());
     c.valid = c.length >= CHUNK_HEADER_SIZE;
     if (!c.valid && !r.reportedBadChunk) {
-        std::fprintf(stderr, "%s: chunk 0x%04X at offset %zu has length %u, shorter than its header; "
-                     "the rest of its level is not read\n", r.fileName.c_str(), c.id, c.start, c.length);
+        reportWarning(r.fileName, 0, 0,
+                      reportText("chunk 0x%04X at offset %zu has length %u, shorter than its header; "
+                                 "the rest of its level is not read", c.id, c.start, c.length));
         r.reportedBadChunk = true;
     }
     return c;

@@ -58,7 +58,7 @@ const char* chunkName(uint16_t id) {
 namespace {
 
 // Chunks whose contents are child chunks (after a name for the named object).
-bool _isContainer(uint16_t id) {
+bool isContainer(uint16_t id) {
     switch (id) {
     case 0x4D4D: case 0x3D3D: case 0x4000: case 0x4100: case 0x4600: case 0x4610: case 0x4700:
     case 0x2100: case 0xAFFF: case 0xB000: case 0xB001: case 0xB002: case 0xB003: case 0xB004:
@@ -70,7 +70,7 @@ bool _isContainer(uint16_t id) {
 }
 
 // Contents that come before the children of a container.
-size_t _dataBeforeChildren(uint16_t id) {
+size_t dataBeforeChildren(uint16_t id) {
     switch (id) {
     case 0x4600: return 12;  // light position
     case 0x4610: return 12;  // spot target
@@ -79,7 +79,7 @@ size_t _dataBeforeChildren(uint16_t id) {
     }
 }
 
-void _listLevel(Reader3ds& r, size_t end, int depth, std::vector<ChunkInfo>& out) {
+void listLevel(Reader3ds& r, size_t end, int depth, std::vector<ChunkInfo>& out) {
     if (depth > 32) return;
     while (r.in.pos < end) {
         size_t at = r.in.pos;
@@ -112,16 +112,16 @@ void _listLevel(Reader3ds& r, size_t end, int depth, std::vector<ChunkInfo>& out
         if (c.id == 0x4120 && r.in.pos + 2 <= childEnd) {  // material and smoothing groups follow
             size_t faces = r.in.u16();
             r.in.pos = std::min(r.in.pos + faces * 8, childEnd);
-            _listLevel(r, childEnd, depth + 1, out);
-        } else if (_isContainer(c.id)) {
-            r.in.pos = std::min(r.in.pos + _dataBeforeChildren(c.id), childEnd);
-            _listLevel(r, childEnd, depth + 1, out);
+            listLevel(r, childEnd, depth + 1, out);
+        } else if (isContainer(c.id)) {
+            r.in.pos = std::min(r.in.pos + dataBeforeChildren(c.id), childEnd);
+            listLevel(r, childEnd, depth + 1, out);
         }
         r.in.pos = std::min(c.next, end);
     }
 }
 
-void _appendf(std::string& s, const char* fmt, auto... args) {
+void appendf(std::string& s, const char* fmt, auto... args) {
     char buf[512];
     std::snprintf(buf, sizeof buf, fmt, args...);
     s += buf;
@@ -134,41 +134,41 @@ std::vector<ChunkInfo> list3dsChunks(std::span<const uint8_t> bytes) {
     Reader3ds r(bytes, scratch, "");
     r.reportedBadChunk = true;  // problems go into the list, not to standard error
     std::vector<ChunkInfo> out;
-    _listLevel(r, bytes.size(), 0, out);
+    listLevel(r, bytes.size(), 0, out);
     return out;
 }
 
 std::string describeScene3D(const Scene3D& s) {
     std::string out;
-    _appendf(out, "scene %s: %d objects, %d lights (%zu in the file), %d cameras\n", s.name.c_str(),
+    appendf(out, "scene %s: %d objects, %d lights (%zu in the file), %d cameras\n", s.name.c_str(),
              s.objectCount, s.lightCount, s.lights.size(), s.cameraCount);
-    _appendf(out, "ambient %g %g %g, keyframes %d .. %d\n", s.ambient[0], s.ambient[1], s.ambient[2],
+    appendf(out, "ambient %g %g %g, keyframes %d .. %d\n", s.ambient[0], s.ambient[1], s.ambient[2],
              s.keyframeStart, s.keyframeEnd);
     for (size_t i = 0; i < s.objects.size(); i++) {
         const SceneObject& o = s.objects[i];
-        _appendf(out, "object %zu \"%s\"%s: %d vertices, %d faces, %d edges\n", i, o.name.c_str(),
+        appendf(out, "object %zu \"%s\"%s: %d vertices, %d faces, %d edges\n", i, o.name.c_str(),
                  o.dummy ? " (dummy)" : "", o.vertexCount, o.faceCount, o.edgeCount);
         const Vector3 &lo = o.bounds.corner[0], &hi = o.bounds.corner[7];
         if (o.vertexCount > 0)
-            _appendf(out, "  bounds (%g, %g, %g) .. (%g, %g, %g)\n", lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
-        _appendf(out, "  parent \"%s\" (node %d), pivot (%g, %g, %g)\n", o.parentName.c_str(),
+            appendf(out, "  bounds (%g, %g, %g) .. (%g, %g, %g)\n", lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
+        appendf(out, "  parent \"%s\" (node %d), pivot (%g, %g, %g)\n", o.parentName.c_str(),
                  o.parentIndex, o.pivot.x, o.pivot.y, o.pivot.z);
-        _appendf(out, "  tracks: position %u, rotation %d, scale %u keys\n", o.positionTrack.count,
+        appendf(out, "  tracks: position %u, rotation %d, scale %u keys\n", o.positionTrack.count,
                  o.rotationTrack.count, o.scaleTrack.count);
     }
     for (size_t i = 0; i < s.lights.size(); i++) {
         const SceneLight& l = s.lights[i];
-        _appendf(out, "light %zu \"%s\"%s: position (%g, %g, %g), colour %g %g %g, position track %u keys\n",
+        appendf(out, "light %zu \"%s\"%s: position (%g, %g, %g), colour %g %g %g, position track %u keys\n",
                  i, l.name.c_str(), int32_t(i) >= s.lightCount ? " (past the eighth, not lit)" : "",
                  l.position.x, l.position.y, l.position.z, l.colour[0], l.colour[1], l.colour[2],
                  l.positionTrack.count);
     }
     for (size_t i = 0; i < s.cameras.size(); i++) {
         const SceneCamera& c = s.cameras[i];
-        _appendf(out, "camera %zu \"%s\": eye (%g, %g, %g), target (%g, %g, %g), roll %g, lens %g\n", i,
+        appendf(out, "camera %zu \"%s\": eye (%g, %g, %g), target (%g, %g, %g), roll %g, lens %g\n", i,
                  c.name.c_str(), c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, c.roll,
                  c.lens);
-        _appendf(out, "  tracks: eye %u, target %u, roll %u, fov %u keys\n", c.eyeTrack.count,
+        appendf(out, "  tracks: eye %u, target %u, roll %u, fov %u keys\n", c.eyeTrack.count,
                  c.targetTrack.count, c.rollTrack.count, c.fovTrack.count);
     }
     return out;

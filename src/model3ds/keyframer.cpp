@@ -1,6 +1,6 @@
 // The keyframer chunk: node hierarchy, dummies, pivots and the key tracks of objects, cameras,
 // camera targets and omni lights.
-#include <cstdio>  // fprintf
+#include "pack/report.h"
 
 #include "model3ds/reader3ds.h"
 
@@ -9,14 +9,14 @@ namespace {
 constexpr int kMaxParentWalk = 64;
 const char* const kDummyName = "$$$DUMMY";
 
-int32_t _findObject(const Scene3D& s, const std::string& name) {
+int32_t findObject(const Scene3D& s, const std::string& name) {
     for (size_t i = 0; i < s.objects.size(); i++)
         if (s.objects[i].name == name) return int32_t(i);
     return -1;
 }
 
 template <typename T>
-T* _findNamed(std::vector<T>& list, const std::string& name) {
+T* findNamed(std::vector<T>& list, const std::string& name) {
     for (T& item : list)
         if (item.name == name) return &item;
     return nullptr;
@@ -25,10 +25,10 @@ T* _findNamed(std::vector<T>& list, const std::string& name) {
 // The parent of a node that does not follow its parent directly: walk up from the previous node
 // until a node with the same parent value is found; this node is its sibling. A name that
 // matches no object, or a chain longer than the walk allows, gives no parent.
-std::string _siblingParent(const Reader3ds& r, uint32_t parent) {
+std::string siblingParent(const Reader3ds& r, uint32_t parent) {
     std::string t = r.previousName;
     for (int level = 0; level < kMaxParentWalk; level++) {
-        int32_t j = _findObject(r.scene, t);
+        int32_t j = findObject(r.scene, t);
         if (j < 0) return "";
         const SceneObject& o = r.scene.objects[j];
         if (uint32_t(o.parentIndex) == parent) return o.parentName;
@@ -37,7 +37,7 @@ std::string _siblingParent(const Reader3ds& r, uint32_t parent) {
     return "";
 }
 
-void _readNodeHeader(Reader3ds& r) {
+void readNodeHeader(Reader3ds& r) {
     r.currentName = r.in.cstring(255);
     r.in.u16();  // flags 1
     r.in.u16();  // flags 2
@@ -49,12 +49,12 @@ void _readNodeHeader(Reader3ds& r) {
         r.scene.objects.push_back(std::move(d));
         r.scene.objectCount = int32_t(r.scene.objects.size());
     }
-    r.foundObject = _findObject(r.scene, r.currentName);
+    r.foundObject = findObject(r.scene, r.currentName);
     if (r.foundObject < 0) return;
     std::string parentName;
     if (parent == NO_PARENT_NODE) parentName = "";
     else if (parent > r.previousParent || r.previousParent == NO_PARENT_NODE) parentName = r.previousName;
-    else parentName = _siblingParent(r, parent);
+    else parentName = siblingParent(r, parent);
     SceneObject& o = r.scene.objects[r.foundObject];
     o.parentIndex = int32_t(parent);
     o.parentName = parentName;
@@ -62,17 +62,17 @@ void _readNodeHeader(Reader3ds& r) {
     r.previousName = r.currentName;
 }
 
-void _readInstanceName(Reader3ds& r) {
+void readInstanceName(Reader3ds& r) {
     r.currentName = r.in.cstring(255);
     if (r.foundObject < 0) return;
     r.scene.objects[r.foundObject].name = r.currentName;
     r.previousName = r.currentName;
 }
 
-void _readPivot(Reader3ds& r, const Chunk3ds& c) {
+void readPivot(Reader3ds& r, const Chunk3ds& c) {
     if (recordsBefore(r, c.end, 1, 12) != 1) return;
     float px = r.in.f32(), py = r.in.f32(), pz = r.in.f32();
-    int32_t i = _findObject(r.scene, r.currentName);
+    int32_t i = findObject(r.scene, r.currentName);
     if (i < 0) return;
     SceneObject& o = r.scene.objects[i];
     o.localMatrix[12] -= px;
@@ -83,20 +83,20 @@ void _readPivot(Reader3ds& r, const Chunk3ds& c) {
 
 // Track header: flags, eight unused bytes, key count. Returns the number of keys that can be
 // whole before the chunk's end, given the size of a key's value.
-uint32_t _readTrackHeader(Reader3ds& r, const Chunk3ds& c, size_t valueSize) {
+uint32_t readTrackHeader(Reader3ds& r, const Chunk3ds& c, size_t valueSize) {
     r.in.u16();
     r.in.skip(8);
     uint32_t n = r.in.u32();
     if (r.in.failed) return 0;
     uint32_t room = recordsBefore(r, c.end, n, 6 + valueSize);
     if (room < n)
-        std::fprintf(stderr, "%s: node %s: track 0x%04X holds %u of %u keys\n", r.fileName.c_str(),
-                     r.currentName.c_str(), c.id, room, n);
+        reportWarning(r.fileName, 0, 0,
+                      reportText("node %s: track 0x%04X holds %u of %u keys", r.currentName.c_str(), c.id, room, n));
     return room;
 }
 
 // Frame, spline flags and the optional spline values; returns the tension (0.5 when absent).
-float _readKeyHeader(Reader3ds& r, int32_t& frame) {
+float readKeyHeader(Reader3ds& r, int32_t& frame) {
     frame = int32_t(r.in.u32());
     uint16_t flags = r.in.u16();
     float tension = 0.5f;
@@ -108,13 +108,13 @@ float _readKeyHeader(Reader3ds& r, int32_t& frame) {
     return tension;
 }
 
-void _readKeyTrack(Reader3ds& r, const Chunk3ds& c, KeyList* target, int values) {
-    uint32_t n = _readTrackHeader(r, c, size_t(values) * 4);
+void readKeyTrack(Reader3ds& r, const Chunk3ds& c, KeyList* target, int values) {
+    uint32_t n = readTrackHeader(r, c, size_t(values) * 4);
     if (!target) return;  // read and dropped
     keyListInit(*target, n);
     for (uint32_t i = 0; i < n && !r.in.failed; i++) {
         int32_t frame;
-        float tension = _readKeyHeader(r, frame);
+        float tension = readKeyHeader(r, frame);
         float v[3] = {0, 0, 0};
         for (int k = 0; k < values; k++) v[k] = r.in.f32();
         if (r.in.failed || r.in.pos > c.end) break;
@@ -124,8 +124,8 @@ void _readKeyTrack(Reader3ds& r, const Chunk3ds& c, KeyList* target, int values)
 }
 
 // 3DS rotation keys are relative to the previous key, so they are accumulated.
-void _readRotationTrack(Reader3ds& r, const Chunk3ds& c, SceneObject* o) {
-    uint32_t n = _readTrackHeader(r, c, 16);
+void readRotationTrack(Reader3ds& r, const Chunk3ds& c, SceneObject* o) {
+    uint32_t n = readTrackHeader(r, c, 16);
     if (!o) return;
     RotationTrack& track = o->rotationTrack;
     track.capacity = int32_t(n);
@@ -134,7 +134,7 @@ void _readRotationTrack(Reader3ds& r, const Chunk3ds& c, SceneObject* o) {
     Quaternion acc{1, 0, 0, 0};
     for (uint32_t i = 0; i < n && !r.in.failed; i++) {
         int32_t frame;
-        _readKeyHeader(r, frame);
+        readKeyHeader(r, frame);
         float angle = r.in.f32(), ax = r.in.f32(), ay = r.in.f32(), az = r.in.f32();
         if (r.in.failed || r.in.pos > c.end) break;
         acc = quatMultiply(acc, quatFromAxisAngle(angle, ax, ay, az));
@@ -147,51 +147,51 @@ void _readRotationTrack(Reader3ds& r, const Chunk3ds& c, SceneObject* o) {
     buildRotationTangents(track);
 }
 
-SceneObject* _trackObject(Reader3ds& r) {
+SceneObject* trackObject(Reader3ds& r) {
     if (r.nodeKind != NodeKind::Object) return nullptr;
-    int32_t i = _findObject(r.scene, r.currentName);
+    int32_t i = findObject(r.scene, r.currentName);
     return i < 0 ? nullptr : &r.scene.objects[i];
 }
 
-SceneCamera* _trackCamera(Reader3ds& r, NodeKind kind) {
-    return r.nodeKind == kind ? _findNamed(r.scene.cameras, r.currentName) : nullptr;
+SceneCamera* trackCamera(Reader3ds& r, NodeKind kind) {
+    return r.nodeKind == kind ? findNamed(r.scene.cameras, r.currentName) : nullptr;
 }
 
-void _readPositionTrack(Reader3ds& r, const Chunk3ds& c) {
+void readPositionTrack(Reader3ds& r, const Chunk3ds& c) {
     KeyList* target = nullptr;
-    if (SceneObject* o = _trackObject(r)) target = &o->positionTrack;
-    else if (SceneCamera* cam = _trackCamera(r, NodeKind::Camera)) target = &cam->eyeTrack;
-    else if (SceneCamera* tgt = _trackCamera(r, NodeKind::Target)) target = &tgt->targetTrack;
+    if (SceneObject* o = trackObject(r)) target = &o->positionTrack;
+    else if (SceneCamera* cam = trackCamera(r, NodeKind::Camera)) target = &cam->eyeTrack;
+    else if (SceneCamera* tgt = trackCamera(r, NodeKind::Target)) target = &tgt->targetTrack;
     else if (r.nodeKind == NodeKind::Light)
-        if (SceneLight* l = _findNamed(r.scene.lights, r.currentName)) target = &l->positionTrack;
-    _readKeyTrack(r, c, target, 3);
+        if (SceneLight* l = findNamed(r.scene.lights, r.currentName)) target = &l->positionTrack;
+    readKeyTrack(r, c, target, 3);
 }
 
-void _readNode(Reader3ds& r, const Chunk3ds& node, NodeKind kind) {
+void readNode(Reader3ds& r, const Chunk3ds& node, NodeKind kind) {
     r.nodeKind = kind;
     r.foundObject = -1;  // an instance name before any header of this node renames nothing
     while (r.in.pos < node.end) {
         Chunk3ds c = readChunk(r);
         if (!c.valid) break;
         switch (c.id) {
-        case 0xB010: _readNodeHeader(r); break;
-        case 0xB011: _readInstanceName(r); break;
-        case 0xB013: _readPivot(r, c); break;
-        case 0xB020: _readPositionTrack(r, c); break;
-        case 0xB021: _readRotationTrack(r, c, _trackObject(r)); break;
+        case 0xB010: readNodeHeader(r); break;
+        case 0xB011: readInstanceName(r); break;
+        case 0xB013: readPivot(r, c); break;
+        case 0xB020: readPositionTrack(r, c); break;
+        case 0xB021: readRotationTrack(r, c, trackObject(r)); break;
         case 0xB022: {
-            SceneObject* o = _trackObject(r);
-            _readKeyTrack(r, c, o ? &o->scaleTrack : nullptr, 3);
+            SceneObject* o = trackObject(r);
+            readKeyTrack(r, c, o ? &o->scaleTrack : nullptr, 3);
             break;
         }
         case 0xB023: {
-            SceneCamera* cam = _trackCamera(r, NodeKind::Camera);
-            _readKeyTrack(r, c, cam ? &cam->fovTrack : nullptr, 1);
+            SceneCamera* cam = trackCamera(r, NodeKind::Camera);
+            readKeyTrack(r, c, cam ? &cam->fovTrack : nullptr, 1);
             break;
         }
         case 0xB024: {
-            SceneCamera* cam = _trackCamera(r, NodeKind::Camera);
-            _readKeyTrack(r, c, cam ? &cam->rollTrack : nullptr, 1);
+            SceneCamera* cam = trackCamera(r, NodeKind::Camera);
+            readKeyTrack(r, c, cam ? &cam->rollTrack : nullptr, 1);
             break;
         }
         default: break;
@@ -209,10 +209,10 @@ void readKeyframer(Reader3ds& r) {
         Chunk3ds c = readChunk(r);
         if (!c.valid) break;
         switch (c.id) {
-        case 0xB002: _readNode(r, c, NodeKind::Object); break;
-        case 0xB003: _readNode(r, c, NodeKind::Camera); break;
-        case 0xB004: _readNode(r, c, NodeKind::Target); break;
-        case 0xB005: _readNode(r, c, NodeKind::Light); break;
+        case 0xB002: readNode(r, c, NodeKind::Object); break;
+        case 0xB003: readNode(r, c, NodeKind::Camera); break;
+        case 0xB004: readNode(r, c, NodeKind::Target); break;
+        case 0xB005: readNode(r, c, NodeKind::Light); break;
         case 0xB008:
             if (recordsBefore(r, c.end, 1, 8) == 1) {
                 r.scene.keyframeStart = int32_t(r.in.u32());

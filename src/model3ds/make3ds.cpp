@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "geometry/vecmath.h"
+#include "pack/text_reader.h"  // lines, words and numbers of the description
 #include "model3ds/writer3ds.h"
 
 namespace {
@@ -79,22 +80,20 @@ struct Parser {
     float number() {
         std::string w = word();
         if (w.empty()) { fail("a number is missing"); return 0; }
-        std::istringstream in(w);
-        in.imbue(std::locale::classic());
         float v = 0;
-        if (!(in >> v) || !in.eof()) fail("\"" + w + "\" is not a number");
+        if (!textDecimal(w, v)) fail("\"" + w + "\" is not a number");
         return v;
     }
     int32_t integer() { return int32_t(std::lround(number())); }
 };
 
 // Vertices, mapping and faces of the primitives, centred on the mesh origin.
-void _addVertex(MeshDesc& m, float x, float y, float z, float u, float v) {
+void addVertex(MeshDesc& m, float x, float y, float z, float u, float v) {
     m.positions.push_back({x + m.origin.x, y + m.origin.y, z + m.origin.z});
     m.uvs.push_back({u, v});
 }
 
-void _addFace(MeshDesc& m, uint32_t a, uint32_t b, uint32_t c) {
+void addFace(MeshDesc& m, uint32_t a, uint32_t b, uint32_t c) {
     m.faces.insert(m.faces.end(), {uint16_t(a), uint16_t(b), uint16_t(c)});
     m.smooth.push_back(m.group);
 }
@@ -102,30 +101,30 @@ void _addFace(MeshDesc& m, uint32_t a, uint32_t b, uint32_t c) {
 // A grid of (cols + 1) × (rows + 1) vertices from a surface function; faces wind so that the
 // cross product of the u and v directions points out.
 template <typename F>
-void _addGrid(MeshDesc& m, int cols, int rows, F surface) {
+void addGrid(MeshDesc& m, int cols, int rows, F surface) {
     uint32_t base = uint32_t(m.positions.size());
     for (int j = 0; j <= rows; j++)
         for (int i = 0; i <= cols; i++) {
             float u = float(i) / cols, v = float(j) / rows;
             Vector3 p = surface(u, v);
-            _addVertex(m, p.x, p.y, p.z, u, v);
+            addVertex(m, p.x, p.y, p.z, u, v);
         }
     for (int j = 0; j < rows; j++)
         for (int i = 0; i < cols; i++) {
             uint32_t a = base + j * (cols + 1) + i, b = a + 1, c = a + cols + 1, d = c + 1;
-            _addFace(m, a, b, d);
-            _addFace(m, a, d, c);
+            addFace(m, a, b, d);
+            addFace(m, a, d, c);
         }
 }
 
-void _addBox(MeshDesc& m, float sx, float sy, float sz) {
+void addBox(MeshDesc& m, float sx, float sy, float sz) {
     const float h[3] = {sx / 2, sy / 2, sz / 2};
     // Each side: the axis it faces, its sign, and the two axes spanning it (u × v = outward).
     const int sides[6][4] = {{0, 1, 1, 2}, {0, -1, 2, 1}, {1, 1, 2, 0}, {1, -1, 0, 2}, {2, 1, 0, 1}, {2, -1, 1, 0}};
     for (const auto& s : sides) {
         uint32_t group = m.group;
         m.group = 1u << (s[0] * 2 + (s[1] > 0 ? 0 : 1));  // hard edges between the sides
-        _addGrid(m, 1, 1, [&](float u, float v) {
+        addGrid(m, 1, 1, [&](float u, float v) {
             float p[3];
             p[s[0]] = h[s[0]] * s[1];
             p[s[2]] = (u * 2 - 1) * h[s[2]];
@@ -136,15 +135,15 @@ void _addBox(MeshDesc& m, float sx, float sy, float sz) {
     }
 }
 
-void _addSphere(MeshDesc& m, float r, int segments, int rings) {
-    _addGrid(m, segments, rings, [&](float u, float v) {
+void addSphere(MeshDesc& m, float r, int segments, int rings) {
+    addGrid(m, segments, rings, [&](float u, float v) {
         float a = u * 2 * PI_F, b = (v - 0.5f) * PI_F;
         return Vector3{r * std::cos(b) * std::cos(a), r * std::cos(b) * std::sin(a), r * std::sin(b)};
     });
 }
 
-void _addTorus(MeshDesc& m, float major, float minor, int segments, int sides) {
-    _addGrid(m, segments, sides, [&](float u, float v) {
+void addTorus(MeshDesc& m, float major, float minor, int segments, int sides) {
+    addGrid(m, segments, sides, [&](float u, float v) {
         float a = u * 2 * PI_F, b = v * 2 * PI_F;
         float d = major + minor * std::cos(b);
         return Vector3{d * std::cos(a), d * std::sin(a), minor * std::sin(b)};
@@ -152,13 +151,13 @@ void _addTorus(MeshDesc& m, float major, float minor, int segments, int sides) {
 }
 
 // A tube of radius tube around the (p, q) torus knot on a torus of radii major and minor.
-void _addKnot(MeshDesc& m, int p, int q, float major, float minor, float tube, int segments, int sides) {
+void addKnot(MeshDesc& m, int p, int q, float major, float minor, float tube, int segments, int sides) {
     auto curve = [&](float t) {
         float a = t * 2 * PI_F;
         float d = major + minor * std::cos(q * a);
         return Vector3{d * std::cos(p * a), d * std::sin(p * a), minor * std::sin(q * a)};
     };
-    _addGrid(m, segments, sides, [&](float u, float v) {
+    addGrid(m, segments, sides, [&](float u, float v) {
         Vector3 c = curve(u), n = curve(u + 0.001f);
         Vector3 t = vec3Sub(n, c);
         vec3Normalize(t);
@@ -172,7 +171,25 @@ void _addKnot(MeshDesc& m, int p, int q, float major, float minor, float tube, i
     });
 }
 
-bool _meshLine(Parser& ps, const std::string& k, MeshDesc& m) {
+// A grid shape of cols x rows cells fits when the mesh then still holds at most 65535 vertices
+// and faces; checked before anything is made, since huge counts would take all memory.
+bool gridFits(Parser& ps, const MeshDesc& m, const char* shape, int cols, int rows) {
+    const int64_t vertices = int64_t(m.positions.size()) + (int64_t(cols) + 1) * (int64_t(rows) + 1);
+    const int64_t faces = int64_t(m.faces.size() / 3) + 2 * int64_t(cols) * int64_t(rows);
+    if (vertices > 65535) {
+        ps.fail("mesh " + m.name + ": this " + shape + " would give the mesh " + std::to_string(vertices) +
+                " vertices; a mesh holds at most 65535");
+        return false;
+    }
+    if (faces > 65535) {
+        ps.fail("mesh " + m.name + ": this " + shape + " would give the mesh " + std::to_string(faces) +
+                " faces; a mesh holds at most 65535");
+        return false;
+    }
+    return true;
+}
+
+bool meshLine(Parser& ps, const std::string& k, MeshDesc& m) {
     if (k == "vertex") {
         float x = ps.number(), y = ps.number(), z = ps.number();
         float u = ps.more() ? ps.number() : 0, v = ps.more() ? ps.number() : 0;
@@ -182,7 +199,7 @@ bool _meshLine(Parser& ps, const std::string& k, MeshDesc& m) {
         int32_t a = ps.integer(), b = ps.integer(), c = ps.integer();
         if (ps.more()) m.group = uint32_t(ps.integer());
         if (a < 0 || b < 0 || c < 0) ps.fail("a face index is negative");
-        else _addFace(m, uint32_t(a), uint32_t(b), uint32_t(c));
+        else addFace(m, uint32_t(a), uint32_t(b), uint32_t(c));
     } else if (k == "flip") {  // turns the faces made so far inside out (a room seen from within)
         for (size_t f = 0; f < m.faces.size(); f += 3) std::swap(m.faces[f + 1], m.faces[f + 2]);
     } else if (k == "smooth") {
@@ -191,30 +208,30 @@ bool _meshLine(Parser& ps, const std::string& k, MeshDesc& m) {
         m.origin = {ps.number(), ps.number(), ps.number()};
     } else if (k == "box") {
         float x = ps.number(), y = ps.number(), z = ps.number();
-        _addBox(m, x, y, z);
+        addBox(m, x, y, z);
     } else if (k == "sphere") {
         float r = ps.number();
         int s = ps.integer(), g = ps.integer();
         if (s < 3 || g < 2) ps.fail("a sphere needs at least 3 segments and 2 rings");
-        else _addSphere(m, r, s, g);
+        else if (gridFits(ps, m, "sphere", s, g)) addSphere(m, r, s, g);
     } else if (k == "torus") {
         float a = ps.number(), b = ps.number();
         int s = ps.integer(), d = ps.integer();
         if (s < 3 || d < 3) ps.fail("a torus needs at least 3 segments and 3 sides");
-        else _addTorus(m, a, b, s, d);
+        else if (gridFits(ps, m, "torus", s, d)) addTorus(m, a, b, s, d);
     } else if (k == "knot") {
         int p = ps.integer(), q = ps.integer();
         float a = ps.number(), b = ps.number(), t = ps.number();
         int s = ps.integer(), d = ps.integer();
         if (s < 3 || d < 3) ps.fail("a knot needs at least 3 segments and 3 sides");
-        else _addKnot(m, p, q, a, b, t, s, d);
+        else if (gridFits(ps, m, "knot", s, d)) addKnot(m, p, q, a, b, t, s, d);
     } else {
         return false;
     }
     return true;
 }
 
-bool _nodeLine(Parser& ps, const std::string& k, NodeDesc& n) {
+bool nodeLine(Parser& ps, const std::string& k, NodeDesc& n) {
     static const std::map<std::string, int> kValues = {{"pos", 3}, {"rot", 4}, {"scale", 3}, {"eye", 3},
                                                         {"target", 3}, {"roll", 1}, {"fov", 1}};
     auto it = kValues.find(k);
@@ -240,7 +257,7 @@ bool _nodeLine(Parser& ps, const std::string& k, NodeDesc& n) {
     return true;
 }
 
-void _nodeOptions(Parser& ps, NodeDesc& n) {
+void nodeOptions(Parser& ps, NodeDesc& n) {
     while (ps.more()) {
         std::string w = ps.word();
         if (w == "parent") n.parent = ps.word();
@@ -249,19 +266,16 @@ void _nodeOptions(Parser& ps, NodeDesc& n) {
     }
 }
 
-Description _parse(const std::string& text, Parser& ps) {
+Description parseDescription(const std::string& text, Parser& ps) {
     Description d;
-    std::istringstream in(text);
-    std::string raw;
     MeshDesc* mesh = nullptr;
     NodeDesc* node = nullptr;
-    while (std::getline(in, raw)) {
-        ps.line++;
-        if (size_t hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
-        std::istringstream ws(raw);
+    for (const TextLine& textLine : textLines(text)) {
+        ps.line = textLine.number;
+        std::string_view raw = textLine.text.substr(0, textLine.text.find('#'));
         ps.words.clear();
         ps.at = 0;
-        for (std::string w; ws >> w;) ps.words.push_back(w);
+        for (const TextWord& w : textWords(raw, " \t\r\v\f")) ps.words.emplace_back(w.text);
         if (ps.words.empty()) continue;
         std::string k = ps.word();
         size_t errorsBefore = ps.errors.size();
@@ -296,9 +310,9 @@ Description _parse(const std::string& text, Parser& ps) {
                          : k == "cameranode" ? NodeType::Camera : NodeType::Light;
             node->name = ps.word();
             node->line = ps.line;
-            _nodeOptions(ps, *node);
-        } else if (mesh && _meshLine(ps, k, *mesh)) {
-        } else if (node && _nodeLine(ps, k, *node)) {
+            nodeOptions(ps, *node);
+        } else if (mesh && meshLine(ps, k, *mesh)) {
+        } else if (node && nodeLine(ps, k, *node)) {
         } else {
             ps.fail("unknown keyword \"" + k + "\"" + (mesh || node ? "" : " outside a mesh or node"));
         }
@@ -312,7 +326,7 @@ Description _parse(const std::string& text, Parser& ps) {
     return d;
 }
 
-void _checkMeshes(Parser& ps, const Description& d) {
+void checkMeshes(Parser& ps, const Description& d) {
     for (const MeshDesc& m : d.meshes) {
         ps.line = m.line;
         if (m.positions.size() > 65535) ps.fail("mesh " + m.name + " has more than 65535 vertices");
@@ -326,14 +340,14 @@ void _checkMeshes(Parser& ps, const Description& d) {
     }
 }
 
-void _writeMesh(ChunkWriter& w, const MeshDesc& m) {
+void writeMeshChunk(ChunkWriter& w, const MeshDesc& m) {
     std::vector<Triangle> faces;
     for (size_t f = 0; f + 2 < m.faces.size(); f += 3) faces.push_back({m.faces[f], m.faces[f + 1], m.faces[f + 2]});
     const float axes[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, m.origin.x, m.origin.y, m.origin.z};
     writeMeshChunk(w, m.name, m.positions, faces, m.uvs, m.smooth, axes);
 }
 
-void _writeTrack(ChunkWriter& w, uint16_t id, const std::vector<Key>& keys, int values) {
+void writeTrackChunk(ChunkWriter& w, uint16_t id, const std::vector<Key>& keys, int values) {
     w.begin(id);
     w.u16(0);
     w.u32(0), w.u32(0);
@@ -347,7 +361,7 @@ void _writeTrack(ChunkWriter& w, uint16_t id, const std::vector<Key>& keys, int 
     w.end();
 }
 
-void _writeNode(ChunkWriter& w, uint16_t chunk, const std::string& name, const std::string& instance,
+void writeNode(ChunkWriter& w, uint16_t chunk, const std::string& name, const std::string& instance,
                 uint16_t parent, int16_t id, const NodeDesc* n,
                 const std::vector<std::pair<uint16_t, std::string>>& tracks,
                 const std::map<std::string, Key>& rest) {
@@ -386,13 +400,13 @@ void _writeNode(ChunkWriter& w, uint16_t chunk, const std::string& name, const s
         }
         if (key == "rot")
             for (Key& k : keys) k.value[0] *= PI_F / 180;  // degrees in the text, radians in the file
-        _writeTrack(w, id2, keys, kValues.at(key));
+        writeTrackChunk(w, id2, keys, kValues.at(key));
     }
     w.end();
 }
 
 // Nodes depth first: each node's children follow it, so parent values index the written list.
-std::vector<const NodeDesc*> _nodeOrder(Parser& ps, const Description& d) {
+std::vector<const NodeDesc*> nodeOrder(Parser& ps, const Description& d) {
     std::vector<const NodeDesc*> order;
     std::map<std::string, int> seen;
     for (const NodeDesc& n : d.nodes) {
@@ -414,20 +428,20 @@ std::vector<const NodeDesc*> _nodeOrder(Parser& ps, const Description& d) {
     return order;
 }
 
-Key _key(float a, float b = 0, float c = 0, float d = 0) {
+Key keyOf(float a, float b = 0, float c = 0, float d = 0) {
     Key k;
     k.value[0] = a, k.value[1] = b, k.value[2] = c, k.value[3] = d;
     return k;
 }
 
-const NodeDesc* _findNode(const Description& d, NodeType type, const std::string& name) {
+const NodeDesc* findNodeDesc(const Description& d, NodeType type, const std::string& name) {
     for (const NodeDesc& n : d.nodes)
         if (n.type == type && n.name == name) return &n;
     return nullptr;
 }
 
-void _writeKeyframer(ChunkWriter& w, Parser& ps, const Description& d) {
-    std::vector<const NodeDesc*> order = _nodeOrder(ps, d);
+void writeKeyframer(ChunkWriter& w, Parser& ps, const Description& d) {
+    std::vector<const NodeDesc*> order = nodeOrder(ps, d);
     w.begin(0xB000);
     w.begin(0xB00A);
     w.u16(5), w.str("MAXSCENE"), w.u16(uint16_t(d.frameEnd));
@@ -447,23 +461,23 @@ void _writeKeyframer(ChunkWriter& w, Parser& ps, const Description& d) {
         Vector3 origin;
         for (const MeshDesc& m : d.meshes)
             if (m.name == n->name && n->parent.empty()) origin = m.origin;
-        std::map<std::string, Key> rest = {{"pos", _key(origin.x, origin.y, origin.z)},
-                                           {"rot", _key(0, 0, 0, 1)}, {"scale", _key(1, 1, 1)}};
-        _writeNode(w, 0xB002, dummy ? "$$$DUMMY" : n->name, dummy ? n->name : "", parent, id++, n,
+        std::map<std::string, Key> rest = {{"pos", keyOf(origin.x, origin.y, origin.z)},
+                                           {"rot", keyOf(0, 0, 0, 1)}, {"scale", keyOf(1, 1, 1)}};
+        writeNode(w, 0xB002, dummy ? "$$$DUMMY" : n->name, dummy ? n->name : "", parent, id++, n,
                    objectTracks, rest);
     }
     for (const CameraDesc& c : d.cameras) {
-        const NodeDesc* n = _findNode(d, NodeType::Camera, c.name);
-        std::map<std::string, Key> rest = {{"eye", _key(c.v[0], c.v[1], c.v[2])},
-                                           {"target", _key(c.v[3], c.v[4], c.v[5])}, {"roll", _key(c.v[6])}};
-        _writeNode(w, 0xB003, c.name, "", 0xFFFF, id++, n, {{0xB020, "eye"}, {0xB023, "fov"}, {0xB024, "roll"}},
+        const NodeDesc* n = findNodeDesc(d, NodeType::Camera, c.name);
+        std::map<std::string, Key> rest = {{"eye", keyOf(c.v[0], c.v[1], c.v[2])},
+                                           {"target", keyOf(c.v[3], c.v[4], c.v[5])}, {"roll", keyOf(c.v[6])}};
+        writeNode(w, 0xB003, c.name, "", 0xFFFF, id++, n, {{0xB020, "eye"}, {0xB023, "fov"}, {0xB024, "roll"}},
                    rest);
-        _writeNode(w, 0xB004, c.name, "", 0xFFFF, id++, n, {{0xB020, "target"}}, rest);
+        writeNode(w, 0xB004, c.name, "", 0xFFFF, id++, n, {{0xB020, "target"}}, rest);
     }
     for (const LightDesc& l : d.lights) {
-        const NodeDesc* n = _findNode(d, NodeType::Light, l.name);
-        _writeNode(w, 0xB005, l.name, "", 0xFFFF, id++, n, {{0xB020, "pos"}},
-                   {{"pos", _key(l.v[0], l.v[1], l.v[2])}});
+        const NodeDesc* n = findNodeDesc(d, NodeType::Light, l.name);
+        writeNode(w, 0xB005, l.name, "", 0xFFFF, id++, n, {{0xB020, "pos"}},
+                   {{"pos", keyOf(l.v[0], l.v[1], l.v[2])}});
     }
     w.end();
     for (const NodeDesc& n : d.nodes) {
@@ -481,10 +495,10 @@ void _writeKeyframer(ChunkWriter& w, Parser& ps, const Description& d) {
 std::vector<uint8_t> compile3dsDescription(const std::string& text, const std::string& sourceName,
                                            std::vector<std::string>& errors) {
     Parser ps{sourceName, 0, errors, {}, 0};
-    Description d = _parse(text, ps);
-    _checkMeshes(ps, d);
+    Description d = parseDescription(text, ps);
+    checkMeshes(ps, d);
     for (const MeshDesc& m : d.meshes)  // a mesh without a node of its own gets a plain one
-        if (!_findNode(d, NodeType::Object, m.name)) d.nodes.push_back(NodeDesc{NodeType::Object, m.name, m.line, "", false, {}, {}});
+        if (!findNodeDesc(d, NodeType::Object, m.name)) d.nodes.push_back(NodeDesc{NodeType::Object, m.name, m.line, "", false, {}, {}});
     ChunkWriter w;
     w.begin(0x4D4D);
     w.begin(0x0002);
@@ -502,7 +516,7 @@ std::vector<uint8_t> compile3dsDescription(const std::string& text, const std::s
         w.colour(d.ambient[0], d.ambient[1], d.ambient[2]);
         w.end();
     }
-    for (const MeshDesc& m : d.meshes) _writeMesh(w, m);
+    for (const MeshDesc& m : d.meshes) writeMeshChunk(w, m);
     for (const LightDesc& l : d.lights) {
         w.begin(0x4000);
         w.str(l.name);
@@ -521,7 +535,7 @@ std::vector<uint8_t> compile3dsDescription(const std::string& text, const std::s
         w.end();
     }
     w.end();
-    _writeKeyframer(w, ps, d);
+    writeKeyframer(w, ps, d);
     w.end();
     if (!errors.empty()) return {};
     return w.bytes;

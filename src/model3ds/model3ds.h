@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geometry/scene_object.h"
-#include "script/scene3d.h"
+#include "geometry/scene3d.h"
 
 // Initialises scene (initScene3D with the file name) and fills it from the file, read through
 // the pack layer. A missing or damaged file leaves an empty or partly filled scene.

@@ -5,7 +5,7 @@
 namespace {
 const Vector3 kDegenerate{0.57735f, 0.57735f, 0.57735f};
 
-void _unitOrDegenerate(Vector3& n) {
+void unitOrDegenerate(Vector3& n) {
     if (n.x == 0 && n.y == 0 && n.z == 0) n = kDegenerate;
     else vec3Normalize(n);
 }
@@ -44,6 +44,6 @@ void computeMeshNormals(SceneObject& object) {
     }
     for (int32_t v = 0; v < n; v++) {
         nrm[v] = sum[cls[v]];
-        _unitOrDegenerate(nrm[v]);
+        unitOrDegenerate(nrm[v]);
     }
 }

@@ -1,5 +1,5 @@
 // The scene part of a 3DS file: the editor chunk's meshes, omni lights, cameras and ambient.
-#include <cstdio>  // fprintf
+#include "pack/report.h"
 
 #include "geometry/geometry.h"
 #include "model3ds/reader3ds.h"
@@ -8,7 +8,7 @@ namespace {
 
 // One colour child: a float colour sets the last colour; any other child is consumed unread, so
 // the light or ambient keeps the last colour read earlier in the file.
-void _readColourChild(Reader3ds& r, size_t end) {
+void readColourChild(Reader3ds& r, size_t end) {
     if (r.in.pos + CHUNK_HEADER_SIZE > end) return;
     Chunk3ds c = readChunk(r);
     if (!c.valid) return;
@@ -18,7 +18,7 @@ void _readColourChild(Reader3ds& r, size_t end) {
     }
 }
 
-void _readVertices(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
+void readVertices(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
     uint32_t n = r.in.u16();
     uint32_t take = recordsBefore(r, c.end, n, 12);
     o.positions.resize(take);
@@ -30,11 +30,10 @@ void _readVertices(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
     o.texCoords.assign(take, TexCoord2{});
     o.normals.assign(take, Vector3{});
     if (take < n)
-        std::fprintf(stderr, "%s: mesh %s: vertex list holds %u of %u vertices\n", r.fileName.c_str(),
-                     o.name.c_str(), take, n);
+        reportWarning(r.fileName, 0, 0, reportText("mesh %s: vertex list holds %u of %u vertices", o.name.c_str(), take, n));
 }
 
-void _readFaces(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
+void readFaces(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
     uint32_t n = r.in.u16();
     uint32_t take = recordsBefore(r, c.end, n, 8);
     o.triangles.resize(take);
@@ -47,11 +46,10 @@ void _readFaces(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
     o.faceCount = int32_t(take);
     o.faceNormals.assign(take, Vector3{});
     if (take < n)
-        std::fprintf(stderr, "%s: mesh %s: face list holds %u of %u faces\n", r.fileName.c_str(),
-                     o.name.c_str(), take, n);
+        reportWarning(r.fileName, 0, 0, reportText("mesh %s: face list holds %u of %u faces", o.name.c_str(), take, n));
 }
 
-void _readMapping(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
+void readMapping(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
     uint32_t n = recordsBefore(r, c.end, r.in.u16(), 8);
     for (uint32_t i = 0; i < n; i++) {
         float u = r.in.f32(), v = r.in.f32();
@@ -61,7 +59,7 @@ void _readMapping(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
 }
 
 // The local axes: rows of the 3×3 part are the X, Y and Z axes; the origin becomes the pivot.
-void _readLocalAxes(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
+void readLocalAxes(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
     if (recordsBefore(r, c.end, 1, 48) != 1) return;
     float m[12];
     for (float& v : m) v = r.in.f32();
@@ -76,7 +74,7 @@ void _readLocalAxes(Reader3ds& r, SceneObject& o, const Chunk3ds& c) {
 }
 
 // Faces naming a vertex beyond the list would make every later pass read out of bounds.
-void _dropBadFaces(Reader3ds& r, SceneObject& o) {
+void dropBadFaces(Reader3ds& r, SceneObject& o) {
     size_t kept = 0, dropped = 0;
     for (size_t i = 0; i < o.triangles.size(); i++) {
         const Triangle& t = o.triangles[i];
@@ -89,15 +87,16 @@ void _dropBadFaces(Reader3ds& r, SceneObject& o) {
         kept++;
     }
     if (!dropped) return;
-    std::fprintf(stderr, "%s: mesh %s: %zu faces name vertices beyond its %d vertices; dropped\n",
-                 r.fileName.c_str(), o.name.c_str(), dropped, o.vertexCount);
+    reportWarning(r.fileName, 0, 0,
+                  reportText("mesh %s: %zu faces name vertices beyond its %d vertices; dropped", o.name.c_str(),
+                             dropped, o.vertexCount));
     o.triangles.resize(kept);
     o.faceFlags.resize(kept);
     o.faceNormals.assign(kept, Vector3{});
     o.faceCount = int32_t(kept);
 }
 
-void _readMesh(Reader3ds& r, const Chunk3ds& mesh) {
+void readMesh(Reader3ds& r, const Chunk3ds& mesh) {
     r.scene.objects.push_back(meshDefaults(r.currentName));
     SceneObject& o = r.scene.objects.back();
     r.mappingCounter = 0;
@@ -105,32 +104,32 @@ void _readMesh(Reader3ds& r, const Chunk3ds& mesh) {
         Chunk3ds c = readChunk(r);
         if (!c.valid || c.id <= 0x4100 || c.id >= 0x4200) break;
         switch (c.id) {
-        case 0x4110: _readVertices(r, o, c); break;
-        case 0x4120: _readFaces(r, o, c); break;
-        case 0x4140: _readMapping(r, o, c); break;
-        case 0x4160: _readLocalAxes(r, o, c); break;
+        case 0x4110: readVertices(r, o, c); break;
+        case 0x4120: readFaces(r, o, c); break;
+        case 0x4140: readMapping(r, o, c); break;
+        case 0x4160: readLocalAxes(r, o, c); break;
         default: break;
         }
         if (!nextChunk(r, c, mesh.end)) break;
     }
-    _dropBadFaces(r, o);
+    dropBadFaces(r, o);
     computeMeshNormals(o);
     computeBounds(o);
     r.scene.objectCount = int32_t(r.scene.objects.size());
 }
 
-void _readLight(Reader3ds& r, const Chunk3ds& c) {
+void readLight(Reader3ds& r, const Chunk3ds& c) {
     if (recordsBefore(r, c.end, 1, 12) != 1) return;
     SceneLight light;
     light.position.x = r.in.f32(), light.position.y = r.in.f32(), light.position.z = r.in.f32();
-    _readColourChild(r, c.end);
+    readColourChild(r, c.end);
     for (int k = 0; k < 3; k++) light.colour[k] = r.lastColour[k];
     light.name = r.currentName;
     r.scene.lights.push_back(light);
     r.scene.lightCount = int32_t(r.scene.lights.size());
 }
 
-void _readCamera(Reader3ds& r, const Chunk3ds& c) {
+void readCamera(Reader3ds& r, const Chunk3ds& c) {
     if (recordsBefore(r, c.end, 1, 32) != 1) return;
     SceneCamera cam;
     cam.eye.x = r.in.f32(), cam.eye.y = r.in.f32(), cam.eye.z = r.in.f32();
@@ -143,31 +142,31 @@ void _readCamera(Reader3ds& r, const Chunk3ds& c) {
     r.scene.cameraCount = int32_t(r.scene.cameras.size());
 }
 
-void _readNamedObject(Reader3ds& r, const Chunk3ds& object) {
+void readNamedObject(Reader3ds& r, const Chunk3ds& object) {
     r.currentName = r.in.cstring(255);
     while (r.in.pos < object.end) {
         Chunk3ds c = readChunk(r);
         if (!c.valid || c.id <= 0x4000 || c.id >= 0x5000) break;
-        if (c.id == 0x4100) _readMesh(r, c);
-        else if (c.id == 0x4600) _readLight(r, c);
-        else if (c.id == 0x4700) _readCamera(r, c);
+        if (c.id == 0x4100) readMesh(r, c);
+        else if (c.id == 0x4600) readLight(r, c);
+        else if (c.id == 0x4700) readCamera(r, c);
         if (!nextChunk(r, c, object.end)) break;
     }
 }
 
 // Runs to the end of the file, not of the editor chunk, so it also meets a keyframer chunk that
 // follows the editor chunk.
-void _readEditor(Reader3ds& r) {
+void readEditor(Reader3ds& r) {
     const size_t fileEnd = r.in.data.size();
     while (r.in.pos < fileEnd) {
         Chunk3ds c = readChunk(r);
         if (!c.valid) break;
         if (c.id == 0x2100) {
-            _readColourChild(r, c.end);
+            readColourChild(r, c.end);
             if (r.haveColour)
                 for (int k = 0; k < 3; k++) r.scene.ambient[k] = r.lastColour[k];
         } else if (c.id == 0x4000) {
-            _readNamedObject(r, c);
+            readNamedObject(r, c);
         } else if (c.id == 0xB000) {
             readKeyframer(r);
         }
@@ -192,7 +191,7 @@ void load3dsSceneFromBytes(std::span<const uint8_t> bytes, const std::string& fi
     while (r.in.pos < fileEnd) {
         Chunk3ds c = readChunk(r);
         if (!c.valid) break;
-        if (c.id == 0x3D3D) _readEditor(r);
+        if (c.id == 0x3D3D) readEditor(r);
         if (!nextChunk(r, c, fileEnd)) break;
     }
     if (scene.lightCount > MAX_SCENE_LIGHTS) scene.lightCount = MAX_SCENE_LIGHTS;

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t MAX_COMMENT = 65535;
-constexpr size_t MAX_NAME = 255;
 
 void putU16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v));
@@ -63,7 +62,15 @@ bool collectFiles(const std::string& dir, const std::string& outPath, std::vecto
         if (!it->is_regular_file()) continue;
         fs::path p = it->path();
         if (p == out || p.string() == out.string() + ".tmp") continue;
-        files.push_back({fs::relative(p, root).generic_string(), p.string()});
+        // The entry's own path below the folder: fs::relative would follow a link to its target,
+        // which may lie outside and give a name with "..".
+        const std::string relative = p.lexically_relative(root).generic_string();
+        if (relative.empty() || relative == ".." || relative.rfind("../", 0) == 0 ||
+            relative.find("/../") != std::string::npos) {
+            error = p.string() + ": lies outside " + dir;
+            return false;
+        }
+        files.push_back({relative, p.string()});
     }
     if (ec) {
         error = dir + ": " + ec.message();
@@ -233,8 +240,8 @@ bool writeArchive(const std::string& tmpPath, const std::string& outPath, const 
         WrittenMember m;
         m.entry.name = f.relative;
         std::replace(m.entry.name.begin(), m.entry.name.end(), '/', '\\');
-        if (m.entry.name.size() > MAX_NAME) {
-            error = f.path + ": member name longer than 255 bytes";
+        if (m.entry.name.size() > PACK_MAX_NAME) {
+            error = f.path + ": member name longer than " + std::to_string(PACK_MAX_NAME) + " bytes";
             return false;
         }
         std::vector<uint8_t> data;

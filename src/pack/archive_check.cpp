@@ -80,8 +80,8 @@ std::string packErrorText(int32_t code) {
     case PACK_NOT_OPEN: return "stream not open";
     case PACK_SEEK_BEYOND_END: return "seek beyond the end";
     case PACK_BAD_SIGNATURE: return "bad local header signature";
-    case PACK_NAME_TOO_LONG: return "member name longer than 255 bytes";
-    case PACK_EXTRA_TOO_LONG: return "extra field longer than 255 bytes";
+    case PACK_NAME_TOO_LONG: return "member name longer than " + std::to_string(PACK_MAX_NAME) + " bytes";
+    case PACK_EXTRA_TOO_LONG: return "extra field longer than " + std::to_string(PACK_MAX_NAME) + " bytes";
     case PACK_INFLATE_FAILED: return "inflate failed";
     case PACK_INFLATE_TRUNCATED: return "compressed data ends early";
     case PACK_INFLATE_BAD_DATA: return "invalid compressed data";

@@ -10,6 +10,7 @@
 
 #include "pack/byte_reader.h"
 #include "pack/pack_internal.h"
+#include "pack/report.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ constexpr size_t CLASSIC_TAIL = 1500;
 struct CentralRecord {
     uint64_t localOffset;
     uint32_t crc, compressedSize, uncompressedSize;
+    uint16_t flags, method;
+    std::string name;
 };
 
 struct EndRecord {
@@ -81,15 +84,20 @@ std::vector<CentralRecord> readCentralDirectory(const PackArchive& archive, cons
         if (packArchiveReadAt(archive, offset, header, sizeof header) < sizeof header) break;
         ByteReader r(header);
         if (r.u32() != SIG_CENTRAL) break;
-        r.skip(12);
+        r.skip(4);
         CentralRecord rec;
+        rec.flags = r.u16();
+        rec.method = r.u16();
+        r.skip(4);
         rec.crc = r.u32();
         rec.compressedSize = r.u32();
         rec.uncompressedSize = r.u32();
         uint32_t nameLength = r.u16(), extraLength = r.u16(), commentLength = r.u16();
         r.skip(8);
         rec.localOffset = r.u32();
-        records.push_back(rec);
+        rec.name.resize(nameLength);
+        if (packArchiveReadAt(archive, offset + sizeof header, rec.name.data(), nameLength) < nameLength) break;
+        records.push_back(std::move(rec));
         offset += sizeof header + nameLength + extraLength + commentLength;
     }
     return records;
@@ -103,7 +111,7 @@ const CentralRecord* findCentral(const std::vector<CentralRecord>& records, uint
 
 // Whether a local extra field holds a Zip64 record (its data descriptor has 8-byte sizes).
 bool hasZip64Extra(const PackArchive& archive, uint64_t offset, uint32_t length) {
-    uint8_t extra[255];
+    uint8_t extra[PACK_MAX_NAME];
     length = uint32_t(packArchiveReadAt(archive, offset, extra, length));
     ByteReader r(std::span<const uint8_t>(extra, length));
     while (r.remaining() >= 4) {
@@ -119,8 +127,9 @@ void stopScan(PackArchive& archive, int32_t code, const char* what, uint64_t off
     archive.scanError = std::string(what) + " at offset " + std::to_string(offset);
 }
 
-// Walks the local headers from the start of the file until the central directory.
-void scanLocalHeaders(PackArchive& archive, const std::vector<CentralRecord>& central) {
+// Walks the local headers from the start of the file until the central directory; walked gets
+// the offset of every local header taken.
+void scanLocalHeaders(PackArchive& archive, const std::vector<CentralRecord>& central, std::vector<uint64_t>& walked) {
     uint64_t offset = 0;
     for (;;) {
         uint8_t header[30];
@@ -142,11 +151,11 @@ void scanLocalHeaders(PackArchive& archive, const std::vector<CentralRecord>& ce
         entry.compressedSize = r.u32();
         entry.uncompressedSize = r.u32();
         uint32_t nameLength = r.u16(), extraLength = r.u16();
-        if (nameLength > 255) return stopScan(archive, PACK_NAME_TOO_LONG, "member name longer than 255 bytes", offset);
+        if (nameLength > PACK_MAX_NAME) return stopScan(archive, PACK_NAME_TOO_LONG, ("member name longer than " + std::to_string(PACK_MAX_NAME) + " bytes").c_str(), offset);
         entry.name.resize(nameLength);
         if (packArchiveReadAt(archive, offset + sizeof header, entry.name.data(), nameLength) < nameLength)
             return stopScan(archive, 0, "file ends inside a local header", offset);
-        if (extraLength > 255) return stopScan(archive, PACK_EXTRA_TOO_LONG, "extra field longer than 255 bytes", offset);
+        if (extraLength > PACK_MAX_NAME) return stopScan(archive, PACK_EXTRA_TOO_LONG, ("extra field longer than " + std::to_string(PACK_MAX_NAME) + " bytes").c_str(), offset);
         entry.dataOffset = offset + sizeof header + nameLength + extraLength;
         if (entry.dataOffset > archive.fileSize) return stopScan(archive, 0, "file ends inside a local header", offset);
         bool descriptor = (entry.flags & FLAG_DESCRIPTOR) != 0;
@@ -158,6 +167,7 @@ void scanLocalHeaders(PackArchive& archive, const std::vector<CentralRecord>& ce
             }
         }
         bool zip64 = descriptor && hasZip64Extra(archive, entry.dataOffset - extraLength, extraLength);
+        walked.push_back(offset);
         offset = entry.dataOffset + entry.compressedSize;
         archive.directory.push_back(std::move(entry));
         if (descriptor) {
@@ -221,11 +231,67 @@ void parseComment(PackArchive& archive, std::span<const uint8_t> comment) {
     }
 }
 
+// A member the walk did not reach, from its central record: its local header is still needed
+// for the length of the local extra field. It is taken when the header's signature is intact,
+// or when the header still holds the member's name (only the signature was hit).
+bool memberFromCentral(const PackArchive& archive, const CentralRecord& rec, PackEntry& entry) {
+    uint8_t header[30];
+    if (rec.name.empty() || rec.name.size() > 255) return false;
+    if (packArchiveReadAt(archive, rec.localOffset, header, sizeof header) < sizeof header) return false;
+    ByteReader r(header);
+    const uint32_t signature = r.u32();
+    r.skip(22);
+    const uint32_t nameLength = r.u16(), extraLength = r.u16();
+    if (nameLength != rec.name.size() || extraLength > 255) return false;
+    std::string name(nameLength, '\0');
+    if (packArchiveReadAt(archive, rec.localOffset + sizeof header, name.data(), nameLength) < nameLength) return false;
+    if (signature != SIG_LOCAL && name != rec.name) return false;
+    entry.name = rec.name;
+    entry.method = rec.method;
+    entry.flags = rec.flags;
+    entry.crc = rec.crc;
+    entry.compressedSize = rec.compressedSize;
+    entry.uncompressedSize = rec.uncompressedSize;
+    entry.dataOffset = rec.localOffset + sizeof header + nameLength + extraLength;
+    return entry.dataOffset + entry.compressedSize <= archive.fileSize;
+}
+
+// When the walk stopped before the central directory, the members it did not reach are taken
+// from the central directory, so one damaged header does not empty the show.
+void recoverFromCentral(PackArchive& archive, const std::vector<CentralRecord>& central,
+                        std::vector<uint64_t>& walked) {
+    const size_t before = archive.directory.size();
+    std::sort(walked.begin(), walked.end());
+    for (const CentralRecord& rec : central) {
+        if (std::binary_search(walked.begin(), walked.end(), rec.localOffset)) continue;
+        PackEntry entry;
+        if (memberFromCentral(archive, rec, entry)) archive.directory.push_back(std::move(entry));
+    }
+    archive.damage = archive.scanError + ": the archive is damaged; " +
+                     std::to_string(archive.directory.size() - before) + " more of its " +
+                     std::to_string(central.size()) + " members were found through its central directory (" +
+                     std::to_string(archive.directory.size()) + " in all)";
+}
+
 void scanArchive(PackArchive& archive) {
     EndRecord end = findEndRecord(archive);
     std::vector<CentralRecord> central;
     if (end.found) central = readCentralDirectory(archive, end);
-    scanLocalHeaders(archive, central);
+    std::vector<uint64_t> walked;
+    scanLocalHeaders(archive, central, walked);
+    if (!archive.scanError.empty() && !central.empty()) {
+        recoverFromCentral(archive, central, walked);
+    } else if (!end.found) {
+        const std::string why = archive.fileSize == 0
+                                    ? "the file is empty"
+                                    : "no end of central directory record (not a ZIP archive, or cut short)";
+        archive.damage = why +
+                         (archive.scanError.empty() ? "" : ", " + archive.scanError) + ": the archive is damaged; " +
+                         std::to_string(archive.directory.size()) + " members found";
+    } else if (!archive.scanError.empty()) {
+        archive.damage = archive.scanError + ": the archive is damaged; " +
+                         std::to_string(archive.directory.size()) + " members found";
+    }
     if (end.found) parseComment(archive, end.comment);
 }
 
@@ -272,6 +338,7 @@ void packOpenArchive(const std::string& fileName) {
     archive->fd = fd;
     archive->fileSize = uint64_t(st.st_size);
     scanArchive(*archive);
+    if (!archive->damage.empty() && packState().printDamage) reportWarning(fileName, 0, 0, archive->damage);
     packState().archives.push_back(std::move(archive));
 }
 

@@ -10,6 +10,8 @@
 
 #include "pack/pack.h"
 
+// Member names and extra fields are held in 255-byte fields.
+constexpr uint32_t PACK_MAX_NAME = 255;
 constexpr uint32_t PACK_WINDOW_SIZE = 32768;
 constexpr uint32_t PACK_SLOT_SIZE = 1000000;
 // The largest file a slot holds: slot 1's end (1,000,000 + size) must stay a valid int32.
@@ -44,6 +46,10 @@ struct PackArchive {
     uint64_t fileSize = 0;
     std::vector<PackEntry> directory;
     std::string scanError;     // where and why the scan of the local headers stopped early
+    // What is wrong with the archive as a whole, in one sentence (empty when nothing is): the
+    // walk stopped early, members were taken from the central directory, or the end record is
+    // missing. Opening the archive reports it as a warning on the archive.
+    std::string damage;
     bool hasComment = false;
     std::string commentError;  // why the checkpoint comment was ignored, for the archive tool
 };
@@ -75,6 +81,7 @@ struct PackState {
     std::vector<uint8_t> inputBuffer;    // compressed bytes of the member being decoded
     std::vector<uint8_t> discardBuffer;  // output below the requested position
     std::vector<uint8_t> window;         // the rebuilt history of a checkpoint
+    bool printDamage = true;             // packOpenArchive says on standard error what is damaged
 };
 PackState& packState();
 void packSetError(int32_t code);

@@ -3,21 +3,54 @@
 
 #include "platform/audio_backend.h"
 
-static struct {
+namespace {
+struct AudioState {
     bool virtualStream = false;
-} gAudio;
-
-static const AudioBackend& audioBackend() {
-    return gAudio.virtualStream ? audioVirtualBackend() : audioDeviceBackend();
+    bool paused = false;
+};
+AudioState& audioState() {
+    static AudioState state;
+    return state;
 }
 
-void audioUseVirtual(bool on) { gAudio.virtualStream = on; }
-bool audioInit(int32_t output, std::string* error) { return audioBackend().init(output, error); }
+const AudioBackend& audioBackend() {
+    return audioState().virtualStream ? audioVirtualBackend() : audioDeviceBackend();
+}
+}  // namespace
+
+void audioUseVirtual(bool on) { audioState().virtualStream = on; }
+namespace {
+const AudioOutputInfo kOutputs[] = {
+    {AudioOutput::Default, "default", "Default", nullptr},
+    {AudioOutput::None, "none", "No Sound", nullptr},
+    {AudioOutput::Pulse, "pulse", "PulseAudio", "pulseaudio"},
+    {AudioOutput::Alsa, "alsa", "ALSA", "alsa"},
+};
+}  // namespace
+
+std::span<const AudioOutputInfo> audioOutputs() { return kOutputs; }
+
+const AudioOutputInfo* audioOutputByOption(std::string_view option) {
+    for (const AudioOutputInfo& o : kOutputs)
+        if (option == o.option) return &o;
+    return nullptr;
+}
+
+bool audioInit(AudioOutput output, std::string* error) { return audioBackend().init(output, error); }
 bool audioStreamOpen(const std::string& path, std::string* error) { return audioBackend().open(path, error); }
 int32_t audioStreamPlay() { return audioBackend().play(); }
 bool audioIsPlaying() { return audioBackend().isPlaying(); }
 void audioStreamSetTimeMs(int32_t ms) { audioBackend().setTimeMs(ms); }
+void audioStreamPause(bool paused) {
+    if (paused == audioState().paused) return;
+    audioState().paused = paused;
+    audioBackend().pause(paused);
+}
+bool audioStreamPaused() { return audioState().paused; }
 int32_t audioStreamTimeMs() { return audioBackend().timeMs(); }
 int32_t audioStreamLengthMs() { return audioBackend().lengthMs(); }
-void audioStreamClose() { audioBackend().closeStream(); }
+void audioStreamClose() {
+    audioState().paused = false;
+    audioBackend().closeStream();
+}
 void audioClose() { audioBackend().close(); }

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio.h"  // AudioOutput
+
 struct AudioBackend {
-    bool (*init)(int32_t output, std::string* error);
+    bool (*init)(AudioOutput output, std::string* error);
     bool (*open)(const std::string& path, std::string* error);
     int32_t (*play)();
     bool (*isPlaying)();
     void (*setTimeMs)(int32_t ms);
+    void (*pause)(bool paused);
     int32_t (*timeMs)();
     int32_t (*lengthMs)();
     void (*closeStream)();

@@ -16,12 +16,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct DeviceAudio {
-    int32_t output = 0;
+    AudioOutput output = AudioOutput::Default;
     bool sdlOpen = false;
     SDL_AudioDeviceID device = 0;
     mpg123_handle* decoder = nullptr;
     int64_t lengthSamples = 0;
     bool playing = false;
+    bool paused = false;  // the position holds at baseSamples
     bool decoderDone = false;
     // Written by the callback (under the device lock): samples delivered so far and when.
     int64_t deliveredSamples = 0;
@@ -32,18 +33,19 @@ struct DeviceAudio {
     Clock::time_point baseAt{};
     int64_t lastReported = 0;  // keeps the clock monotonic between seeks
 };
-DeviceAudio gDev;
+DeviceAudio& deviceAudio() {
+    static DeviceAudio state;
+    return state;
+}
 
-const char* audioDriverName(int32_t output) {
-    switch (output) {
-        case 2: return "pulseaudio";
-        case 3: return "alsa";
-        default: return nullptr;  // SDL's own choice
-    }
+const char* audioDriverName(AudioOutput output) {
+    for (const AudioOutputInfo& o : audioOutputs())
+        if (o.output == output) return o.sdlDriver;
+    return nullptr;  // SDL's own choice
 }
 
 void audioCallback(void*, Uint8* stream, int len) {
-    DeviceAudio& d = gDev;
+    DeviceAudio& d = deviceAudio();
     size_t done = 0;
     if (d.decoder && !d.decoderDone) {
         while (done < size_t(len)) {
@@ -62,10 +64,10 @@ void audioCallback(void*, Uint8* stream, int len) {
     d.haveCallback = true;
 }
 
-bool devInit(int32_t output, std::string* error) {
-    gDev = DeviceAudio{};
-    gDev.output = output;
-    if (output == 1) return true;  // null output: nothing to open
+bool devInit(AudioOutput output, std::string* error) {
+    deviceAudio() = DeviceAudio{};
+    deviceAudio().output = output;
+    if (output == AudioOutput::None) return true;  // null output: nothing to open
     // The driver is chosen by name: SDL's own pick may be one that cannot open a device here.
     const char* driver = audioDriverName(output);
     if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
@@ -79,108 +81,131 @@ bool devInit(int32_t output, std::string* error) {
     want.channels = 2;
     want.samples = 1024;
     want.callback = audioCallback;
-    gDev.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (gDev.device == 0) {
+    deviceAudio().device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (deviceAudio().device == 0) {
         if (error) *error = std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "audio") +
                             ": " + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    gDev.sdlOpen = true;
+    deviceAudio().sdlOpen = true;
     return true;
 }
 
 bool devOpen(const std::string& path, std::string* error) {
-    mpg123_handle* mh = audioOpenDecoder(path, &gDev.lengthSamples, error);
+    mpg123_handle* mh = audioOpenDecoder(path, &deviceAudio().lengthSamples, error);
     if (!mh) return false;
-    gDev.decoder = mh;
+    deviceAudio().decoder = mh;
     return true;
 }
 
-void devLock() { if (gDev.sdlOpen) SDL_LockAudioDevice(gDev.device); }
-void devUnlock() { if (gDev.sdlOpen) SDL_UnlockAudioDevice(gDev.device); }
+void devLock() { if (deviceAudio().sdlOpen) SDL_LockAudioDevice(deviceAudio().device); }
+void devUnlock() { if (deviceAudio().sdlOpen) SDL_UnlockAudioDevice(deviceAudio().device); }
 
 int32_t devPlay() {
-    if (!gDev.decoder) return -1;
-    gDev.playing = true;
-    gDev.baseSamples = 0;
-    gDev.baseAt = Clock::now();
-    if (gDev.sdlOpen) SDL_PauseAudioDevice(gDev.device, 0);
+    if (!deviceAudio().decoder) return -1;
+    deviceAudio().playing = true;
+    deviceAudio().baseSamples = 0;
+    deviceAudio().baseAt = Clock::now();
+    if (deviceAudio().sdlOpen) SDL_PauseAudioDevice(deviceAudio().device, 0);
     return 0;
 }
 
 int64_t devPositionSamples() {
     Clock::time_point now = Clock::now();
     int64_t pos;
-    if (!gDev.sdlOpen) {
-        double secs = std::chrono::duration<double>(now - gDev.baseAt).count();
-        pos = gDev.baseSamples + int64_t(secs * AUDIO_RATE);
+    if (deviceAudio().paused) {
+        pos = deviceAudio().baseSamples;
+    } else if (!deviceAudio().sdlOpen) {
+        double secs = std::chrono::duration<double>(now - deviceAudio().baseAt).count();
+        pos = deviceAudio().baseSamples + int64_t(secs * AUDIO_RATE);
     } else {
         devLock();
-        if (!gDev.haveCallback) {
-            pos = gDev.baseSamples;
+        if (!deviceAudio().haveCallback) {
+            pos = deviceAudio().baseSamples;
         } else {
             // Between callbacks the device plays on at the sample rate; never run ahead of what
             // the next callback would report by more than one buffer.
-            double secs = std::chrono::duration<double>(now - gDev.deliveredAt).count();
+            double secs = std::chrono::duration<double>(now - deviceAudio().deliveredAt).count();
             int64_t ahead = std::min<int64_t>(int64_t(secs * AUDIO_RATE), 4096);
-            pos = gDev.deliveredSamples + ahead;
+            pos = deviceAudio().deliveredSamples + ahead;
         }
         devUnlock();
     }
-    pos = std::min(pos, gDev.lengthSamples);
-    pos = std::max(pos, gDev.lastReported);
-    gDev.lastReported = pos;
+    pos = std::min(pos, deviceAudio().lengthSamples);
+    if (!deviceAudio().paused) pos = std::max(pos, deviceAudio().lastReported);
+    deviceAudio().lastReported = pos;
     return pos;
 }
 
 bool devIsPlaying() {
-    if (!gDev.playing) return false;
-    return devPositionSamples() < gDev.lengthSamples;
+    if (!deviceAudio().playing) return false;
+    return devPositionSamples() < deviceAudio().lengthSamples;
 }
 
 void devSetTimeMs(int32_t ms) {
-    if (!gDev.decoder) return;
-    int64_t target = std::clamp<int64_t>(int64_t(ms) * AUDIO_RATE / 1000, 0, gDev.lengthSamples);
+    if (!deviceAudio().decoder) return;
+    int64_t target = std::clamp<int64_t>(int64_t(ms) * AUDIO_RATE / 1000, 0, deviceAudio().lengthSamples);
     devLock();
-    off_t at = mpg123_seek(gDev.decoder, off_t(target), SEEK_SET);
+    off_t at = mpg123_seek(deviceAudio().decoder, off_t(target), SEEK_SET);
     if (at >= 0) target = int64_t(at);
-    gDev.decoderDone = false;
-    gDev.deliveredSamples = target;
-    gDev.haveCallback = false;
-    gDev.baseSamples = target;
-    gDev.baseAt = Clock::now();
-    gDev.lastReported = target;
+    deviceAudio().decoderDone = false;
+    deviceAudio().deliveredSamples = target;
+    deviceAudio().haveCallback = false;
+    deviceAudio().baseSamples = target;
+    deviceAudio().baseAt = Clock::now();
+    deviceAudio().lastReported = target;
     devUnlock();
+}
+
+// Pausing stops the device and notes the sample being played; resuming seeks the decoder back to
+// it, since the device had already taken (and now drops) a buffer beyond it.
+void devPause(bool paused) {
+    if (!deviceAudio().decoder || paused == deviceAudio().paused) return;
+    if (paused) {
+        int64_t at = devPositionSamples();
+        if (deviceAudio().sdlOpen) SDL_PauseAudioDevice(deviceAudio().device, 1);
+        devLock();
+        deviceAudio().baseSamples = at;
+        deviceAudio().lastReported = at;
+        deviceAudio().paused = true;
+        devUnlock();
+        return;
+    }
+    devLock();
+    deviceAudio().paused = false;
+    devUnlock();
+    devSetTimeMs(int32_t(deviceAudio().baseSamples * 1000 / AUDIO_RATE));
+    if (deviceAudio().sdlOpen && deviceAudio().playing) SDL_PauseAudioDevice(deviceAudio().device, 0);
 }
 
 // Once the stream has played to its end it reads 0, which the frame loop takes as the music's end.
 int32_t devTimeMs() {
-    if (!gDev.playing) return int32_t(gDev.baseSamples * 1000 / AUDIO_RATE);
+    if (!deviceAudio().playing) return int32_t(deviceAudio().baseSamples * 1000 / AUDIO_RATE);
     int64_t pos = devPositionSamples();
-    if (pos >= gDev.lengthSamples) return 0;
+    if (pos >= deviceAudio().lengthSamples) return 0;
     return int32_t(pos * 1000 / AUDIO_RATE);
 }
 
-int32_t devLengthMs() { return int32_t(gDev.lengthSamples * 1000 / AUDIO_RATE); }
+int32_t devLengthMs() { return int32_t(deviceAudio().lengthSamples * 1000 / AUDIO_RATE); }
 
 void devCloseStream() {
-    if (gDev.sdlOpen) SDL_PauseAudioDevice(gDev.device, 1);
+    if (deviceAudio().sdlOpen) SDL_PauseAudioDevice(deviceAudio().device, 1);
     devLock();
-    if (gDev.decoder) {
-        mpg123_close(gDev.decoder);
-        mpg123_delete(gDev.decoder);
-        gDev.decoder = nullptr;
+    if (deviceAudio().decoder) {
+        mpg123_close(deviceAudio().decoder);
+        mpg123_delete(deviceAudio().decoder);
+        deviceAudio().decoder = nullptr;
     }
-    gDev.playing = false;
+    deviceAudio().playing = false;
     devUnlock();
 }
 
 void devClose() {
-    if (gDev.sdlOpen) {
-        SDL_CloseAudioDevice(gDev.device);
+    if (deviceAudio().sdlOpen) {
+        SDL_CloseAudioDevice(deviceAudio().device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        gDev.sdlOpen = false;
+        deviceAudio().sdlOpen = false;
     }
 }
 
@@ -188,6 +213,6 @@ void devClose() {
 
 const AudioBackend& audioDeviceBackend() {
     static const AudioBackend backend{devInit, devOpen, devPlay, devIsPlaying, devSetTimeMs,
-                                      devTimeMs, devLengthMs, devCloseStream, devClose};
+                                      devPause, devTimeMs, devLengthMs, devCloseStream, devClose};
     return backend;
 }

@@ -6,6 +6,7 @@
 
 #include "geometry/nearest.h"  // nearest: the equalisation maps
 #include "proctex/colour_simd.h"
+#include "proctex/op_table.h"  // GenOp
 #include "proctex/gen_internal.h"
 
 namespace {
@@ -88,18 +89,18 @@ void mapUnary(const float* p, F f) {
 }
 }  // namespace
 
-void genMix(int32_t code, const float* p) {
+void genMix(GenOp op, const float* p) {
     MixArgs m{genBuffer(p, 0), genBuffer(p, 1), genBuffer(p, 2), p[3], p[4]};
     if (!m.a || !m.b || !m.dst) return;
     float wa = m.wa, wb = m.wb;
     const __m128 va = _mm_set1_ps(wa), vb = _mm_set1_ps(wb);
-    switch (code) {
-    case 10:
+    switch (op) {
+    case GenOp::Blend:
         mapFloats(
             m, [=](__m128 a, __m128 b, int) { return gensimd::clampToInts(_mm_add_ps(_mm_mul_ps(a, va), _mm_mul_ps(b, vb))); },
             [=](uint8_t a, uint8_t b, size_t) { return genClamp(float(a) * wa + float(b) * wb); });
         break;
-    case 11: {
+    case GenOp::Multiply: {
         // a × b is exact in float (at most 65025), so the product of the two floats is the same.
         float k = GEN_INV255 * wa * wb;
         const __m128 vk = _mm_set1_ps(k);
@@ -108,23 +109,23 @@ void genMix(int32_t code, const float* p) {
             [=](uint8_t a, uint8_t b, size_t) { return genClamp(float(int(a) * int(b)) * k); });
         break;
     }
-    case 13:
+    case GenOp::Darker:
         mixSelect(
             m, [](__m128 a, __m128 b) { return _mm_cmple_ps(b, a); },
             [=](uint8_t a, uint8_t b, size_t) { return float(b) * wb <= float(a) * wa ? b : a; });
         break;
-    case 14:
+    case GenOp::Lighter:
         mixSelect(
             m, [](__m128 a, __m128 b) { return _mm_cmple_ps(a, b); },
             [=](uint8_t a, uint8_t b, size_t) { return float(a) * wa <= float(b) * wb ? b : a; });
         break;
-    case 15:
+    case GenOp::XorMix:
         mixBitwise(m, [](__m128i a, __m128i b) { return _mm_xor_si128(a, b); }, [](uint32_t a, uint32_t b) { return (a ^ b) & 255u; });
         break;
-    case 16:
+    case GenOp::OrMix:
         mixBitwise(m, [](__m128i a, __m128i b) { return _mm_or_si128(a, b); }, [](uint32_t a, uint32_t b) { return (a | b) & 255u; });
         break;
-    case 17:
+    case GenOp::AndMix:
         mixBitwise(m, [](__m128i a, __m128i b) { return _mm_and_si128(a, b); }, [](uint32_t a, uint32_t b) { return (a & b) & 255u; });
         break;
     default: break;
@@ -170,7 +171,7 @@ void genRotateBits(const float* p) {
         done);
 }
 
-// A function of one byte per channel: a table of 256 values per channel built with the rule.
+// A function of one byte per channel: a table of 256 values per channel, built once per call.
 namespace {
 void applyChannelTables(const float* p, const uint8_t (&table)[3][256]) {
     const uint8_t* src = genBuffer(p, 0);
@@ -188,7 +189,7 @@ void genSineCurve(const float* p) {
     uint8_t table[3][256];
     for (int c = 0; c < 3; c++)
         for (int s = 0; s < 256; s++)
-            table[c][s] = genLowByte(127.5f * (1.0f + std::sin(float(s) * p[2 + c] * GEN_PI)));
+            table[c][s] = genLowByte(127.5f * (1.0f + std::sin(float(s) * p[2 + c] * PI_F)));
     applyChannelTables(p, table);
 }
 
@@ -232,12 +233,12 @@ void mapHsv(const float* p, F change) {
     if (!src || !dst) return;
     for (size_t i = 0, n = genBytes(); i < n; i += 3) {
         float h, s, v;
-        rgbToHsv(float(src[i]), float(src[i + 1]), float(src[i + 2]), h, s, v);
+        genRgbToHsv(float(src[i]), float(src[i + 1]), float(src[i + 2]), h, s, v);
         change(h, s, v);
         s = s > 1.0f ? 1.0f : s < 0.0f ? 0.0f : s;
         v = v > 255.0f ? 255.0f : v < 0.0f ? 0.0f : v;
         float r, g, b;
-        hsvToRgb(h, s, v, r, g, b);
+        genHsvToRgb(h, s, v, r, g, b);
         dst[i] = genLowByte(r);
         dst[i + 1] = genLowByte(g);
         dst[i + 2] = genLowByte(b);
@@ -245,9 +246,9 @@ void mapHsv(const float* p, F change) {
 }
 }  // namespace
 
-void genHsv(int32_t code, const float* p) {
+void genHsv(GenOp op, const float* p) {
     float dh = p[2], ds = p[3], dv = p[4];
-    if (code == 21)
+    if (op == GenOp::ScaleHsv)
         mapHsv(p, [=](float& h, float& s, float& v) { h *= dh; s *= ds; v *= dv; });
     else
         mapHsv(p, [=](float& h, float& s, float& v) { h += dh; s += ds; v += dv; });

@@ -5,6 +5,7 @@
 #include <algorithm>  // std::min, std::max, std::clamp
 #include <cstdlib>    // std::abs
 
+#include "proctex/op_table.h"  // GenOp
 #include "proctex/gen_internal.h"
 
 namespace {
@@ -72,20 +73,20 @@ void filter3x3(uint8_t* dst, K kernel) {
 
 uint8_t limitEdge(int g) { return uint8_t(std::min(2 * std::abs(g), 255)); }
 
-// intSqrt of every sum below 257^2; from there on the root is at least 257 and the result 255,
+// genIntSqrt of every sum below 257^2; from there on the root is at least 257 and the result 255,
 // because the integer Newton step never falls below the true root.
 constexpr uint32_t kRootTableSize = 257 * 257;
 const uint8_t* edgeRootTable() {
     static uint8_t table[kRootTableSize];
     static bool filled = false;
     if (!filled) {
-        for (uint32_t i = 0; i < kRootTableSize; i++) table[i] = uint8_t(std::min(intSqrt(i), 255u));
+        for (uint32_t i = 0; i < kRootTableSize; i++) table[i] = uint8_t(std::min(genIntSqrt(i), 255u));
         filled = true;
     }
     return table;
 }
 
-// The selection list of the rule, for reference: it keeps the five largest values in descending
+// The median by a selection list, for reference: it keeps the five largest values in descending
 // order, starting from the first value and four zeros, so L[4] ends as the fifth largest of the
 // nine. The filter itself uses the min/max network below, which selects the same value.
 inline uint8_t medianList(GEN_NINE) {
@@ -160,19 +161,19 @@ uint8_t dilate9(GEN_NINE_BYTES) {
     return uint8_t(max(max(max(n0, n1), max(n2, n3)), max(max(n4, n5), max(max(n6, n7), n8))));
 }
 
-// The kernel of a 3x3 code, for both paths.
+// The kernel of a 3x3 filter, for both paths.
 template <class Run>
-void withKernel(int32_t code, Run run) {
-    switch (code) {
-    case 31: edgeRootTable(); run(edgeMagnitude9); break;
-    case 33: run(blur9); break;
-    case 34: run(sharpen9); break;
-    case 35: run(edgesHorizontal9); break;
-    case 36: run(edgesVertical9); break;
-    case 39: run(medianNetwork); break;
-    case 48: run(edgeAngle); break;
-    case 50: run(erode9); break;
-    case 51: run(dilate9); break;
+void withKernel(GenOp op, Run run) {
+    switch (op) {
+    case GenOp::EdgeMagnitude: edgeRootTable(); run(edgeMagnitude9); break;
+    case GenOp::Blur: run(blur9); break;
+    case GenOp::Sharpen: run(sharpen9); break;
+    case GenOp::EdgesHorizontal: run(edgesHorizontal9); break;
+    case GenOp::EdgesVertical: run(edgesVertical9); break;
+    case GenOp::Median: run(medianNetwork); break;
+    case GenOp::EdgeAngle: run(edgeAngle); break;
+    case GenOp::Erode: run(erode9); break;
+    case GenOp::Dilate: run(dilate9); break;
     default: break;
     }
 }
@@ -185,23 +186,23 @@ uint8_t genMedianNetwork(const uint8_t* n) {
     return medianNetwork(n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]);
 }
 
-void genFilter3x3(int32_t code, const float* p) {
+void genFilter3x3(GenOp op, const float* p) {
     const uint8_t* src = genBuffer(p, 0);
     uint8_t* dst = genBuffer(p, 1);
     if (!src || !dst) return;
     genCopyToScratch(src);
-    withKernel(code, [&](auto kernel) { filter3x3(dst, kernel); });
+    withKernel(op, [&](auto kernel) { filter3x3(dst, kernel); });
 }
 
-void genFilter3x3Literal(int32_t code, const float* p) {
+void genFilter3x3Literal(GenOp op, const float* p) {
     const uint8_t* src = genBuffer(p, 0);
     uint8_t* dst = genBuffer(p, 1);
     if (!src || !dst) return;
     genCopyToScratch(src);
-    if (code == 39)
+    if (op == GenOp::Median)
         filter3x3Literal(dst, medianList);
     else
-        withKernel(code, [&](auto kernel) { filter3x3Literal(dst, kernel); });
+        withKernel(op, [&](auto kernel) { filter3x3Literal(dst, kernel); });
 }
 
 namespace {

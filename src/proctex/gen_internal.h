@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "geometry/vecmath.h"  // PI_F
 #include "proctex/proctex.h"
 
-constexpr float GEN_PI = 3.1415927f;
+enum class GenOp : int32_t;  // op_table.h
+
 constexpr float GEN_INV255 = 0.00392156862745f;
 
 // A float truncated toward zero. NaN and values outside the int32 range give INT32_MIN, as the
@@ -45,9 +47,18 @@ inline size_t genAt(uint32_t x, uint32_t y) {
     return 3 * (size_t(y & uint32_t(g.heightMask)) * size_t(g.width) + size_t(x & uint32_t(g.widthMask)));
 }
 
-// The two cosine weights of cosineBlend, for code that reuses them over many pixels.
-inline float genCosineWeight(float f) { return (1.0f - std::cos(f * GEN_PI)) * 0.5f; }
-void cosineBlendWeights(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float ex, float ey,
+// Numeric helpers shared by the operations.
+void genCosineBlend(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float fx, float fy,
+                    uint8_t* out);
+void genSampleWrapped(const uint8_t* buffer, float x, float y, uint8_t* out);
+void genRgbToHsv(float r, float g, float b, float& h, float& s, float& v);
+void genHsvToRgb(float h, float s, float v, float& r, float& g, float& b);
+float genFastSqrt(float x);
+uint32_t genIntSqrt(uint32_t n);
+
+// The two cosine weights of genCosineBlend, for code that reuses them over many pixels.
+inline float genCosineWeight(float f) { return (1.0f - std::cos(f * PI_F)) * 0.5f; }
+void genCosineBlendWeights(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float ex, float ey,
                         uint8_t* out);
 
 // Copies src into the scratch buffer (the start of every operation that reads "from a copy").
@@ -70,16 +81,16 @@ void genChecker(const float* p);
 void genBlobs(const float* p);
 void genDissolve(const float* p);
 
-void genMix(int32_t code, const float* p);  // 10, 11, 13 to 17
+void genMix(GenOp op, const float* p);  // blend, multiply, darker, lighter and the bitwise mixes
 void genScaleRgb(const float* p);
-void genHsv(int32_t code, const float* p);  // 21, 23
+void genHsv(GenOp op, const float* p);  // scaleHsv, shiftHsv
 void genAddRgb(const float* p);
 void genSineCurve(const float* p);
 void genEqualise(const float* p, bool inRange);
 void genInvert(const float* p);
 void genRotateBits(const float* p);
 
-void genFilter3x3(int32_t code, const float* p);  // 31, 33 to 36, 39, 48, 50, 51
+void genFilter3x3(GenOp op, const float* p);  // the 3x3 neighbourhood filters
 void genBlurHorizontal(const float* p);
 void genCornerBlend(const float* p);
 
@@ -94,8 +105,8 @@ void genTunnel(const float* p);
 void genSpiral(const float* p);
 
 // Exposed for the tests that compare fast paths with the rules.
-uint8_t genEdgeRoot(uint32_t sum);                 // min(intSqrt(sum), 255) from a table
+uint8_t genEdgeRoot(uint32_t sum);                 // min(genIntSqrt(sum), 255) from a table
 void genBlurHorizontalLiteral(const float* p);     // op 37 summed tap by tap
-void genFilter3x3Literal(int32_t code, const float* p);  // pixel by pixel, median by its list
-uint8_t genMedianList(const uint8_t* nine);        // the selection list of the rule
+void genFilter3x3Literal(GenOp op, const float* p);  // pixel by pixel, median by its list
+uint8_t genMedianList(const uint8_t* nine);        // the median by its selection list
 uint8_t genMedianNetwork(const uint8_t* nine);     // the exchange network the filter uses

@@ -1,6 +1,6 @@
 // The numeric helpers every family of operations shares.
 #include <algorithm>  // std::max, std::min
-#include <bit>        // std::bit_cast for fastSqrt
+#include <bit>        // std::bit_cast for genFastSqrt
 
 #include "proctex/gen_internal.h"
 
@@ -10,7 +10,7 @@ uint32_t genRandom() {
     return state >> 16;
 }
 
-void cosineBlendWeights(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float ex, float ey,
+void genCosineBlendWeights(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float ex, float ey,
                         uint8_t* out) {
     float nx = 1.0f - ex, ny = 1.0f - ey;
     for (int k = 0; k < 3; k++) {
@@ -19,15 +19,15 @@ void cosineBlendWeights(const uint8_t* a, const uint8_t* b, const uint8_t* c, co
     }
 }
 
-void cosineBlend(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float fx, float fy,
+void genCosineBlend(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float fx, float fy,
                  uint8_t* out) {
-    cosineBlendWeights(a, b, c, d, genCosineWeight(fx), genCosineWeight(fy), out);
+    genCosineBlendWeights(a, b, c, d, genCosineWeight(fx), genCosineWeight(fy), out);
 }
 
-void sampleWrapped(const uint8_t* buffer, float x, float y, uint8_t* out) {
+void genSampleWrapped(const uint8_t* buffer, float x, float y, uint8_t* out) {
     int32_t ix = genTrunc(x), iy = genTrunc(y);
     uint32_t ux = uint32_t(ix), uy = uint32_t(iy);
-    cosineBlend(buffer + genAt(ux, uy), buffer + genAt(ux + 1, uy), buffer + genAt(ux, uy + 1),
+    genCosineBlend(buffer + genAt(ux, uy), buffer + genAt(ux + 1, uy), buffer + genAt(ux, uy + 1),
                 buffer + genAt(ux + 1, uy + 1), x - float(ix), y - float(iy), out);
 }
 
@@ -42,7 +42,7 @@ float wrapHue(float h) {
 }
 }  // namespace
 
-void rgbToHsv(float r, float g, float b, float& h, float& s, float& v) {
+void genRgbToHsv(float r, float g, float b, float& h, float& s, float& v) {
     v = std::max(r, std::max(g, b));
     float lo = std::min(r, std::min(g, b));
     s = v == 0.0f ? 0.0f : (v - lo) / v;
@@ -62,7 +62,7 @@ void rgbToHsv(float r, float g, float b, float& h, float& s, float& v) {
 
 // A hue so close to 360 that the sector number reaches 6 is taken as sector 0, where the colour
 // wheel continues; a hue that is not a number gives sector 0 as well.
-void hsvToRgb(float h, float s, float v, float& r, float& g, float& b) {
+void genHsvToRgb(float h, float s, float v, float& r, float& g, float& b) {
     h = wrapHue(h);
     if (s == 0.0f) {
         r = g = b = v;
@@ -86,7 +86,7 @@ void hsvToRgb(float h, float s, float v, float& r, float& g, float& b) {
     }
 }
 
-float fastSqrt(float x) {
+float genFastSqrt(float x) {
     uint32_t n = std::bit_cast<uint32_t>(x);
     uint32_t shifted = uint32_t(int32_t(n - 0x3F800000u) >> 1);
     return std::bit_cast<float>(shifted + 0x3F800000u);
@@ -94,7 +94,7 @@ float fastSqrt(float x) {
 
 // Newton's iteration from n downwards. The sum is taken in 64 bits so that n near 2^32 cannot
 // wrap to a zero divisor; the iteration count is bounded although it always ends far earlier.
-uint32_t intSqrt(uint32_t n) {
+uint32_t genIntSqrt(uint32_t n) {
     if (n == 0) return 0;
     uint32_t r = n, previous = 0;
     for (int i = 0; i < 100; i++) {

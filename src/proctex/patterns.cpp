@@ -42,7 +42,7 @@ void genNoiseInto(uint8_t* dst, int32_t step, int32_t seed, int32_t range, int32
             for (int32_t dy = dy0; dy < step; dy++) {
                 float ey = genCosineWeight(float(dy) * inv);
                 for (int32_t dx = dx0; dx < step; dx++)
-                    cosineBlendWeights(a, b, c, d, weightX[dx - dx0], ey,
+                    genCosineBlendWeights(a, b, c, d, weightX[dx - dx0], ey,
                                        dst + genAt(ux + uint32_t(dx), uy + uint32_t(dy)));
             }
         }
@@ -99,7 +99,7 @@ void genRadialGlow(const float* p) {
         uint8_t* px = dst + genAt(0, uint32_t(y));
         for (int32_t x = 0; x < g.width; x++, px += 3) {
             float dx = float(x - cx) * sx;
-            px[0] = px[1] = px[2] = genClamp(255.0f - k * fastSqrt(dx * dx + dy * dy));
+            px[0] = px[1] = px[2] = genClamp(255.0f - k * genFastSqrt(dx * dx + dy * dy));
         }
     }
 }

@@ -46,12 +46,5 @@ void genLoadProgram(std::span<const uint8_t> bytes, GenLayer (&layers)[GEN_LAYER
 void genRunProgram(std::span<const uint8_t> bytes);
 void genRunLayers();  // runs the layers already in genState()
 
-// Numeric helpers shared by the operations.
+// The generator's random numbers, kept for the whole run.
 uint32_t genRandom();
-void cosineBlend(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, float fx, float fy,
-                 uint8_t* out);
-void sampleWrapped(const uint8_t* buffer, float x, float y, uint8_t* out);
-void rgbToHsv(float r, float g, float b, float& h, float& s, float& v);
-void hsvToRgb(float h, float s, float v, float& r, float& g, float& b);
-float fastSqrt(float x);
-uint32_t intSqrt(uint32_t n);

@@ -1,4 +1,5 @@
 // Compiling and decompiling the text form of texture programs.
+#include "pack/text_reader.h"  // TextWord: words with their columns
 #include "proctex/program_text.h"
 
 #include <algorithm>  // std::min
@@ -60,11 +61,7 @@ size_t editDistance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-// One word of a line and the column where it starts (from 1).
-struct Word {
-    std::string_view text;
-    int32_t column = 0;
-};
+using Word = TextWord;
 
 // The statement of one line: the leading word, then arguments, each with an optional "name=".
 struct Argument {
@@ -156,7 +153,7 @@ struct Parser {
             }
         }
         if ((found = genOpByName(name))) {
-            code = found->code;
+            code = int32_t(found->op);
             return true;
         }
         std::vector<std::string> names;
@@ -201,7 +198,7 @@ struct Parser {
             return;
         }
         if (slots[layer] >= GEN_MAX_OPS) {
-            error(nameColumn, "layer " + std::to_string(layer) + " holds at most 100 operations");
+            error(nameColumn, "layer " + std::to_string(layer) + " holds at most " + std::to_string(GEN_MAX_OPS) + " operations");
             return;
         }
         GenLayer& l = program.layers[layer];

@@ -33,7 +33,7 @@ void genWave(const float* p) {
     for (int32_t x = 0; x < g.width; x++) alongX[x] = std::sin(float(x) * fx) * ax;
     const uint8_t* s = genScratch();
     forEachPixel(b.dst, [&](int32_t x, int32_t y, uint8_t* out) {
-        sampleWrapped(s, float(x) + alongY[y], float(y) + alongX[x], out);
+        genSampleWrapped(s, float(x) + alongY[y], float(y) + alongX[x], out);
     });
 }
 
@@ -49,13 +49,13 @@ void genTwirl(const float* p) {
     float k = 1.0f / (std::sqrt(float(2 * g.width * g.height)) * radius);
     forEachPixel(b.dst, [&](int32_t x, int32_t y, uint8_t* out) {
         float dx = float(x - hw), dy = float(y - hh);
-        float t = float(hw) - fastSqrt(dx * dx + dy * dy);
+        float t = float(hw) - genFastSqrt(dx * dx + dy * dy);
         if (t <= 0.0f) {
-            sampleWrapped(s, float(x), float(y), out);
+            genSampleWrapped(s, float(x), float(y), out);
             return;
         }
         float a = angle * t * t * k, ca = std::cos(a), sa = std::sin(a);
-        sampleWrapped(s, dx * ca - dy * sa + float(hw), dy * ca + dx * sa + float(hh), out);
+        genSampleWrapped(s, dx * ca - dy * sa + float(hw), dy * ca + dx * sa + float(hh), out);
     });
 }
 
@@ -70,7 +70,7 @@ void genDisplace(const float* p) {
     forEachPixel(scratch, [&](int32_t x, int32_t y, uint8_t* out) {
         float m = float(std::max(map[i], std::max(map[i + 1], map[i + 2])));
         i += 3;
-        sampleWrapped(src, float(x) + m * dx, float(y) + m * dy, out);
+        genSampleWrapped(src, float(x) + m * dx, float(y) + m * dy, out);
     });
     genCopyFromScratch(dst);
 }
@@ -96,7 +96,8 @@ void genJitter(const float* p) {
     WarpBuffers b = warpBuffers(p);
     if (!b.valid()) return;
     genState().random = uint32_t(genInt(p, 2));
-    int32_t shift = std::clamp(16 - std::min(genInt(p, 3), 16), 0, 31);
+    // bits is clamped before the subtraction: a damaged value may be INT32_MIN.
+    const int32_t shift = 16 - std::clamp(genInt(p, 3), -15, 16);
     forEachPixel(genScratch(), [&](int32_t x, int32_t y, uint8_t* out) {
         uint32_t ox = (genRandom() - 32767u) >> shift;
         uint32_t oy = (genRandom() - 32767u) >> shift;
@@ -165,7 +166,7 @@ void genTunnel(const float* p) {
     const GenState& g = genState();
     genCopyToScratch(b.src);
     const uint8_t* s = genScratch();
-    float depth = p[2], c = float(g.width) / (2.0f * GEN_PI);
+    float depth = p[2], c = float(g.width) / (2.0f * PI_F);
     int32_t hw = g.width / 2, hh = g.height / 2;
     forEachPixel(b.dst, [&](int32_t x, int32_t y, uint8_t* out) {
         int32_t dx = x - hw, dy = y - hh;
@@ -176,7 +177,7 @@ void genTunnel(const float* p) {
         float inv = 1.0f / float(dx), a = std::atan(float(dy) * inv);
         float u = inv < 0.0f ? c * a : c * a + float(hw);
         float v = std::fabs(std::cos(a) * depth * inv);
-        sampleWrapped(s, u, v, out);
+        genSampleWrapped(s, u, v, out);
     });
 }
 
@@ -184,10 +185,10 @@ void genSpiral(const float* p) {
     WarpBuffers b = warpBuffers(p);
     if (!b.valid()) return;
     const GenState& g = genState();
-    float k = 2.0f * GEN_PI / float(g.height), hw = float(g.width / 2), hh = float(g.height / 2);
+    float k = 2.0f * PI_F / float(g.height), hw = float(g.width / 2), hh = float(g.height / 2);
     forEachPixel(genScratch(), [&](int32_t x, int32_t y, uint8_t* out) {
         float r = std::exp(float(y) * k), a = float(x) * k;
-        sampleWrapped(b.src, r * std::cos(a) + hw, r * std::sin(a) + hh, out);
+        genSampleWrapped(b.src, r * std::cos(a) + hw, r * std::sin(a) + hh, out);
     });
     genCopyFromScratch(b.dst);
 }

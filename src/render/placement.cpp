@@ -9,31 +9,31 @@ namespace {
 // Parent chains are expected to form a tree; a loop in the names stops here.
 constexpr int kMaxParentDepth = 64;
 
-int32_t _findParent(const Scene3D& scene, const SceneObject& o) {
+int32_t findParent(const Scene3D& scene, const SceneObject& o) {
     if (o.parentName.empty()) return -1;
     for (size_t i = 0; i < scene.objects.size(); i++)
         if (scene.objects[i].name == o.parentName) return int32_t(i);
     return -1;
 }
 
-void _place(const Scene3D& scene, int32_t index, int32_t time, bool own, bool inverse, int depth) {
+void placeChain(const Scene3D& scene, int32_t index, int32_t time, bool own, bool inverse, int depth) {
     if (index < 0 || size_t(index) >= scene.objects.size()) return;
     const SceneObject& o = scene.objects[index];
     if (inverse) objectTransform(o, time, own, true);
-    int32_t parent = _findParent(scene, o);
-    if (parent >= 0 && depth < kMaxParentDepth) _place(scene, parent, time, false, inverse, depth + 1);
+    int32_t parent = findParent(scene, o);
+    if (parent >= 0 && depth < kMaxParentDepth) placeChain(scene, parent, time, false, inverse, depth + 1);
     if (!inverse) objectTransform(o, time, own, false);
 }
 
 // (t - t0) / (t1 - t0) without int32 overflow: key frames from a file can be far apart.
-float _fraction(int32_t t, int32_t t0, int32_t t1) {
+float keyFraction(int32_t t, int32_t t0, int32_t t1) {
     return float(double(int64_t(t) - t0) / double(int64_t(t1) - t0));
 }
 
 }  // namespace
 
 void placeObject(const Scene3D& scene, int32_t objectIndex, int32_t time, bool own, bool inverse) {
-    _place(scene, objectIndex, time, own, inverse, 0);
+    placeChain(scene, objectIndex, time, own, inverse, 0);
 }
 
 // An empty position track places at the origin and an empty scale track scales by one.
@@ -68,7 +68,7 @@ Quaternion rotationAt(const RotationTrack& track, int32_t t) {
     if (n == 1 || t <= k[0].time) return k[0].value;
     if (n == 2) {
         if (t > k[1].time) return k[1].value;
-        float f = _fraction(t, k[0].time, k[1].time);
+        float f = keyFraction(t, k[0].time, k[1].time);
         return quatSlerp(k[0].value, k[1].value, 0, f);
     }
     int32_t seg = -1;
@@ -80,7 +80,7 @@ Quaternion rotationAt(const RotationTrack& track, int32_t t) {
     }
     if (seg < 0) return k[n - 1].value;
     const RotationKey &a = k[seg], &b = k[seg + 1];
-    float f = _fraction(t, a.time, b.time);
+    float f = keyFraction(t, a.time, b.time);
     float spin = std::trunc((b.value.w - a.value.w) / (2 * PI_F));
     auto slerp = [&](const Quaternion& x, const Quaternion& y) { return quatSlerp(x, y, spin, f); };
     Quaternion qa = slerp(a.value, a.outTangent);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "geometry/scene_object.h"
-#include "script/scene3d.h"
+#include "geometry/scene3d.h"
 
 // own: include the object's localMatrix and pivot; inverse: the inverse transform.
 void placeObject(const Scene3D& scene, int32_t objectIndex, int32_t time, bool own, bool inverse);

@@ -12,14 +12,17 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/gl_proc.h"
+#include "runtime/capture_progress.h"
 #include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/runtime.h"
+#include "sequence/sequence.h"
 #include "texture/png_file.h"
 
 extern char** environ;
@@ -34,8 +37,12 @@ struct CaptureState {
     int pipe = -1;
     std::vector<uint8_t> pixels;
     int framesWritten = 0;
+    bool replaying = false;  // frames before the range: drawn for their state, not written
 };
-CaptureState gCapture;
+CaptureState& captureState() {
+    static CaptureState state;
+    return state;
+}
 
 // Frames larger than the screen are drawn into a framebuffer object instead of the window.
 typedef void (*GenProc)(GLsizei, GLuint*);
@@ -45,12 +52,12 @@ typedef void (*AttachProc)(GLenum, GLenum, GLenum, GLuint);
 
 bool captureUseFramebuffer(int width, int height) {
     if (!glutExtensionSupported("GL_ARB_framebuffer_object")) return false;
-    auto genFb = reinterpret_cast<GenProc>(glProcAddress("glGenFramebuffers"));
-    auto bindFb = reinterpret_cast<BindProc>(glProcAddress("glBindFramebuffer"));
-    auto genRb = reinterpret_cast<GenProc>(glProcAddress("glGenRenderbuffers"));
-    auto bindRb = reinterpret_cast<BindProc>(glProcAddress("glBindRenderbuffer"));
-    auto storage = reinterpret_cast<StorageProc>(glProcAddress("glRenderbufferStorage"));
-    auto attach = reinterpret_cast<AttachProc>(glProcAddress("glFramebufferRenderbuffer"));
+    auto genFb = reinterpret_cast<GenProc>(platformProcAddress("glGenFramebuffers"));
+    auto bindFb = reinterpret_cast<BindProc>(platformProcAddress("glBindFramebuffer"));
+    auto genRb = reinterpret_cast<GenProc>(platformProcAddress("glGenRenderbuffers"));
+    auto bindRb = reinterpret_cast<BindProc>(platformProcAddress("glBindRenderbuffer"));
+    auto storage = reinterpret_cast<StorageProc>(platformProcAddress("glRenderbufferStorage"));
+    auto attach = reinterpret_cast<AttachProc>(platformProcAddress("glFramebufferRenderbuffer"));
     const GLenum FRAMEBUFFER = 0x8D40, RENDERBUFFER = 0x8D41, COLOR0 = 0x8CE0, DEPTH_STENCIL_ATTACHMENT = 0x821A;
     const GLenum RGBA8 = 0x8058, DEPTH24_STENCIL8 = 0x88F0;
     GLuint fb = 0, colour = 0, depth = 0;
@@ -89,7 +96,7 @@ bool captureStartVideo(const RuntimeOptions& o, int width, int height, double fr
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
-    int rc = posix_spawnp(&gCapture.ffmpeg, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&captureState().ffmpeg, "ffmpeg", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (rc != 0) {
@@ -97,63 +104,78 @@ bool captureStartVideo(const RuntimeOptions& o, int width, int height, double fr
         std::fprintf(stderr, "tovexa: cannot start ffmpeg\n");
         return false;
     }
-    gCapture.pipe = fds[1];
+    captureState().pipe = fds[1];
     return true;
 }
 
 void captureFinishVideo() {
-    if (gCapture.pipe >= 0) {
-        close(gCapture.pipe);
-        gCapture.pipe = -1;
+    if (captureState().pipe >= 0) {
+        close(captureState().pipe);
+        captureState().pipe = -1;
         int status = 0;
-        waitpid(gCapture.ffmpeg, &status, 0);
+        waitpid(captureState().ffmpeg, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "tovexa: ffmpeg failed\n");
     }
-    if (gCapture.framesWritten > 0)
-        std::fprintf(stderr, "tovexa: captured %d frames\n", gCapture.framesWritten);
+    captureProgressEnd();
+    if (captureState().framesWritten > 0)
+        std::fprintf(stderr, "tovexa: captured %d frames\n", captureState().framesWritten);
 }
 
 void captureWrite(const std::string& name) {
-    int w = gCapture.options.width, h = gCapture.options.height;
-    gCapture.pixels.resize(size_t(w) * h * 3);
+    int w = captureState().options.width, h = captureState().options.height;
+    captureState().pixels.resize(size_t(w) * h * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, gCapture.pixels.data());
-    if (gCapture.pipe >= 0) {
-        const uint8_t* p = gCapture.pixels.data();
-        size_t left = gCapture.pixels.size();
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, captureState().pixels.data());
+    if (captureState().pipe >= 0) {
+        const uint8_t* p = captureState().pixels.data();
+        size_t left = captureState().pixels.size();
         while (left > 0) {
-            ssize_t n = write(gCapture.pipe, p, left);
+            ssize_t n = write(captureState().pipe, p, left);
             if (n <= 0) {
                 std::fprintf(stderr, "tovexa: ffmpeg stopped taking frames\n");
-                runtimeExit(1);
+                platformExit(1);
             }
             p += n;
             left -= size_t(n);
         }
     } else {
-        PngImage image{w, h, 3, std::vector<uint8_t>(gCapture.pixels.size())};
+        PngImage image{w, h, 3, std::vector<uint8_t>(captureState().pixels.size())};
         size_t stride = size_t(w) * 3;
         for (int r = 0; r < h; r++)
-            std::copy_n(gCapture.pixels.data() + size_t(h - 1 - r) * stride, stride, image.pixels.data() + r * stride);
-        std::string path = gCapture.options.captureDir + "/" + name;
+            std::copy_n(captureState().pixels.data() + size_t(h - 1 - r) * stride, stride, image.pixels.data() + r * stride);
+        std::string path = captureState().options.captureDir + "/" + name;
         std::string error;
         if (!pngWrite(path, image, &error)) {
             std::fprintf(stderr, "tovexa: %s: %s\n", path.c_str(), error.c_str());
-            runtimeExit(1);
+            platformExit(1);
         }
     }
-    gCapture.framesWritten++;
+    captureState().framesWritten++;
+}
+
+// The last loading frame is drawn once the timeline is loaded: a --from at or beyond its end
+// would start the show at 0 while the clock stands at --from, which reads as lost sync.
+void captureCheckFrom() {
+    const RuntimeOptions& o = captureState().options;
+    const Sequence& root = rootSequence();
+    if (o.from < 0 || !o.frameTicks.empty() || clockSecondsToTicks(o.from) < root.end) return;
+    std::fprintf(stderr, "tovexa: --from %g is at or beyond the end of the show (%.2f s): nothing to capture\n",
+                 o.from, double(root.end) / 60.0);
+    platformExit(2);
 }
 
 void captureBeforeSwap(bool loadingFrame) {
+    if (captureState().replaying) return;
     if (loadingFrame) {
-        gCapture.loadingIndex++;
+        captureState().loadingIndex++;
+        if (captureState().loadingIndex == 5) captureCheckFrom();
         char name[64];
-        std::snprintf(name, sizeof name, "loading_%d.png", gCapture.loadingIndex);
-        if (gCapture.options.loading && gCapture.pipe < 0) captureWrite(name);
+        std::snprintf(name, sizeof name, "loading_%d.png", captureState().loadingIndex);
+        if (captureState().options.loading && captureState().pipe < 0) captureWrite(name);
         return;
     }
-    captureWrite(gCapture.frameName);
+    captureWrite(captureState().frameName);
+    captureProgressFrame();
 }
 
 std::string captureFrameName(long number) {
@@ -166,19 +188,52 @@ std::string captureFrameName(long number) {
 void captureIgnoreRedraw() {}
 
 void captureDrawAt(int32_t ms, const std::string& name) {
-    gCapture.frameName = name;
+    captureState().frameName = name;
     audioVirtualSetTimeMs(ms);
     glutMainLoopEvent();
     displayFrame();
 }
 
+// A range render starts with the state the whole render has at its first frame. Much of the
+// show's state is carried from frame to frame: the stipple pattern and its random generator,
+// the exploded sprites and their generator, the move lists' pictures, maps and map builds, the
+// painting generator, the sprites' last animated values, the time-grabbed TIMEPOS constants,
+// GL state that commands leave set (blend function, clear colour, stipple enable, colour), and
+// what a frame leaves in the frame buffer and in grabbed textures. Rather than rebuilding each
+// piece by hand (and missing the next one someone adds), every frame of the whole render before
+// the range runs again at its own time: with a scissor box of no pixels, so that the commands
+// change all their state but rasterise nothing, and the last few frames in full, so that the
+// frame buffer and grabs hold what they held in the whole render.
+constexpr long CAPTURE_LEAD_IN_FRAMES = 3;
+
+void captureReplay(long firstFrame, long upTo, const std::function<int32_t(long)>& frameMs) {
+    captureState().replaying = true;
+    for (long n = firstFrame; n < upTo; n++) {
+        bool drawn = n >= upTo - CAPTURE_LEAD_IN_FRAMES;
+        if (!drawn) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 0, 0);
+        }
+        captureDrawAt(frameMs(n), "");
+        glDisable(GL_SCISSOR_TEST);
+    }
+    captureState().replaying = false;
+}
+
 }  // namespace
 
 void captureRun(const RuntimeOptions& o) {
-    gCapture.options = o;
+    captureState().options = o;
     RuntimeState& rt = runtimeState();
     int w = o.width, h = o.height;
-    if (!o.captureDir.empty() && o.video.empty()) std::filesystem::create_directories(o.captureDir);
+    if (!o.captureDir.empty() && o.video.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(o.captureDir, error);
+        if (error) {
+            std::fprintf(stderr, "tovexa: --capture %s: %s\n", o.captureDir.c_str(), error.message().c_str());
+            platformExit(1);
+        }
+    }
     glutDisplayFunc(captureIgnoreRedraw);
     glutIdleFunc(nullptr);
     // Let the window appear before drawing into it.
@@ -186,29 +241,50 @@ void captureRun(const RuntimeOptions& o) {
     if (w > glutGet(GLUT_SCREEN_WIDTH) || h > glutGet(GLUT_SCREEN_HEIGHT)) {
         if (!captureUseFramebuffer(w, h)) {
             std::fprintf(stderr, "tovexa: %dx%d is larger than the screen and framebuffer objects are missing\n", w, h);
-            runtimeExit(1);
+            platformExit(1);
         }
     }
     reshapeView(w, h);
     rt.beforeSwap = captureBeforeSwap;
 
-    // Frame n shows stream time n * 1000 / fps ms; frame 0 (time 0) would read as lost sync.
-    long firstFrame = std::max(1L, std::lround(std::max(0.0, o.from) * o.fps));
+    // Frame n shows stream time n * 1000 / fps ms. Frames whose time is still tick 0 (frame 0, and
+    // frame 1 from 119 frames a second up) would read as lost sync: the show starts at the first
+    // frame after them. The whole render starts there; a range starts later, after replaying
+    // the frames before it.
+    auto frameMs = [&](long n) { return int32_t(std::lround(double(n) * 1000.0 / o.fps)); };
+    long startFrame = 1;
+    while (clockMsToTicks(frameMs(startFrame)) <= 0) startFrame++;
+    const long endFrame = long(audioStreamLengthMs()) * o.fps / 1000 + 1;
+    if (o.from >= 0 && o.frameTicks.empty() && o.from * o.fps > double(endFrame)) {
+        std::fprintf(stderr, "tovexa: --from %g is beyond the end of the soundtrack (%.2f s): nothing to capture\n",
+                     o.from, audioStreamLengthMs() / 1000.0);
+        platformExit(2);
+    }
+    const long firstFrame = std::max(startFrame, std::lround(std::max(0.0, o.from) * o.fps));
     double fromSeconds = double(firstFrame) / o.fps;
     // A failing ffmpeg must not kill the program with SIGPIPE: the write reports it instead.
     signal(SIGPIPE, SIG_IGN);
-    if (!o.video.empty() && !captureStartVideo(o, w, h, fromSeconds)) runtimeExit(1);
+    if (!o.video.empty() && !captureStartVideo(o, w, h, fromSeconds)) platformExit(1);
     std::atexit(captureFinishVideo);
-    if (o.from >= 0) rt.positional = {std::to_string(o.from)};
+    // Ranges start the show as the whole render does (the replay brings it to the range).
+    if (o.from >= 0 && !o.frameTicks.empty()) rt.positional = {std::to_string(o.from)};
 
-    auto frameMs = [&](long n) { return int32_t(std::lround(double(n) * 1000.0 / o.fps)); };
     if (!o.frameTicks.empty()) {
         captureDrawAt(clockTicksToMs(o.frameTicks[0]), "");  // the loading frame
+        captureProgressStart(long(o.frameTicks.size()));
         for (int tick : o.frameTicks) captureDrawAt(clockTicksToMs(tick), captureFrameName(tick));
-        runtimeExit(0);
+        platformExit(0);
     }
-    captureDrawAt(frameMs(firstFrame), "");
-    long lastFrame = o.to >= 0 ? std::lround(o.to * o.fps) : long(audioStreamLengthMs()) * o.fps / 1000 + 1;
+    // A --to beyond the end of the soundtrack captures to its end.
+    const long lastFrame = o.to >= 0 && o.to * o.fps < double(endFrame) ? std::lround(o.to * o.fps) : endFrame;
+    if (lastFrame < firstFrame) {
+        std::fprintf(stderr, "tovexa: --to %g ends before the first frame after tick 0 (%.4f s): nothing to capture\n",
+                     o.to, fromSeconds);
+        platformExit(2);
+    }
+    captureDrawAt(frameMs(startFrame), "");
+    captureReplay(startFrame, firstFrame, frameMs);
+    captureProgressStart(std::max(0L, lastFrame - firstFrame + 1));
     for (long n = firstFrame; n <= lastFrame; n++) captureDrawAt(frameMs(n), captureFrameName(n));
-    runtimeExit(0);
+    platformExit(0);
 }

@@ -3,26 +3,27 @@
 #include <GL/freeglut.h>  // swap, redisplay
 #include <GL/glu.h>       // gluPerspective
 
+#include <chrono>
+#include <thread>
+
 #include "pack/pack.h"
 #include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/overlay.h"
+#include "runtime/playback.h"
 #include "runtime/runtime.h"
+#include "fx2d/fx2d.h"             // the 2D commands
+#include "fx2d/sprites_section.h"  // the SPRITES and MOVELISTS sections
+#include "runtime/watch.h"
 #include "platform/message_box.h"
+#include "render/gl_context.h"
 #include "script/script.h"
 #include "sequence/sequence.h"
 
-static constexpr const char* SCRIPT_FILE = "scripts\\script.ini";
-static constexpr const char* SEQUENCE_FILE = "scripts\\script.sqp";
 
-// Field of view 45 degrees, aspect 1.3333 whatever the window's shape, near 1, far 50.
-struct ViewSettings {
-    float fieldOfView = 45.0f;
-    float aspectFactor = 1.0f;
-    float nearDistance = 1.0f;
-    float farDistance = 50.0f;
-};
-static const ViewSettings kView;
+namespace {
+constexpr const ViewSettings& kView = VIEW_SETTINGS;
+}  // namespace
 
 RuntimeState& runtimeState() {
     static RuntimeState state;
@@ -39,29 +40,13 @@ void runtimeReset() {
     rt.argc = argc;
     rt.argv = argv;
     overlayState() = OverlayState{};
+    playbackReset();
 }
 
 void runtimeSwapBuffers(bool loadingFrame) {
     RuntimeState& rt = runtimeState();
     if (rt.beforeSwap) rt.beforeSwap(loadingFrame);
     glutSwapBuffers();
-}
-
-void initGlState() {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_NORMALIZE);
-    glHint(GL_FOG_HINT, GL_FASTEST);
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glClearColor(0, 0, 0.25f, 0);
-    glClearStencil(0);
-    glDisable(GL_STENCIL_TEST);
-    for (int i = 0; i < 3; i++) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glFlush();
-    }
 }
 
 void reshapeView(int width, int height) {
@@ -71,39 +56,29 @@ void reshapeView(int width, int height) {
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(kView.fieldOfView, 1.3333 * kView.aspectFactor, kView.nearDistance, kView.farDistance);
+    gluPerspective(kView.fieldOfView, SPRITE_ASPECT * kView.aspectFactor, kView.nearDistance, kView.farDistance);
     glMatrixMode(GLenum(mode));
 }
 
 void idleRedraw() { glutPostRedisplay(); }
 
-// Everything is loaded in one go, with a loading frame before each step.
-static void loadContent() {
-    drawLoadingStep();
-    loadMaterials(SCRIPT_FILE);
-    drawLoadingStep();
-    loadSpritesAndMoveLists(SCRIPT_FILE);
-    drawLoadingStep();
-    loadScenes(SCRIPT_FILE);
-    drawLoadingStep();
-    loadSequence(rootSequence(), SEQUENCE_FILE);
-    drawLoadingStep();
-    packReleaseLoadArea();
-}
-
-static void firstFrame() {
+namespace {
+void firstFrame() {
     RuntimeState& rt = runtimeState();
     Sequence& root = rootSequence();
-    loadContent();
+    if (watchActive())
+        watchLoadShow();
+    else
+        runtimeLoadShow();
     int32_t startTick = 0;
     std::string error;
     if (!clockStartTick(rt.positional, root.start, root.end, startTick, error)) {
         messageBox(error, "Tovexa");
-        runtimeExit(1);
+        platformExit(1);
     }
     root.start = startTick;
     musicStart();
-    runtimeAtExit(musicShutdown);
+    platformAtExit(musicShutdown);
     rt.demoClock = startTick;
     overlayRestartRateWindow(clockTicksToMs(startTick));
     overlayState().fpsText = "thinking!";
@@ -111,26 +86,51 @@ static void firstFrame() {
     rt.firstFrame = false;
 }
 
-static void laterFrame() {
+// A paused show holds its picture: the sequencer does not run (feedback pictures and
+// explosions would move on), the frame kept on pausing is put back under a live overlay.
+bool pausedFrame() {
+    const PlaybackState& pb = playbackState();
+    if (!pb.paused || pb.drawPaused || !playbackShowHeldFrame()) return false;
+    RuntimeState& rt = runtimeState();
+    overlayDraw(rt.frameTimeMs, clockTicksToMs(rootSequence().start));
+    runtimeSwapBuffers(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));  // nothing moves: no need to spin
+    return true;
+}
+
+void laterFrame() {
     RuntimeState& rt = runtimeState();
     Sequence& root = rootSequence();
+    PlaybackState& pb = playbackState();
+    watchPoll();
+    if (pausedFrame()) return;
+    playbackApplyLoop(musicTimeMs());
     rt.previousClock = rt.demoClock;
     int32_t ms = musicTimeMs();
     rt.frameTimeMs = ms;
     rt.demoClock = clockMsToTicks(ms);
+    // A time jump (seek, loop, pause, reload): this frame starts from the new time with a step
+    // of 0, as the first frame of a show started there would. Everything that integrates
+    // elapsed time reads it from the previous and current clocks (the explosion's steps, the
+    // renderer's soft bodies, particles and flares through the scene's previous local time),
+    // so none of it runs a burst of catch-up work over the jumped interval.
+    if (pb.timeJumped) {
+        rt.previousClock = rt.demoClock;
+        pb.timeJumped = false;
+        overlayRestartRateWindow(ms);
+    }
     switch (clockFrameCheck(rt.demoClock, root.end, musicIsPlaying())) {
-        case FrameVerdict::EndOfShow: runtimeExit(0);
+        case FrameVerdict::EndOfShow: platformExit(0);
         case FrameVerdict::SyncLost: musicSyncLost();
         case FrameVerdict::Continue: break;
     }
-    runSequence(root, rt.demoClock, rt.previousClock, true, 0, 15);
-    if (rt.statsVisible)
-        drawStatsOverlay(ms, clockTicksToMs(root.start));
-    else
-        overlayRestartRateWindow(ms);
+    runSequence(root, {rt.demoClock, rt.previousClock});
+    if (pb.paused) playbackHoldFrame();
+    overlayDraw(ms, clockTicksToMs(root.start));
     rt.framesTotal += 1;
     runtimeSwapBuffers(false);
 }
+}  // namespace
 
 void displayFrame() {
     if (runtimeState().firstFrame)

@@ -12,15 +12,19 @@
 #include "launcher/display.h"
 #include "launcher/launcher.h"
 #include "pack/pack.h"
+#include "pack/report.h"
 #include "platform/audio.h"
 #include "platform/message_box.h"
 #include "runtime/capture.h"
 #include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/options.h"
+#include "runtime/playback.h"
+#include "runtime/watch.h"
 #include "runtime/runtime.h"
 
-static void mainApplyOptions(const RuntimeOptions& o) {
+namespace {
+void mainApplyOptions(const RuntimeOptions& o) {
     LaunchSettings& s = launchSettings();
     s.fullscreen = o.fullscreen ? 1 : 0;
     s.width = o.width;
@@ -31,6 +35,7 @@ static void mainApplyOptions(const RuntimeOptions& o) {
     s.textureDepth = o.textures;
     s.soundDriver = o.sound;
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     RuntimeOptions options;
@@ -39,7 +44,9 @@ int main(int argc, char** argv) {
     // Output paths are taken relative to where the program was started, not to the data.
     if (!options.captureDir.empty()) options.captureDir = std::filesystem::absolute(options.captureDir).string();
     if (!options.video.empty()) options.video = std::filesystem::absolute(options.video).string();
-    if (chdir(options.dataDir.c_str()) != 0) {
+    if (!options.watchDir.empty()) {
+        if (!watchStart(options.watchDir, options.cacheDir, options.dataDir)) return 1;
+    } else if (chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "tovexa: --data %s: %s\n", options.dataDir.c_str(), std::strerror(errno));
         return 1;
     }
@@ -53,6 +60,8 @@ int main(int argc, char** argv) {
     RuntimeState& rt = runtimeState();
     rt.argc = 1;
     rt.argv = argv;
+    displayState().argc = rt.argc;
+    displayState().argv = rt.argv;
     rt.positional = options.positional;
     rt.statsVisible = false;
     messageBoxSetInteractive(options.messageWindows && !options.capture());
@@ -67,10 +76,15 @@ int main(int argc, char** argv) {
         runLauncher(displayFlags);
     }
     musicInit(launchSettings().soundDriver);
-    initDisplayState();
-    initGlState();
-    packOpenArchive("343.dat");
+    initDisplayState(reshapeView, idleRedraw);
+    if (!watchActive()) {  // the watch opened the data folder's
+        packOpenArchive("343.dat");
+        // The pack layer reads a missing archive as empty; the viewer is told why the show is.
+        if (const int32_t e = packLastError(); e > 0 && e < PACK_NO_MEMORY_ENTRY)
+            reportWarning("343.dat", 0, 0, std::string(std::strerror(e)) + "; only loose files can be read");
+    }
     glutKeyboardFunc(handleKey);
+    glutSpecialFunc(handleSpecialKey);
     glutDisplayFunc(displayFrame);
     if (options.capture()) captureRun(options);
     glutMainLoop();

@@ -4,9 +4,25 @@
 #include <CLI/CLI.hpp>  // option parsing
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 
-static bool optionsParseMode(const std::string& text, RuntimeOptions& o) {
+namespace {
+// One cache folder per source folder, under the user's cache.
+std::string runtimeDefaultCache(const std::string& watchDir) {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.cache";
+    else base = "/tmp";
+    std::filesystem::path src = std::filesystem::absolute(watchDir).lexically_normal();
+    char hash[32];
+    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(src.string()));
+    return base + "/tovexa/watch-" + src.filename().string() + "-" + hash;
+}
+
+bool optionsParseMode(const std::string& text, RuntimeOptions& o) {
     int w = 0, h = 0, bpp = 32;
     char tail = 0;
     int n = std::sscanf(text.c_str(), "%dx%d:%d%c", &w, &h, &bpp, &tail);
@@ -19,6 +35,7 @@ static bool optionsParseMode(const std::string& text, RuntimeOptions& o) {
     }
     return false;
 }
+}  // namespace
 
 bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode) {
     CLI::App app{"Tovexa: plays the show in 343.dat in sync with quillomera.mp3.\n"
@@ -32,9 +49,10 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
     auto* win = app.add_flag("--windowed", windowed, "Show in a window (with --no-launcher)");
     app.add_flag("--fullscreen", o.fullscreen, "Show full screen (with --no-launcher)")->excludes(win);
     app.add_option("--mode", mode, "Display mode WxH[:BPP]")->capture_default_str();
-    std::map<std::string, int> soundMap{{"default", 0}, {"none", 1}, {"pulse", 2}, {"alsa", 3}};
+    std::vector<std::string> soundNames;
+    for (const AudioOutputInfo& out : audioOutputs()) soundNames.push_back(out.option);
     app.add_option("--sound", sound, "Sound output: default, none, pulse or alsa")
-        ->check(CLI::IsMember({"default", "none", "pulse", "alsa"}))->capture_default_str();
+        ->check(CLI::IsMember(soundNames))->capture_default_str();
     app.add_option("--textures", textures, "Texture depth: default, 16 or 32")
         ->check(CLI::IsMember({"default", "16", "32"}))->capture_default_str();
     app.add_flag("--compression", o.compression, "Use texture compression");
@@ -46,15 +64,18 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
     app.add_option("--fps", o.fps, "Capture frame rate")->check(CLI::Range(1, 1000))->capture_default_str();
     app.add_option("--from", o.from, "Capture from SECONDS")->check(CLI::NonNegativeNumber);
     app.add_option("--to", o.to, "Capture to SECONDS")->check(CLI::NonNegativeNumber);
-    app.add_option("--frame-ticks", frameTicks, "Capture just these ticks (T1,T2,...)")->needs(cap);
+    auto* ticks = app.add_option("--frame-ticks", frameTicks, "Capture just these ticks (T1,T2,...)")->needs(cap);
     app.add_flag("--loading", o.loading, "Capture also writes the loading frames")->needs(cap);
-    (void)vid;
+    cap->excludes(vid);
+    app.add_option("--watch", o.watchDir, "Play the show from its source folder SRC and reload it when a source changes");
+    app.add_option("--cache", o.cacheDir, "Where --watch builds the show's members (default: under ~/.cache/tovexa)");
     app.add_option("START_SECONDS", o.positional, "Start time in seconds")->allow_extra_args();
     app.positionals_at_end(false);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         exitCode = app.exit(e);
+        if (exitCode != 0) exitCode = 2;  // every usage error ends the same way
         return false;
     }
     if (!optionsParseMode(mode, o)) {
@@ -64,10 +85,20 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
         return false;
     }
     o.messageWindows = !noMessageWindows;
-    o.sound = soundMap[sound];
+    o.sound = audioOutputByOption(sound)->output;  // the check above admits only known names
     o.textures = textures == "16" ? 1 : textures == "32" ? 2 : 0;
     // Without the launcher the launcher's default holds: full screen, unless a window is asked for.
     o.fullscreen = !windowed;
+    if (o.from >= 0 && o.to >= 0 && o.to < o.from) {
+        std::fprintf(stderr, "tovexa: --to %g is before --from %g: nothing to capture\n", o.to, o.from);
+        exitCode = 2;
+        return false;
+    }
+    if (ticks->count() > 0 && frameTicks.empty()) {
+        std::fprintf(stderr, "tovexa: --frame-ticks: expected ticks above 0, as T1,T2,...\n");
+        exitCode = 2;
+        return false;
+    }
     if (!frameTicks.empty()) {
         size_t at = 0;
         while (at <= frameTicks.size()) {
@@ -85,6 +116,7 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
             at = comma + 1;
         }
     }
+    if (!o.watchDir.empty() && o.cacheDir.empty()) o.cacheDir = runtimeDefaultCache(o.watchDir);
     if (o.capture()) {  // offline rendering never asks the viewer and renders into a window
         o.noLauncher = true;
         o.fullscreen = false;

@@ -1,6 +1,8 @@
 #pragma once
 // The command line: the optional start time and the options for scripted and capture runs.
 #include <string>
+
+#include "platform/audio.h"  // AudioOutput
 #include <vector>
 
 struct RuntimeOptions {
@@ -8,7 +10,7 @@ struct RuntimeOptions {
     bool noLauncher = false;
     bool fullscreen = false;
     int width = 800, height = 600, bitsPerPixel = 32;
-    int sound = 0;     // 0 default, 1 none, 2 pulse, 3 alsa
+    AudioOutput sound = AudioOutput::Default;
     int textures = 0;  // 0 default, 1 16-bit, 2 32-bit
     bool compression = false, trilinear = false;
     bool messageWindows = true;  // warnings also in a window (always on standard error)
@@ -19,6 +21,8 @@ struct RuntimeOptions {
     std::vector<int> frameTicks;
     bool loading = false;
     std::vector<std::string> positional;
+    // Live editing: the source folder, and where its members are built.
+    std::string watchDir, cacheDir;
 
     bool capture() const { return !captureDir.empty() || !video.empty(); }
 };

@@ -1,24 +1,22 @@
 // Stroke-font text, the loading frames and the statistics overlay.
+#include "render/gl_context.h"  // the 2D drawing space
 #include "runtime/overlay.h"
 
 #include <GL/freeglut.h>  // stroke font
-#include <GL/glu.h>       // gluOrtho2D
 
 #include <cstdio>
 
-#include "runtime/frame_stats.h"
+#include "render/frame_stats.h"
+#include "runtime/clock.h"
+#include "runtime/playback.h"
 #include "runtime/runtime.h"
 #include "script/script.h"
+#include "sequence/sequence.h"
 #include "texture/texture_settings.h"
 
 OverlayState& overlayState() {
     static OverlayState state;
     return state;
-}
-
-FrameStats& frameStats() {
-    static FrameStats stats;
-    return stats;
 }
 
 void drawText(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b) {
@@ -32,19 +30,11 @@ void drawText(const std::string& text, float x, float y, float scaleX, float sca
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glColor3f(r, g, b);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    renderBegin2D(1);
     glTranslatef(x, y, 0);
     glScalef(scaleX, scaleY, 1);
     for (unsigned char c : text) glutStrokeCharacter(GLUT_STROKE_ROMAN, c);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    renderEnd2D();
 
     glColor3f(colour[0], colour[1], colour[2]);
     glMatrixMode(GLenum(matrixMode));
@@ -86,14 +76,18 @@ void drawLoadingStep() {
     }
     ov.loadingSteps += 1;
     glEnable(GL_TEXTURE_2D);
-    runtimeSwapBuffers(true);
+    // Hidden, the frame still leaves the GL state a first frame leaves, so that a reloaded show
+    // starts from the same state as a fresh one; the next show frame draws over it.
+    if (!ov.loadingHidden) runtimeSwapBuffers(true);
 }
 
-static std::string overlayRate(double frames, double ms) {
+namespace {
+std::string overlayRate(double frames, double ms) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", ms > 0 ? frames * 1000.0 / ms : 0.0);
     return text;
 }
+}  // namespace
 
 std::vector<std::string> overlayStatsLines(int32_t ms, int32_t startMs) {
     OverlayState& ov = overlayState();
@@ -131,3 +125,67 @@ void drawStatsOverlay(int32_t ms, int32_t startMs) {
 }
 
 void overlayRestartRateWindow(int32_t ms) { overlayState().fpsWindowStart = ms; }
+
+namespace {
+std::string overlaySeconds(int32_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ms / 1000.0);
+    return text;
+}
+}  // namespace
+
+std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick) {
+    const OverlayState& ov = overlayState();
+    const PlaybackState& pb = playbackState();
+    std::vector<std::string> lines;
+    std::string head = "show " + overlaySeconds(ms) + " s  tick " + std::to_string(tick);
+    if (pb.paused) head += "  paused";
+    if (pb.loopStartMs >= 0 && pb.loopEndMs > pb.loopStartMs)
+        head += "  loop " + overlaySeconds(pb.loopStartMs) + "-" + overlaySeconds(pb.loopEndMs) + " s";
+    else if (pb.loopStartMs >= 0)
+        head += "  loop from " + overlaySeconds(pb.loopStartMs) + " s";
+    lines.push_back(head);
+    const Sequence& root = rootSequence();
+    for (int32_t layer = 0; layer < 16; layer++) {
+        int32_t i = sequenceActiveEvent(root, tick, layer);
+        if (i < 0) continue;
+        std::string line = "layer " + std::to_string(layer) + "  ";
+        if (size_t(i) < ov.eventLabels.size() && !ov.eventLabels[size_t(i)].empty())
+            line += ov.eventLabels[size_t(i)] + "  ";
+        if (size_t(i) < ov.eventPlaces.size() && !ov.eventPlaces[size_t(i)].empty())
+            line += ov.eventPlaces[size_t(i)];
+        else
+            line += "event " + std::to_string(i + 1);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void overlayDraw(int32_t ms, int32_t startMs) {
+    const RuntimeState& rt = runtimeState();
+    const OverlayState& ov = overlayState();
+    if (!rt.statsVisible && ov.message.empty()) {
+        overlayRestartRateWindow(ms);
+        return;
+    }
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    float y = 0.96f;
+    if (!ov.message.empty()) {
+        drawText(ov.message.substr(0, 120), 0.01f, y, 0.00016f, 0.00016f, 1.0f, 0.35f, 0.3f);
+        y -= 0.045f;
+    }
+    if (rt.statsVisible) {
+        for (const std::string& line : overlayShowLines(ms, clockMsToTicks(ms))) {
+            drawText(line, 0.01f, y, 0.00014f, 0.00014f, 1.0f, 1.0f, 0.6f);
+            y -= 0.035f;
+        }
+    }
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+    if (rt.statsVisible)
+        drawStatsOverlay(ms, startMs);
+    else
+        overlayRestartRateWindow(ms);
+}

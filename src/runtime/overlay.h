@@ -7,9 +7,15 @@
 
 struct OverlayState {
     int32_t loadingSteps = 0;
+    bool loadingHidden = false;  // a reload draws the loading frames without showing them
     int32_t fpsWindowFrames = 0;
     int32_t fpsWindowStart = 0;  // stream ms at which the rate window began
     std::string fpsText = "thinking!";
+    // What the show-time lines name for each event of the root timeline: its label and its place
+    // in the text timeline ("timeline/10-opening.txt:112"; none when the show came without it).
+    std::vector<std::string> eventLabels;
+    std::vector<std::string> eventPlaces;
+    std::string message;       // a problem to show over the picture (a source that fails to build)
 };
 
 OverlayState& overlayState();
@@ -21,5 +27,11 @@ void drawLoadingStep();
 // parsys, objs, avfps, fps); advances the rate window and resets the frame counters.
 std::vector<std::string> overlayStatsLines(int32_t ms, int32_t startMs);
 void drawStatsOverlay(int32_t ms, int32_t startMs);
+// The show-time lines: time and tick (with the pause and loop state), then one line per layer
+// that has an active event at tick.
+std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick);
+// Everything the frame loop draws over the show: the statistics and show-time lines when the
+// overlay is on (else the rate window restarts), and the message whenever there is one.
+void overlayDraw(int32_t ms, int32_t startMs);
 // With the overlay off, the rate window keeps restarting at the current time.
 void overlayRestartRateWindow(int32_t ms);

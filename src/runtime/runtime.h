@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_chain.h"  // platformAtExit, platformExit
+
 struct RuntimeState {
     bool firstFrame = true;
     bool statsVisible = false;
@@ -23,12 +25,18 @@ struct RuntimeState {
 RuntimeState& runtimeState();
 void runtimeReset();
 
-// Registers an exit step; the steps run last-registered first when the process ends.
-void runtimeAtExit(void (*step)());
-// Ends the process through the exit chain.
-[[noreturn]] void runtimeExit(int code);
+constexpr const char* SCRIPT_FILE = "scripts\\script.ini";
+constexpr const char* SEQUENCE_FILE = "scripts\\script.sqp";
+// Loads every part of the show in one go, with a loading frame before each step (drawn but not
+// shown when the overlay's loadingHidden is set), and releases the load area.
+void runtimeLoadShow();
+// Forgets the loaded show through each subsystem's reset (records, textures, generator and
+// sequencer state) and puts back the GL state a show may have changed, so that loading again
+// starts exactly as the program's first frame does.
+void runtimeUnloadShow();
+// Unloads and loads again, hidden; the music plays on.
+void runtimeReloadShow();
 
-void initGlState();
 void displayFrame();
 void reshapeView(int width, int height);
 void idleRedraw();

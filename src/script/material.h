@@ -16,5 +16,7 @@ struct MaterialList {
 };
 
 MaterialList& materialList();
+// Empties the list (the textures are the texture layer's to delete).
+void materialListReset();
 // Index of the first material called exactly name, or -1.
 int findMaterial(const std::string& name);

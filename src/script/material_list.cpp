@@ -6,6 +6,8 @@ MaterialList& materialList() {
     return list;
 }
 
+void materialListReset() { std::vector<Material>().swap(materialList().items); }
+
 int findMaterial(const std::string& name) {
     const auto& items = materialList().items;
     for (size_t i = 0; i < items.size(); i++)

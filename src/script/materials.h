@@ -9,7 +9,6 @@
 #include "script/script_reader.h"
 
 constexpr size_t MATERIAL_NAME_LENGTH = 100;
-constexpr int32_t MATERIAL_MAX_EDGE = 4096;  // generator and render-target sizes beyond are refused
 
 enum class MaterialSource { Generator, RenderTarget, Picture, PictureWithMask };
 

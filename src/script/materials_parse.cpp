@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "geometry/nearest.h"
+#include "pack/report.h"
 #include "script/materials.h"
+#include "script/script_sections.h"
 #include "texture/texture_settings.h"
 
+namespace {
 // Words of the format, filter and wrap tables; 0 when a value is none of them.
-static GLenum formatWord(const std::string& v) {
+GLenum formatWord(const std::string& v) {
     if (v == "RGBA") return GL_RGBA;
     if (v == "RGB") return GL_RGB;
     if (v == "RGBA4") return GL_RGBA4;
@@ -17,24 +20,25 @@ static GLenum formatWord(const std::string& v) {
     return 0;
 }
 
-static GLenum filterWord(const std::string& v) {
+GLenum filterWord(const std::string& v) {
     if (v == "MIP") return textureSettings().mipFilter;
     if (v == "NORMAL") return textureSettings().normalFilter;
     if (v == "NEAREST") return GL_NEAREST;
     return 0;
 }
 
-static GLenum wrapWord(const std::string& v) {
+GLenum wrapWord(const std::string& v) {
     if (v == "REPEAT") return GL_REPEAT;
     if (v == "CLAMP") return GL_CLAMP;
     return 0;
 }
 
-static int32_t powerOfTwoAtLeast(int32_t minimum, int32_t size) {
+int32_t powerOfTwoAtLeast(int32_t minimum, int32_t size) {
     int32_t p = minimum;
     while (p < size && p < (1 << 30)) p *= 2;
     return p;
 }
+}  // namespace
 
 void materialRenderTargetSize(const std::string& value, int32_t windowWidth, int32_t windowHeight,
                               int32_t maxTextureSize, int32_t& width, int32_t& height) {
@@ -50,13 +54,25 @@ void materialRenderTargetSize(const std::string& value, int32_t windowWidth, int
 
 uint8_t materialOpacityByte(float opacity) { return uint8_t(std::clamp(nearest(double(opacity) * 255.0), 0, 255)); }
 
+namespace {
+// A word none of its table has leaves the setting of the line before.
+void reportUnknownWord(const ScriptEntry& entry, const char* what, const std::string& word, const char* words) {
+    reportError("", entry.lineNumber, 0,
+                std::string(what) + " \"" + word + "\" is none of " + words + "; the " + what +
+                    " of the material before is used");
+}
+}  // namespace
+
 bool materialParseLine(const ScriptEntry& entry, MaterialWords& words, int32_t windowWidth, int32_t windowHeight,
                        MaterialRequest& request) {
     const auto& v = entry.statement.values;
-    if (entry.section != "MATERIALS" || entry.statement.key != "PARAM" || v.size() < 9) return false;
+    if (entry.section != "MATERIALS" || !scriptKeyAccepts(entry.section, entry.statement.key, v.size())) return false;
     if (GLenum f = formatWord(v[3])) words.format = f;
+    else reportUnknownWord(entry, "format", v[3], "RGBA, RGB, RGBA4, RGB4, RGBA8, RGB8");
     if (GLenum f = filterWord(v[4])) words.filter = f;
+    else reportUnknownWord(entry, "filter", v[4], "MIP, NORMAL, NEAREST");
     if (GLenum w = wrapWord(v[5])) words.wrap = w;
+    else reportUnknownWord(entry, "wrap", v[5], "REPEAT, CLAMP");
 
     request = MaterialRequest{};
     request.name = v[0].substr(0, MATERIAL_NAME_LENGTH);
@@ -80,7 +96,13 @@ bool materialParseLine(const ScriptEntry& entry, MaterialWords& words, int32_t w
         request.source = MaterialSource::PictureWithMask;
         request.mask = v[2];
     }
-    if (!masked) request.alpha = materialOpacityByte(scriptFloat(v[6]));
+    if (!masked) {
+        const float opacity = scriptFloat(v[6]);
+        if (!(opacity >= 0 && opacity <= 1))
+            reportWarning("", entry.lineNumber, 0,
+                          "material " + request.name + ": opacity " + v[6] + " is outside 0..1 and is held there");
+        request.alpha = materialOpacityByte(opacity);
+    }
     request.invert = scriptSwitch(v[7]);
     request.compressible = scriptSwitch(v[8]);
     return true;

@@ -1,5 +1,231 @@
-// Scene sections: filled in by the scene loader.
+// The scene loader: dispatch of the scene script's lines to the "3DS", "LODTERRAIN", "OBJS" and
+// "LIGHTS" sections, the keys of the "3DS" section, and the object set-up that runs once a
+// scene's settings are all read.
+#include <algorithm>
+
+#include "geometry/flex.h"
+#include "geometry/geometry.h"
+#include "model3ds/model3ds.h"
+#include "pack/pack.h"
+#include "pack/report.h"
+#include "render/glcaps.h"
+#include "render/render.h"
+#include "script/material.h"
+#include "script/scene_sections.h"
 #include "script/script.h"
-void loadScenes(const std::string&) {}
-int sceneCount() { return 0; }
-void sceneSetFirstCamera(int) {}
+#include "script/terrain_section.h"
+
+SceneSectionsState& sceneSectionsState() {
+    static SceneSectionsState state;
+    return state;
+}
+
+void sceneSectionsReset() { sceneSectionsState() = SceneSectionsState{}; }
+
+bool sceneNameMatches(const std::string& filter, const std::string& name) {
+    if (filter.empty()) return false;
+    std::string upper = name;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return upper.find(filter) != std::string::npos;
+}
+
+int sceneMaterial(const std::string& name, const ScriptEntry& entry, const SceneLoaderState& loader) {
+    const int index = findMaterial(name);
+    if (index < 0)
+        reportWarning(loader.fileName, entry.lineNumber, 0,
+                      entry.statement.key + ": no material is called \"" + name + "\"");
+    return index;
+}
+
+void setUpSceneObjects(Scene3D& scene) {
+    for (SceneObject& o : scene.objects) {
+        if (!o.dummy) o.cullEnabled = 1;
+        if (o.castsShadow || o.flexible) buildEdgeList(o);
+        if (o.flexible) setupFlex(o, o.flexValues);
+        if (o.bumpMapped) {
+            const size_t n = size_t(std::max(o.vertexCount, 0));
+            o.texCoords2.assign(n, TexCoord2{});
+            if (o.refractive && glCaps().dot3)
+                std::copy_n(o.texCoords.begin(), std::min(n, o.texCoords.size()), o.texCoords2.begin());
+            o.tangents.assign(n, Vector3{});
+            o.binormals.assign(n, Vector3{});
+            computeTangents(o);
+        }
+    }
+}
+
+namespace {
+
+void widenBounds(BoxCorners& box, const BoxCorners& other) {
+    const Vector3 lo{std::min(box.corner[0].x, other.corner[0].x), std::min(box.corner[0].y, other.corner[0].y),
+                     std::min(box.corner[0].z, other.corner[0].z)};
+    const Vector3 hi{std::max(box.corner[7].x, other.corner[7].x), std::max(box.corner[7].y, other.corner[7].y),
+                     std::max(box.corner[7].z, other.corner[7].z)};
+    for (int c = 0; c < 8; c++)
+        box.corner[c] = {(c & 2) ? hi.x : lo.x, (c & 4) ? hi.y : lo.y, (c & 1) ? hi.z : lo.z};
+}
+
+}  // namespace
+
+int32_t morphScene(Scene3D& scene, const Vector3& scale, int32_t period) {
+    if (scene.objects.size() <= 1) return 0;
+    SceneObject& first = scene.objects[0];
+    first.morphPeriod = period;
+    for (size_t i = 0; i < scene.objects.size(); i++) {
+        SceneObject& o = scene.objects[i];
+        if (o.dummy) continue;
+        for (Vector3& p : o.positions)
+            p = {(p.x + o.pivot.x) * scale.x, (p.y + o.pivot.y) * scale.y, (p.z + o.pivot.z) * scale.z};
+        computeBounds(o);
+        if (i > 0) widenBounds(first.bounds, o.bounds);
+    }
+    first.pivot = {0, 0, 0};
+    int32_t dropped = 0;
+    auto addFrame = [&](const std::vector<Vector3>& positions) {
+        if (first.frameCount >= MAX_MORPH_FRAMES) {
+            dropped++;
+            return;
+        }
+        std::vector<Vector3> frame(positions.begin(), positions.begin() + first.vertexCount);
+        first.frames[size_t(first.frameCount++)] = std::move(frame);
+    };
+    addFrame(first.positions);
+    for (size_t i = 1; i < scene.objects.size(); i++) {
+        const SceneObject& o = scene.objects[i];
+        if (o.dummy) continue;
+        // A shape with fewer vertices than the first one cannot stand in for it.
+        if (o.positions.size() < size_t(first.vertexCount)) {
+            dropped++;
+            continue;
+        }
+        addFrame(o.positions);
+    }
+    scene.objects.resize(1);
+    scene.objectCount = 1;
+    return dropped;
+}
+
+namespace {
+
+// One key of a "3DS" section on the current scene (the scene list is not empty).
+void sceneKey(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader) {
+    const std::string& key = entry.statement.key;
+    const std::vector<std::string>& v = entry.statement.values;
+    if (key == "LODTERRAIN" && !v.empty()) {
+        const std::deque<LodTerrain>& terrains = terrainList();
+        for (size_t i = 0; i < terrains.size(); i++)
+            if (terrains[i].name == v[0]) {
+                scene.terrainIndex = int32_t(i);
+                return;
+            }
+        reportWarning(loader.fileName, entry.lineNumber, 0, "no terrain is called \"" + v[0] + "\"");
+    } else if (key == "AMBIENT" && (v.empty() || v.size() >= 3)) {
+        for (int k = 0; k < 3; k++) scene.ambient[k] = v.empty() ? 0 : scriptFloat(v[size_t(k)]);
+        scene.lightingOn = !v.empty();
+    } else if (key == "SHADOW" && !v.empty()) {
+        scene.shadowsOn = scriptSwitch(v[0]);
+    } else if (key == "ADDSHADOW" && !v.empty()) {
+        scene.shadowPerLight = scriptSwitch(v[0]);
+    } else if (key == "SHADOWSTRENGTH" && !v.empty()) {
+        scene.shadowStrength = scriptFloat(v[0]);
+    } else if (key == "FOG" && v.size() >= 6) {
+        for (int k = 0; k < 3; k++) scene.fogColour[k] = scriptFloat(v[size_t(k)]);
+        scene.fogDensity = scriptFloat(v[3]);
+        scene.fogStart = scriptFloat(v[4]);
+        scene.fogEnd = scriptFloat(v[5]);
+        scene.fogOn = 1;
+    } else if (key == "MORPH" && !v.empty()) {
+        const int32_t period = scriptInt(v[0]);
+        Vector3 scale{1, 1, 1};
+        if (v.size() >= 4) scale = {scriptFloat(v[1]), scriptFloat(v[2]), scriptFloat(v[3])};
+        if (morphScene(scene, scale, period) > 0)
+            reportWarning(loader.fileName, entry.lineNumber, 0,
+                          "MORPH keeps at most " + std::to_string(MAX_MORPH_FRAMES) +
+                              " shapes of at least the first object's vertex count; the others are dropped");
+    } else if (key == "PARSYS" && v.size() >= 22) {
+        sceneParticleSystems(entry, scene, loader);
+    }
+}
+
+void loadMesh(const std::string& fileName, Scene3D& scene) {
+    const SceneMeshLoader& loader = sceneSectionsState().meshLoader;
+    if (loader)
+        loader(fileName, scene);
+    else
+        load3dsScene(fileName, scene);
+}
+
+// A new scene from a SCENENAME line. A scene still waiting for its set-up (two scenes in one
+// section) gets it now, so SHADOW, FLEX and BUMPMAP objects work in it too.
+void newScene(const std::string& fileName, SceneLoaderState& loader) {
+    std::deque<Scene3D>& scenes = sceneList();
+    if (loader.pendingSetUp && !scenes.empty()) setUpSceneObjects(scenes.back());
+    scenes.emplace_back();
+    Scene3D& scene = scenes.back();
+    loadMesh(fileName, scene);
+    scene.name = fileName.substr(0, 255);
+    loader.pendingSetUp = true;
+}
+
+void sceneLine(const ScriptEntry& entry) {
+    SceneLoaderState& loader = sceneSectionsState().loader;
+    std::deque<Scene3D>& scenes = sceneList();
+    if (entry.section == "LODTERRAIN") {
+        const size_t before = scenes.size();
+        loadTerrainLine(entry, loader.fileName);
+        if (scenes.size() > before) {
+            // The terrain's scene is the current one now; an earlier one still waiting is set up.
+            if (loader.pendingSetUp && before > 0) setUpSceneObjects(scenes[before - 1]);
+            loader.pendingSetUp = true;
+        }
+        return;
+    }
+    if (entry.section == "3DS" && entry.statement.key == "SCENENAME") {
+        if (!entry.statement.values.empty()) newScene(entry.statement.values[0], loader);
+        return;
+    }
+    if (scenes.empty()) return;  // settings before any scene change nothing
+    if (entry.section == "3DS")
+        sceneKey(entry, scenes.back(), loader);
+    else if (entry.section == "OBJS")
+        sceneObjectSetting(entry, scenes.back(), loader);
+    else if (entry.section == "LIGHTS")
+        sceneLightSetting(entry, scenes.back(), loader);
+}
+
+void sectionStart(const std::string& section) {
+    SceneLoaderState& loader = sceneSectionsState().loader;
+    if (loader.pendingSetUp && (section == "3DS" || section == "LODTERRAIN") && !sceneList().empty()) {
+        setUpSceneObjects(sceneList().back());
+        loader.pendingSetUp = false;
+    }
+}
+
+void finishLoading() {
+    SceneLoaderState& loader = sceneSectionsState().loader;
+    if (loader.pendingSetUp && !sceneList().empty()) setUpSceneObjects(sceneList().back());
+    loader = SceneLoaderState{};
+}
+
+}  // namespace
+
+void loadScenesFromText(std::span<const uint8_t> bytes, const std::string& fileName) {
+    sceneSectionsState().loader = SceneLoaderState{};
+    sceneSectionsState().loader.fileName = fileName;
+    scriptReadText(bytes, sceneLine, [](const std::string& section, int32_t) { sectionStart(section); });
+    finishLoading();
+}
+
+void loadScenes(const std::string& fileName) {
+    sceneSectionsState().loader = SceneLoaderState{};
+    sceneSectionsState().loader.fileName = fileName;
+    scriptReadFile(fileName, sceneLine, [](const std::string& section, int32_t) { sectionStart(section); });
+    finishLoading();
+}
+
+int sceneCount() { return int(sceneList().size()); }
+
+void sceneSetFirstCamera(int index) {
+    if (!sceneList().empty()) sceneList().front().cameraIndex = index;
+}

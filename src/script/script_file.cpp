@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "pack/report.h"
 #include "platform/message_box.h"
 
 std::string scriptCleanLine(PackFile& file) {
@@ -20,16 +21,50 @@ ScriptLine scriptNextLine(PackFile& file) {
     return scriptClassifyLine(std::move(line));
 }
 
-void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch) {
+namespace {
+// Heard of an invalid number before the program ends (the live editor keeps the last good show).
+ScriptFailureHandler& scriptFailureHandler() {
+    static ScriptFailureHandler handler = nullptr;
+    return handler;
+}
+}  // namespace
+
+void scriptSetFailureHandler(ScriptFailureHandler handler) { scriptFailureHandler() = handler; }
+
+ScriptLoadState& scriptLoadState() {
+    static ScriptLoadState state;
+    return state;
+}
+
+void scriptLoadReset() { scriptLoadState() = ScriptLoadState{}; }
+
+void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch, const ScriptSectionStart& onSection) {
     PackFile file;
     packFileOpen(file, fileName);
     // The bytes are copied so that loaders may open other files (pictures, meshes) in between.
     std::span<const uint8_t> view = packFileBytes(file);
     std::vector<uint8_t> bytes(view.begin(), view.end());
     packFileClose(file);
+    auto followLine = [&](const ScriptEntry& entry) {
+        ReportContext context(fileName, entry.lineNumber);
+        dispatch(entry);
+    };
+    if (!scriptLoadState().stopOnNumberError) {
+        scriptReadText(bytes, followLine, onSection, [&](const ScriptNumberError& error) {
+            reportError(fileName, error.lineNumber, 0, error.what());
+        });
+        return;
+    }
     try {
-        scriptReadText(bytes, dispatch);
+        scriptReadText(bytes, followLine, onSection);
     } catch (const ScriptNumberError& error) {
+        if (ScriptFailureHandler handler = scriptFailureHandler()) handler(error, fileName);
+        // The message box prints the same text on standard error.
+        ReportState& reports = reportState();
+        const bool echo = reports.toStandardError;
+        reports.toStandardError = false;
+        reportError(fileName, error.lineNumber, 0, error.what());
+        reports.toStandardError = echo;
         messageBox(std::string(error.what()) + "\r" + fileName + ", line " + std::to_string(error.lineNumber),
                    "Tovexa");
         std::exit(1);

@@ -1,8 +1,9 @@
 // The scene script's line reader over bytes in memory: cleaning, headers, splitting, numbers.
 #include "script/script_reader.h"
 
+#include "pack/text_reader.h"  // numbers read the same whatever the locale
+
 #include <cerrno>
-#include <charconv>  // std::from_chars: locale-independent number conversion
 #include <cmath>
 
 std::string scriptCleanText(std::string line) {
@@ -56,12 +57,14 @@ ScriptLine scriptNextLine(ScriptText& text) {
     return scriptClassifyLine(std::move(line));
 }
 
-static std::string trimBlanks(const std::string& s) {
+namespace {
+std::string trimBlanks(const std::string& s) {
     size_t first = s.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     size_t last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
 }
+}  // namespace
 
 ScriptStatement scriptSplitLine(const std::string& line) {
     ScriptStatement statement;
@@ -86,68 +89,48 @@ ScriptStatement scriptSplitLine(const std::string& line) {
     return statement;
 }
 
-// Digits with an optional sign; returns the index after them, or npos when there are none.
-static size_t scanDigits(const std::string& s, size_t i) {
-    size_t start = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') i++;
-    return i > start ? i : std::string::npos;
-}
-
-// Checks the whole text is [sign] digits [. digits] [E [sign] digits] (either side of the point
-// may be empty, not both); from_chars alone would also take "INF", "NAN" and hex forms.
-static bool isDecimalNumber(const std::string& s) {
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
-    size_t afterInt = scanDigits(s, i);
-    bool intDigits = afterInt != std::string::npos;
-    if (intDigits) i = afterInt;
-    bool fracDigits = false;
-    if (i < s.size() && s[i] == '.') {
-        size_t afterFrac = scanDigits(s, i + 1);
-        fracDigits = afterFrac != std::string::npos;
-        i = fracDigits ? afterFrac : i + 1;
+namespace {
+// A value as a message shows it: control bytes (a NUL would end the message) as \xNN.
+std::string scriptShownValue(const std::string& value) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : value) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
     }
-    if (!intDigits && !fracDigits) return false;
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
-        i++;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) i++;
-        size_t afterExp = scanDigits(s, i);
-        if (afterExp == std::string::npos) return false;
-        i = afterExp;
-    }
-    return i == s.size();
+    return out;
 }
+}  // namespace
 
 float scriptFloat(const std::string& value) {
-    if (isDecimalNumber(value)) {
-        const char* first = value.data() + (value[0] == '+' ? 1 : 0);
-        float result = 0;
-        auto [end, error] = std::from_chars(first, value.data() + value.size(), result);
-        if (error == std::errc() && end == value.data() + value.size() && std::isfinite(result)) return result;
-    }
-    throw ScriptNumberError("\"" + value + "\" is an invalid float");
+    float result = 0;
+    if (textDecimal(value, result)) return result;
+    throw ScriptNumberError("\"" + scriptShownValue(value) + "\" is an invalid float");
 }
 
 int32_t scriptInt(const std::string& value) {
-    size_t signEnd = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
-    if (scanDigits(value, signEnd) == value.size()) {
-        const char* first = value.data() + (value[0] == '+' ? 1 : 0);
-        int32_t result = 0;
-        auto [end, error] = std::from_chars(first, value.data() + value.size(), result);
-        if (error == std::errc() && end == value.data() + value.size()) return result;
-    }
-    throw ScriptNumberError("\"" + value + "\" is an invalid integer");
+    int32_t result = 0;
+    if (textInteger(value, result)) return result;
+    throw ScriptNumberError("\"" + scriptShownValue(value) + "\" is an invalid integer");
 }
 
 bool scriptSwitch(const std::string& value) { return scriptFloat(value) != 0.0f; }
 
-void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch) {
+void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch,
+                    const ScriptSectionStart& onSection, const ScriptNumberHandler& onNumberError) {
     ScriptText text{bytes};
     std::string section;
     while (!scriptAtEnd(text)) {
         ScriptLine line = scriptNextLine(text);
         if (line.isSection) {
             section = line.text;
+            if (onSection) onSection(section, text.lineNumber);
             continue;
         }
         if (line.text.empty()) continue;  // the file ended on blank or comment lines
@@ -156,7 +139,8 @@ void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispat
             dispatch(ScriptEntry{section, statement, text.lineNumber});
         } catch (ScriptNumberError& error) {
             error.lineNumber = text.lineNumber;
-            throw;
+            if (!onNumberError) throw;
+            onNumberError(error);
         }
     }
 }

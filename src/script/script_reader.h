@@ -42,6 +42,9 @@ struct ScriptEntry {
     int32_t lineNumber;
 };
 using ScriptDispatch = std::function<void(const ScriptEntry&)>;
+// Called for every section header (name without brackets) with its line number, before the
+// section's first statement; loaders that act when a section starts pass one.
+using ScriptSectionStart = std::function<void(const std::string& section, int32_t lineNumber)>;
 
 // A value that should be a number is not one. The message is the one the viewer sees; the
 // reading loop fills in the line it came from.
@@ -49,6 +52,12 @@ struct ScriptNumberError : std::runtime_error {
     int32_t lineNumber = 0;
     explicit ScriptNumberError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// What an invalid number in a script file does. Without a handler the viewer is told and the
+// program ends; a handler (a player reloading a show it is editing) may throw instead and keep
+// its last good show.
+using ScriptFailureHandler = void (*)(const ScriptNumberError& error, const std::string& fileName);
+void scriptSetFailureHandler(ScriptFailureHandler handler);
 
 // Line cleaning: upper case a-z only, leading blanks off, "//" comments cut, trailing blanks off.
 // The blank is the space character; tabs are ordinary characters.
@@ -78,10 +87,26 @@ bool scriptSwitch(const std::string& value);
 
 // The shared reading loop over a whole script: keeps the current section and calls dispatch
 // for every statement line in file order. A ScriptNumberError thrown by dispatch leaves with
-// its line number set.
-void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch);
+// its line number set, unless onNumberError is given: it is then called with the error and
+// reading goes on with the next line. onSection is called for every section header.
+using ScriptNumberHandler = std::function<void(const ScriptNumberError&)>;
+void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispatch,
+                    const ScriptSectionStart& onSection = {}, const ScriptNumberHandler& onNumberError = nullptr);
 
-// The loop over a file read through the pack layer. An invalid number ends the program: the
-// message is shown through the message box with a second line naming the file and line, and
-// the exit code is 1. A missing file reads as empty.
-void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch);
+// How the loaders run. The player stops at an invalid number and makes textures; the validator
+// reads on past a bad line and reads every picture and program without making textures, so it
+// needs no GL context.
+struct ScriptLoadState {
+    bool stopOnNumberError = true;
+    bool makeTextures = true;
+};
+ScriptLoadState& scriptLoadState();
+void scriptLoadReset();
+
+// The loop over a file read through the pack layer. Every problem a loader reports while it
+// follows a line (a missing picture, a refused size) is reported at that line. An invalid
+// number is reported as an error; the player then ends: the message is shown through the
+// message box with a second line naming the file and line, and the exit code is 1 (the live
+// editor's failure handler, when set, hears of it first). A missing file reads as empty.
+void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch,
+                    const ScriptSectionStart& onSection = {});

@@ -2,14 +2,14 @@
 #include "sequence/sequence_internal.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>  // gluOrtho2D
 
-#include <string_view>
+#include "render/gl_context.h"  // the 2D drawing space
+
 
 namespace {
 
 // A full-viewport quad in one colour, blended with whatever blending is set. Lighting stays off.
-void glFullScreenPoly(const CommandRun& run) {
+void screenFullScreenPoly(const CommandRun& run) {
     float r = commandNumber(run, "R"), g = commandNumber(run, "G"), b = commandNumber(run, "B");
     float a = commandNumber(run, "A");
     GLfloat saved[4];
@@ -19,52 +19,42 @@ void glFullScreenPoly(const CommandRun& run) {
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glColor4f(r, g, b, a);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glBegin(GL_TRIANGLE_STRIP);
-    glVertex3f(0, 1, 0);
-    glVertex3f(0, 0, 0);
-    glVertex3f(1, 1, 0);
-    glVertex3f(1, 0, 0);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    renderFullScreenQuad();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glDepthMask(GL_TRUE);
     glColor4fv(saved);
 }
 
-void glClearColorCommand(const CommandRun& run) {
+void screenClearColorCommand(const CommandRun& run) {
     glClearColor(commandNumber(run, "R"), commandNumber(run, "G"), commandNumber(run, "B"), commandNumber(run, "A"));
 }
 
-struct GlAction {
-    std::string_view action;
-    void (*run)(const CommandRun&, CommandPass&);
-};
-
-const GlAction kGlActions[] = {
-    {"FULLSCREENPOLY", [](const CommandRun& run, CommandPass&) { glFullScreenPoly(run); }},
-    {"CLEARCOLOR", [](const CommandRun& run, CommandPass&) { glClearColorCommand(run); }},
-    {"STATE", [](const CommandRun& run, CommandPass&) { glStateCommand(run); }},
-    {"VIEWPORT", [](const CommandRun& run, CommandPass& pass) { glViewportCommand(run, pass); }},
-    {"GRAB", glGrabCommand},
-};
+CommandParamSpec number(const char* name) { return {name}; }
 
 }  // namespace
 
+std::vector<SequenceAction> screenCommandActions() {
+    const CommandParamSpec layer{"", ParamUse::Integer, ParamTarget::None, 0, 255};
+    CommandParamSpec range1 = layer, range2 = layer;
+    range1.name = "RANGE1";
+    range2.name = "RANGE2";
+    return {
+        {"FULLSCREENPOLY", nullptr, [](const CommandRun& run, CommandPass&) { screenFullScreenPoly(run); },
+         {number("R"), number("G"), number("B"), number("A")}},
+        {"CLEARCOLOR", nullptr, [](const CommandRun& run, CommandPass&) { screenClearColorCommand(run); },
+         {number("R"), number("G"), number("B"), number("A")}},
+        {"STATE", nullptr, [](const CommandRun& run, CommandPass&) { screenStateCommand(run); },
+         {{"NAME", ParamUse::Text, ParamTarget::StateName}, number("VALUE")}},
+        {"VIEWPORT", nullptr, [](const CommandRun& run, CommandPass& pass) { screenViewportCommand(run, pass); },
+         {number("X"), number("Y"), number("DX"), number("DY")}},
+        {"GRAB", nullptr, screenGrabCommand,
+         {{"NAME", ParamUse::Text, ParamTarget::Material}, number("X"), number("Y"), number("TIMEPOS"), range1,
+          range2}},
+    };
+}
+
 void runGlCommand(const CommandRun& run, CommandPass& pass) {
-    for (const GlAction& a : kGlActions)
-        if (std::string_view(run.command.action) == a.action) {
-            a.run(run, pass);
-            return;
-        }
+    const SequenceAction* a = sequenceFindAction("GL", run.command.action);
+    if (a && a->runInPass) a->runInPass(run, pass);
 }

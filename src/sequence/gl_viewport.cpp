@@ -3,18 +3,13 @@
 #include "sequence/sequence_internal.h"
 
 #include "geometry/nearest.h"           // rounding of sizes and ticks
+#include "render/gl_context.h"          // the window size
 #include "script/material.h"            // the grab's target texture
 #include "texture/texture_settings.h"   // the maximum texture size
 
 #include <GL/gl.h>
-#include <GL/glut.h>  // the window size
 
 #include <algorithm>
-
-void windowSize(int32_t& width, int32_t& height) {
-    width = glutGet(GLUT_WINDOW_WIDTH);
-    height = glutGet(GLUT_WINDOW_HEIGHT);
-}
 
 int32_t maxTextureSide() { return textureSettings().maxTextureSize; }
 
@@ -36,7 +31,7 @@ void clampGrabSize(float& x, float& y) {
     int32_t maxTex = maxTextureSide(), width, height;
     if (nearest(x) > maxTex) x = float(maxTex);
     if (nearest(y) > maxTex) y = float(maxTex);
-    windowSize(width, height);
+    renderWindowSize(width, height);
     if (nearest(x) > width) x = float(width);
     if (nearest(y) > height) y = float(height);
 }
@@ -53,8 +48,8 @@ void timeGrab(const CommandRun& run, CommandPass& pass, uint32_t texture, float 
     int32_t tp = nearest(double(timePos) * 60.0);
     bool pastEnd = tp > pass.sequence.end;
     int32_t at = pastEnd ? run.now : tp;
-    runSequence(pass.sequence, at, at, false, nearest(commandNumber(run, "RANGE1")),
-                nearest(commandNumber(run, "RANGE2")));
+    runSequence(pass.sequence, {at, at, false, nearest(commandNumber(run, "RANGE1")),
+                                nearest(commandNumber(run, "RANGE2"))});
     copyToTexture(0, 0, nearest(x), nearest(y), texture);
     restoreSavedViewport();
     s.viewportChanged = false;
@@ -67,7 +62,7 @@ void timeGrab(const CommandRun& run, CommandPass& pass, uint32_t texture, float 
 
 // Only the main pass changes the viewport; a second VIEWPORT in a pass is ignored unless one of
 // its values is 0 or less, which restores the viewport saved by the first.
-void glViewportCommand(const CommandRun& run, const CommandPass& pass) {
+void screenViewportCommand(const CommandRun& run, const CommandPass& pass) {
     if (!pass.finish) return;
     SequenceState& s = sequenceState();
     float x = commandNumber(run, "X"), y = commandNumber(run, "Y");
@@ -83,7 +78,7 @@ void glViewportCommand(const CommandRun& run, const CommandPass& pass) {
     int32_t maxTex = maxTextureSide(), width, height;
     if (nearest(dx) > maxTex) dx = float(maxTex);
     if (nearest(dy) > maxTex) dy = float(maxTex);
-    windowSize(width, height);
+    renderWindowSize(width, height);
     if (nearest(dx + x) > width) dx = float(width) - x;
     if (nearest(dy + y) > height) dy = float(height) - y;
     glViewport(nearest(x), nearest(y), nearest(dx), nearest(dy));
@@ -91,7 +86,7 @@ void glViewportCommand(const CommandRun& run, const CommandPass& pass) {
 }
 
 // A GRAB whose NAME names no material does nothing.
-void glGrabCommand(const CommandRun& run, CommandPass& pass) {
+void screenGrabCommand(const CommandRun& run, CommandPass& pass) {
     int m = findMaterial(commandText(run, "NAME"));
     if (m < 0) return;
     uint32_t texture = uint32_t(materialList().items[size_t(m)].texture);

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "fx2d/keylist.h"
+#include "geometry/keylist.h"
+#include "sequence/sequence_file.h"  // ParamMode
+
+struct CommandRun;
 
 struct SequenceParam {
     std::string name;
-    int32_t mode = 0;  // 0 constant, 1 keys linear, 2 keys spline, 3 sine
+    ParamMode mode = ParamMode::Constant;
     float constant = 0;
     float frequency = 0, amplitude = 0, offset = 0, phase = 0;  // phase in radians
     KeyList keys;
@@ -55,8 +58,20 @@ void sequenceReset();
 void parseSequence(Sequence& sequence, std::span<const uint8_t> bytes);
 // Reads a timeline file through the pack layer.
 void loadSequence(Sequence& sequence, const std::string& fileName);
-void runSequence(Sequence& sequence, int32_t now, int32_t previous, bool finish, int32_t firstLayer,
-                 int32_t lastLayer);
+// The layers the show draws.
+constexpr int32_t SEQUENCE_FIRST_LAYER = 0, SEQUENCE_LAST_LAYER = 15;
+
+// One run of the timeline at tick now, whose previous frame was at tick previous. The frame's main
+// pass runs every drawn layer and ends with the standard state; a time grab runs a range of
+// layers at another tick in the middle of a frame and leaves the state to it.
+struct SequenceRequest {
+    int32_t now = 0, previous = 0;
+    bool mainPass = true;
+    int32_t firstLayer = SEQUENCE_FIRST_LAYER, lastLayer = SEQUENCE_LAST_LAYER;
+};
+void runSequence(Sequence& sequence, const SequenceRequest& request);
+// Index of the event that runs on layer at tick now (the first active one in file order), or -1.
+int32_t sequenceActiveEvent(const Sequence& sequence, int32_t now, int32_t layer);
 float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLength);
 
 // One command as its handler sees it: the event, and the local times of this and the previous
@@ -77,7 +92,7 @@ std::string commandText(const CommandRun& run, const char* name);
 // texture; width and height are limited to the maximum texture size.
 void copyToTexture(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t texture);
 
-// Handlers of the kinds drawn by other subsystems; the sequencer's dispatch calls them.
-void runSpriteCommand(const CommandRun& run);
-void runMoveListCommand(const CommandRun& run);
+#include "sequence/command_table.h"
+
+// SCENE3D commands: rendering scenes, switching cameras, recolouring lights, distorting objects.
 void runScene3DCommand(const CommandRun& run);

@@ -1,37 +1,80 @@
-// The one table that sends each command kind to its handler. Handlers of the drawing kinds live
-// with the subsystems that draw them.
+// The one table that sends each command to its handler: kinds, their actions and the
+// parameters each reads. The sequencer's own kinds are rows here; the kinds drawn by the 2D
+// effects, which sit above the sequencer, are registered into the same table when the player
+// starts.
 #include "sequence/sequence_internal.h"
 
-#include <string_view>
+#include <vector>
 
 namespace {
 
-void spriteKind(const CommandRun& run, CommandPass&) { runSpriteCommand(run); }
-void moveListKind(const CommandRun& run, CommandPass&) { runMoveListCommand(run); }
-void scene3DKind(const CommandRun& run, CommandPass&) { runScene3DCommand(run); }
-
-struct KindHandler {
-    std::string_view kind;
-    void (*run)(const CommandRun&, CommandPass&);
+struct KindRow {
+    std::string kind;
+    std::vector<SequenceAction> actions;
 };
 
-const KindHandler kKindHandlers[] = {
-    {"SPRITE", spriteKind},
-    {"MOVELIST", moveListKind},
-    {"GL", runGlCommand},
-    {"SCENE3D", scene3DKind},
-};
+std::vector<KindRow>& kindRows() {
+    static std::vector<KindRow> rows = {
+        {"GL", screenCommandActions()},
+        {"SCENE3D", scene3DCommandActions()},
+    };
+    return rows;
+}
 
-const KindHandler* findKind(const std::string& kind) {
-    for (const KindHandler& h : kKindHandlers)
-        if (std::string_view(kind) == h.kind) return &h;
+KindRow* findKind(const std::string& kind) {
+    for (KindRow& row : kindRows())
+        if (row.kind == kind) return &row;
     return nullptr;
 }
 
 }  // namespace
 
-bool knownCommandKind(const std::string& kind) { return findKind(kind) != nullptr; }
+void sequenceRegisterKind(const std::string& kind, std::vector<SequenceAction> actions) {
+    if (KindRow* row = findKind(kind)) {
+        row->actions = std::move(actions);
+        return;
+    }
+    kindRows().push_back({kind, std::move(actions)});
+}
+
+std::vector<std::string> sequenceKindNames() {
+    std::vector<std::string> names;
+    for (const KindRow& row : kindRows()) names.push_back(row.kind);
+    return names;
+}
+
+const std::vector<SequenceAction>* sequenceKindActions(const std::string& kind) {
+    const KindRow* row = findKind(kind);
+    return row ? &row->actions : nullptr;
+}
+
+const SequenceAction* sequenceFindAction(const std::string& kind, const std::string& action) {
+    const KindRow* row = findKind(kind);
+    if (!row) return nullptr;
+    for (const SequenceAction& a : row->actions)
+        if (a.action == action) return &a;
+    return nullptr;
+}
+
+const CommandParamSpec* sequenceFindParam(const SequenceAction& action, const std::string& name) {
+    for (const CommandParamSpec& p : action.params)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+bool knownCommandKind(const std::string& kind) {
+    const KindRow* row = findKind(kind);
+    return row && !row->actions.empty();
+}
 
 void dispatchCommand(const CommandRun& run, CommandPass& pass) {
-    if (const KindHandler* h = findKind(run.command.kind)) h->run(run, pass);
+    const SequenceAction* a = sequenceFindAction(run.command.kind, run.command.action);
+    if (!a) return;
+    if (a->runInPass) a->runInPass(run, pass);
+    else if (a->run) a->run(run);
+}
+
+void sequenceRunAction(const std::string& kind, const CommandRun& run) {
+    const SequenceAction* a = sequenceFindAction(kind, run.command.action);
+    if (a && a->run) a->run(run);
 }

@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+// How a parameter's value follows the event's local time; the codes are those of the file. Any
+// other code gives the constant.
+enum class ParamMode : uint8_t { Constant = 0, Linear = 1, Spline = 2, Sine = 3 };
+
+// Counts are stored as single bytes: an event holds at most this many commands, a command this
+// many parameters, a parameter this many keys.
+constexpr size_t SEQ_MAX_COUNT = 255;
+
 struct SeqFileKey {
     double position = 0;  // 0 ... 1 over the event
     double value = 0;
@@ -14,7 +22,7 @@ struct SeqFileKey {
 
 struct SeqFileParam {
     std::string name;
-    uint8_t mode = 0;
+    uint8_t mode = 0;  // a ParamMode code, or any other byte the file holds
     double constant = 0;
     double frequency = 0, amplitude = 0, offset = 0;
     double phaseDegrees = 0;

@@ -3,12 +3,12 @@
 #include "sequence/sequence_file.h"
 
 #include "geometry/nearest.h"  // time rounding
+#include "geometry/vecmath.h"  // PI_F
 
 #include <algorithm>
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 
 // At most 255 characters, ASCII letters upper-cased.
 std::string playerLine(const std::string& s) {
@@ -30,12 +30,12 @@ int32_t keyTime(int32_t eventLength, double position) {
 SequenceParam playerParam(const SeqFileParam& p, int32_t eventLength) {
     SequenceParam q;
     q.name = playerLine(p.name);
-    q.mode = p.mode;
+    q.mode = ParamMode(p.mode);
     q.constant = float(p.constant);
     q.frequency = float(p.frequency);
     q.amplitude = float(p.amplitude);
     q.offset = float(p.offset);
-    q.phase = float(p.phaseDegrees) * kPi / 180.0f;
+    q.phase = float(p.phaseDegrees) * PI_F / 180.0f;
     if (p.keyCount > 0) {
         keyListInit(q.keys, p.keyCount);
         for (const SeqFileKey& k : p.keys)

@@ -4,7 +4,8 @@
 
 #include "geometry/nearest.h"  // local-time rounding
 
-#include <GL/gl.h>  // the finishing state
+#include "render/gl_context.h"  // the finishing state
+#include "geometry/vecmath.h"  // PI_F
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 // Local times are held within this so that key-list arithmetic on them cannot overflow (key
 // times are loaded within 2^29).
 constexpr int64_t kMaxLocalTime = int64_t(1) << 30;
@@ -38,13 +38,7 @@ void runEvent(Sequence& sequence, SequenceEvent& e, int32_t now, int32_t previou
 
 void restoreStandardState() {
     if (sequenceState().viewportChanged) restoreSavedViewport();
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-    glEnable(GL_TEXTURE_2D);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    renderStandardState();
 }
 
 const SequenceParam* lastParam(const CommandRun& run, std::string_view name) {
@@ -56,8 +50,10 @@ const SequenceParam* lastParam(const CommandRun& run, std::string_view name) {
 
 }  // namespace
 
-void runSequence(Sequence& sequence, int32_t now, int32_t previous, bool finish, int32_t firstLayer,
-                 int32_t lastLayer) {
+void runSequence(Sequence& sequence, const SequenceRequest& request) {
+    const int32_t now = request.now, previous = request.previous;
+    const bool finish = request.mainPass;
+    const int32_t firstLayer = request.firstLayer, lastLayer = request.lastLayer;
     if (now > sequence.end) return;
     if (finish) sequenceState().viewportChanged = false;
     // One scan finds the first active event of every layer in the range; taking them in layer
@@ -76,21 +72,28 @@ void runSequence(Sequence& sequence, int32_t now, int32_t previous, bool finish,
     if (finish) restoreStandardState();
 }
 
+int32_t sequenceActiveEvent(const Sequence& sequence, int32_t now, int32_t layer) {
+    if (now > sequence.end) return -1;
+    for (size_t i = 0; i < sequence.events.size(); i++)
+        if (sequence.events[i].layer == layer && eventActive(sequence.events[i], now)) return int32_t(i);
+    return -1;
+}
+
 // Modes other than 0 to 3, and keyed modes without keys, give the constant.
 float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLength) {
     localTime = int32_t(std::clamp<int64_t>(localTime, -kMaxLocalTime, kMaxLocalTime));
     float v = param.constant, y = 0, z = 0;
     switch (param.mode) {
-    case 1:
+    case ParamMode::Linear:
         if (param.keys.count > 0) keyListLinear(param.keys, localTime, v, y, z);
         break;
-    case 2:
+    case ParamMode::Spline:
         if (param.keys.count > 0) keyListSpline(param.keys, localTime, v, y, z);
         break;
-    case 3: {
+    case ParamMode::Sine: {
         int64_t half = eventLength >= 0 ? eventLength / 2 : -((-int64_t(eventLength) + 1) / 2);
         int64_t divisor = half + 1 != 0 ? half + 1 : 1;
-        v = std::sin(param.frequency * kPi * float(localTime) / float(divisor) + param.phase) * param.amplitude +
+        v = std::sin(param.frequency * PI_F * float(localTime) / float(divisor) + param.phase) * param.amplitude +
             param.offset;
         break;
     }

@@ -14,6 +14,7 @@
 // docs/timeline.md describes it in full.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sequence/sequence_file.h"
 
@@ -29,7 +30,23 @@ inline constexpr const char* kSeqDefaultHeader2 = "1";
 inline constexpr double kSeqDefaultMinimum = -1e30;
 inline constexpr double kSeqDefaultMaximum = 1e30;
 
-// Parses the text form; on failure returns false with the place and what was expected.
-bool seqTextParse(std::string_view text, SeqFile& file, SeqTextError& error);
+// Where each event, command and parameter of a text timeline was written, in file order, so that
+// tools can name the line of whatever they say about it.
+struct SeqTextPlace {
+    int line = 0, column = 0;  // 1-based
+};
+struct SeqTextCommandPlaces {
+    SeqTextPlace command;
+    std::vector<SeqTextPlace> params;
+};
+struct SeqTextEventPlaces {
+    SeqTextPlace event;
+    std::vector<SeqTextCommandPlaces> commands;
+};
+using SeqTextLines = std::vector<SeqTextEventPlaces>;
+
+// Parses the text form; on failure returns false with the place and what was expected. With
+// lines, also says where each element was written.
+bool seqTextParse(std::string_view text, SeqFile& file, SeqTextError& error, SeqTextLines* lines = nullptr);
 // The text form of a stored timeline; seqTextParse of it gives the same file back.
 std::string seqTextWrite(const SeqFile& file);

@@ -1,5 +1,6 @@
 // Reading the text form of a timeline into its stored form, with errors that name the line and
 // column and say what was expected.
+#include "pack/text_reader.h"  // positions for the messages
 #include "sequence/sequence_text.h"
 
 #include <charconv>
@@ -40,15 +41,15 @@ int hexDigit(char c) {
 // not count, so a long key list may span lines.
 class Lexer {
 public:
-    explicit Lexer(std::string_view text) : s_(text) {}
+    explicit Lexer(std::string_view text) : in{text} {}
 
     std::vector<Tok> run() {
         std::vector<Tok> out;
         int depth = 0;
-        while (i_ < s_.size()) {
-            char c = s_[i_];
+        while (!textAtEnd(in)) {
+            char c = textPeek(in);
             if (c == '#') {
-                while (i_ < s_.size() && s_[i_] != '\n') i_++;
+                textSkipToLineEnd(in);
             } else if (c == '\n') {
                 if (depth == 0) out.push_back(make(Tok::Newline, "\n"));
                 advance();
@@ -63,10 +64,10 @@ public:
                 advance();
             } else if (wordChar(c)) {
                 Tok t = make(Tok::Word, "");
-                while (i_ < s_.size() && wordChar(s_[i_])) t.text.push_back(s_[i_]), advance();
+                while (!textAtEnd(in) && wordChar(textPeek(in))) t.text.push_back(textPeek(in)), advance();
                 out.push_back(t);
             } else {
-                failAt(line_, column_, std::string("unexpected character '") + c + "'");
+                failAt(in.line, in.column, std::string("unexpected character '") + c + "'");
             }
         }
         out.push_back(make(Tok::End, ""));
@@ -74,30 +75,26 @@ public:
     }
 
 private:
-    Tok make(Tok::Kind k, std::string text) const { return Tok{k, std::move(text), line_, column_}; }
-    void advance() {
-        if (s_[i_] == '\n') line_++, column_ = 1;
-        else column_++;
-        i_++;
-    }
+    Tok make(Tok::Kind k, std::string text) const { return Tok{k, std::move(text), in.line, in.column}; }
+    void advance() { textAdvance(in); }
     // "..." with \" \\ \n \t and \xHH; a CR cannot be stored, since it ends a line in the file.
     Tok string() {
         Tok t = make(Tok::String, "");
         advance();
         while (true) {
-            if (i_ >= s_.size() || s_[i_] == '\n') failAt(t, "string not closed by '\"' on its line");
-            char c = s_[i_];
+            if (textAtEnd(in) || textPeek(in) == '\n') failAt(t, "string not closed by '\"' on its line");
+            char c = textPeek(in);
             if (c == '"') { advance(); return t; }
-            if (c == '\r') failAt(line_, column_, "a carriage return cannot be part of a string");
+            if (c == '\r') failAt(in.line, in.column, "a carriage return cannot be part of a string");
             if (c != '\\') { t.text.push_back(c); advance(); continue; }
-            int escLine = line_, escColumn = column_;
+            int escLine = in.line, escColumn = in.column;
             advance();
-            char e = i_ < s_.size() ? s_[i_] : '\0';
+            char e = textPeek(in);
             if (e == '"' || e == '\\') t.text.push_back(e), advance();
             else if (e == 'n') t.text.push_back('\n'), advance();
             else if (e == 't') t.text.push_back('\t'), advance();
-            else if (e == 'x' && i_ + 2 < s_.size() && hexDigit(s_[i_ + 1]) >= 0 && hexDigit(s_[i_ + 2]) >= 0) {
-                char b = char(hexDigit(s_[i_ + 1]) * 16 + hexDigit(s_[i_ + 2]));
+            else if (e == 'x' && in.pos + 2 < in.text.size() && hexDigit(textPeek(in, 1)) >= 0 && hexDigit(textPeek(in, 2)) >= 0) {
+                char b = char(hexDigit(textPeek(in, 1)) * 16 + hexDigit(textPeek(in, 2)));
                 if (b == '\r') failAt(escLine, escColumn, "a carriage return cannot be part of a string");
                 t.text.push_back(b);
                 advance(), advance(), advance();
@@ -107,9 +104,7 @@ private:
         }
     }
 
-    std::string_view s_;
-    size_t i_ = 0;
-    int line_ = 1, column_ = 1;
+    TextCursor in;
 };
 
 std::string describe(const Tok& t) {
@@ -125,7 +120,7 @@ std::string describe(const Tok& t) {
 
 class Parser {
 public:
-    explicit Parser(std::vector<Tok> toks) : t_(std::move(toks)) {}
+    Parser(std::vector<Tok> toks, SeqTextLines* lines) : tokens(std::move(toks)), lines(lines) {}
 
     void file(SeqFile& f) {
         f = SeqFile{};
@@ -163,8 +158,8 @@ public:
     }
 
 private:
-    const Tok& peek(size_t ahead = 0) const { return t_[std::min(i_ + ahead, t_.size() - 1)]; }
-    const Tok& next() { const Tok& t = peek(); if (i_ < t_.size() - 1) i_++; return t; }
+    const Tok& peek(size_t ahead = 0) const { return tokens[std::min(cursor + ahead, tokens.size() - 1)]; }
+    const Tok& next() { const Tok& t = peek(); if (cursor < tokens.size() - 1) cursor++; return t; }
     static bool isWord(const Tok& t, const char* w) { return t.kind == Tok::Word && t.text == w; }
     bool isPunct(const char* p) const { return peek().kind == Tok::Punct && peek().text == p; }
     void skipNewlines() { while (peek().kind == Tok::Newline) next(); }
@@ -237,6 +232,7 @@ private:
     void event(SeqFile& f) {
         const Tok& head = next();  // "event"
         SeqFileEvent e;
+        SeqTextEventPlaces places{{head.line, head.column}, {}};
         if (peek().kind == Tok::String) e.label = next().text;
         endOfLine();
         std::vector<std::string> seen;
@@ -260,8 +256,9 @@ private:
             } else if (isWord(k, "end") || isWord(k, "timeline") || isWord(k, "markers")) {
                 failAt(k, "'" + k.text + "' belongs to the timeline fields, before the first event");
             } else {
-                if (e.commands.size() == 255) failAt(k, "an event holds at most 255 commands");
-                e.commands.push_back(command());
+                if (e.commands.size() == SEQ_MAX_COUNT) failAt(k, "an event holds at most " + std::to_string(SEQ_MAX_COUNT) + " commands");
+                places.commands.emplace_back();
+                e.commands.push_back(command(places.commands.back()));
             }
             endOfLine();
         }
@@ -271,6 +268,7 @@ private:
             if (!given) failAt(head, std::string("this event has no '") + required + "'");
         }
         f.events.push_back(std::move(e));
+        if (lines) lines->push_back(std::move(places));
     }
     static bool eventField(const std::string& w) {
         for (const char* f : {"layer", "start", "length", "offset", "speed", "id", "reserved"})
@@ -285,12 +283,15 @@ private:
         return next().text;
     }
 
-    SeqFileCommand command() {
+    SeqFileCommand command(SeqTextCommandPlaces& places) {
         SeqFileCommand c;
+        places.command = {peek().line, peek().column};
         c.kind = nameToken("an event field or a command kind (GL, SPRITE, MOVELIST, SCENE3D)");
         c.action = nameToken("the command's action");
         while (peek().kind == Tok::Word || peek().kind == Tok::String) {
-            if (c.params.size() == 255) failAt(peek(), "a command holds at most 255 parameters");
+            if (c.params.size() == SEQ_MAX_COUNT)
+                failAt(peek(), "a command holds at most " + std::to_string(SEQ_MAX_COUNT) + " parameters");
+            places.params.push_back({peek().line, peek().column});
             c.params.push_back(param());
         }
         return c;
@@ -308,7 +309,8 @@ private:
         value(p);
         if (isPunct("[")) countGiven = extras(p);
         if (!countGiven) {
-            if (p.keys.size() > 255) failAt(valueTok, "a parameter holds at most 255 keys");
+            if (p.keys.size() > SEQ_MAX_COUNT)
+                failAt(valueTok, "a parameter holds at most " + std::to_string(SEQ_MAX_COUNT) + " keys");
             p.keyCount = uint8_t(p.keys.size());
         }
         checkKeys(p, valueTok);
@@ -320,13 +322,13 @@ private:
         if (t.kind == Tok::String) { p.text = next().text; return; }
         if (t.kind == Tok::Word && peek(1).kind == Tok::Punct && peek(1).text == "(") {
             if (t.text == "linear" || t.text == "spline") {
-                p.mode = t.text == "linear" ? 1 : 2;
+                p.mode = uint8_t(t.text == "linear" ? ParamMode::Linear : ParamMode::Spline);
                 next();
                 keys(p);
                 return;
             }
             if (t.text == "sine") {
-                p.mode = 3;
+                p.mode = uint8_t(ParamMode::Sine);
                 p.frequency = p.amplitude = 1;
                 next();
                 sine(p);
@@ -423,15 +425,17 @@ private:
             failAt(at, "count is larger than the number of keys, and no key above 0.999 ends the list");
     }
 
-    std::vector<Tok> t_;
-    size_t i_ = 0;
+    std::vector<Tok> tokens;
+    size_t cursor = 0;  // the next token
+    SeqTextLines* lines = nullptr;  // where each element was written, when asked for
 };
 
 }  // namespace
 
-bool seqTextParse(std::string_view text, SeqFile& file, SeqTextError& error) {
+bool seqTextParse(std::string_view text, SeqFile& file, SeqTextError& error, SeqTextLines* lines) {
+    if (lines) lines->clear();
     try {
-        Parser parser(Lexer(text).run());
+        Parser parser(Lexer(text).run(), lines);
         parser.file(file);
         return true;
     } catch (const ParseFailure& f) {

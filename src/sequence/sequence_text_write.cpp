@@ -81,10 +81,12 @@ std::string sineForm(const SeqFileParam& p) {
 std::string paramText(const SeqFileParam& p) {
     bool textShown = false, keysShown = false, sineShown = false, constShown = false;
     std::string v;
-    if (p.mode == 0 && !p.text.empty() && same(p.constant, 0)) v = quoted(p.text), textShown = constShown = true;
-    else if (p.mode == 0) v = num(p.constant), constShown = true;
-    else if (p.mode == 1 || p.mode == 2) v = (p.mode == 1 ? "linear" : "spline") + keyList(p.keys), keysShown = true;
-    else if (p.mode == 3) v = sineForm(p), sineShown = true;
+    const ParamMode mode = ParamMode(p.mode);
+    if (mode == ParamMode::Constant && !p.text.empty() && same(p.constant, 0)) v = quoted(p.text), textShown = constShown = true;
+    else if (mode == ParamMode::Constant) v = num(p.constant), constShown = true;
+    else if (mode == ParamMode::Linear || mode == ParamMode::Spline)
+        v = (mode == ParamMode::Linear ? "linear" : "spline") + keyList(p.keys), keysShown = true;
+    else if (mode == ParamMode::Sine) v = sineForm(p), sineShown = true;
     else v = "mode(" + std::to_string(p.mode) + ")";
 
     std::string extra;

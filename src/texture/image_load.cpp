@@ -1,7 +1,7 @@
 // Pictures read by name through the pack layer. A missing or damaged picture becomes a 1 x 1
 // black grey picture so that whatever uses it still gets a texture; standard error names it.
-#include <cstdio>
 
+#include "pack/report.h"
 #include "pack/pack.h"
 #include "texture/wavelet_image.h"
 
@@ -12,7 +12,7 @@ bool imageLoad(const std::string& name, std::vector<uint8_t>& pixels, WaveletHea
     std::string problem = bytes.empty() ? "missing or empty file" : imageDecode(bytes, pixels, header);
     packFileClose(file);
     if (problem.empty()) return true;
-    std::fprintf(stderr, "tovexa: picture %s: %s; using a black picture\n", name.c_str(), problem.c_str());
+    reportError(name, 0, 0, reportText("picture %s: %s; using a black picture", name.c_str(), problem.c_str()));
     header = WaveletHeader{};
     header.width = header.height = 1;
     header.bits = 8;

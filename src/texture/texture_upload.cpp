@@ -1,10 +1,37 @@
 // Texture upload: pixel operations, the quality rules and the common upload step.
+#include "pack/report.h"
 #include "texture/texture.h"
 
 #include <GL/glu.h>  // gluScaleImage, gluBuild2DMipmaps
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
+
+namespace {
+
+// Every texture name handed out, so that unloading a show frees them all.
+std::vector<GLuint>& textureLiveNames() {
+    static std::vector<GLuint> names;
+    return names;
+}
+
+GLuint textureNew() {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name != 0) textureLiveNames().push_back(name);
+    return name;
+}
+
+}  // namespace
+
+void textureReleaseAll() {
+    std::vector<GLuint>& names = textureLiveNames();
+    if (!names.empty()) glDeleteTextures(GLsizei(names.size()), names.data());
+    std::vector<GLuint>().swap(names);
+}
+
+size_t textureLiveCount() { return textureLiveNames().size(); }
 
 GLenum textureInternalFormat(GLenum requested, bool compressible) {
     const TextureSettings& s = textureSettings();
@@ -54,6 +81,12 @@ void rgbToGrey(const uint8_t* rgb, uint8_t* grey, size_t count) {
 int32_t textureUploadRgba(std::vector<uint8_t> rgba, int32_t width, int32_t height, GLenum format, GLenum minFilter,
                           GLenum wrap, bool compressible, TextureSize* size) {
     TextureSize limited = textureLimitSize(width, height);
+    // Loaders also run without a GL context (the validator reads a show that way): no texture
+    // then, and nothing is asked of GL or GLU, which would fail without one.
+    if (!glGetString(GL_VERSION)) {
+        if (size) *size = limited;
+        return 0;
+    }
     if (limited.width != width || limited.height != height) {
         // Squashed to the largest square the renderer takes, whatever the aspect ratio.
         std::vector<uint8_t> scaled(size_t(limited.width) * limited.height * 4);
@@ -62,8 +95,7 @@ int32_t textureUploadRgba(std::vector<uint8_t> rgba, int32_t width, int32_t heig
         rgba = std::move(scaled);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    GLuint name = textureNew();
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(wrap));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(wrap));
@@ -80,20 +112,21 @@ int32_t textureUploadRgba(std::vector<uint8_t> rgba, int32_t width, int32_t heig
     return int32_t(name);
 }
 
-int32_t uploadPixels(const uint8_t* rgb, int32_t width, int32_t height, GLenum format, GLenum minFilter, GLenum wrap,
-                     uint8_t alpha, bool invert, bool compressible, TextureSize* size) {
+int32_t uploadPixels(const uint8_t* rgb, int32_t width, int32_t height, const TextureUpload& how, TextureSize* size) {
     size_t n = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
     std::vector<uint8_t> rgba(n * 4);
     for (size_t i = 0; i < n; i++) {
         std::copy_n(rgb + i * 3, 3, &rgba[i * 4]);
-        rgba[i * 4 + 3] = alpha;
+        rgba[i * 4 + 3] = how.alpha;
     }
-    if (invert) textureInvert(rgba);
-    return textureUploadRgba(std::move(rgba), width, height, format, minFilter, wrap, compressible, size);
+    if (how.invert) textureInvert(rgba);
+    return textureUploadRgba(std::move(rgba), width, height, how.format, how.minFilter, how.wrap, how.compressible,
+                             size);
 }
 
+namespace {
 // A decoded picture as RGBA: grey widened, colour from blue-first order; alpha 0.
-static std::vector<uint8_t> decodedToRgba(const std::vector<uint8_t>& pixels, const WaveletHeader& header) {
+std::vector<uint8_t> decodedToRgba(const std::vector<uint8_t>& pixels, const WaveletHeader& header) {
     size_t n = size_t(header.width) * header.height;
     std::vector<uint8_t> rgba(n * 4, 0);
     if (header.bits == 8 && pixels.size() >= n) {
@@ -104,35 +137,41 @@ static std::vector<uint8_t> decodedToRgba(const std::vector<uint8_t>& pixels, co
     }
     return rgba;
 }
+}  // namespace
 
-int32_t uploadDecodedImage(const std::vector<uint8_t>& pixels, const WaveletHeader& header, GLenum format,
-                           GLenum minFilter, GLenum wrap, uint8_t alpha, bool invert, bool compressible,
+int32_t uploadDecodedImage(const std::vector<uint8_t>& pixels, const WaveletHeader& header, const TextureUpload& how,
                            TextureSize* size) {
     std::vector<uint8_t> rgba = decodedToRgba(pixels, header);
-    textureSetAlpha(rgba, alpha);
-    if (invert) textureInvert(rgba);
-    return textureUploadRgba(std::move(rgba), header.width, header.height, format, minFilter, wrap, compressible,
-                             size);
+    textureSetAlpha(rgba, how.alpha);
+    if (how.invert) textureInvert(rgba);
+    return textureUploadRgba(std::move(rgba), header.width, header.height, how.format, how.minFilter, how.wrap,
+                             how.compressible, size);
+}
+
+bool textureMaskFits(const WaveletHeader& header, const std::vector<uint8_t>& mask, const WaveletHeader& maskHeader,
+                     const std::string& maskName) {
+    bool fits = maskHeader.bits == 8 && maskHeader.width == header.width && maskHeader.height == header.height &&
+                mask.size() >= size_t(header.width) * header.height;
+    if (!fits)
+        reportWarning(maskName, 0, 0,
+                      reportText("mask %s (%ux%u, %u bits) does not fit its %ux%u picture; using no mask",
+                                 maskName.c_str(), maskHeader.width, maskHeader.height, maskHeader.bits, header.width,
+                                 header.height));
+    return fits;
 }
 
 int32_t uploadDecodedImageWithMask(const std::vector<uint8_t>& pixels, const WaveletHeader& header,
                                    const std::vector<uint8_t>& mask, const WaveletHeader& maskHeader,
-                                   const std::string& maskName, GLenum format, GLenum minFilter, GLenum wrap,
-                                   bool invert, bool compressible, TextureSize* size) {
+                                   const std::string& maskName, const TextureUpload& how, TextureSize* size) {
     std::vector<uint8_t> rgba = decodedToRgba(pixels, header);
-    bool fits = maskHeader.bits == 8 && maskHeader.width == header.width && maskHeader.height == header.height &&
-                mask.size() >= size_t(header.width) * header.height;
-    if (fits) {
-        textureAlphaFromMask(rgba, mask);
-    } else {
-        std::fprintf(stderr, "tovexa: mask %s (%ux%u, %u bits) does not fit its %ux%u picture; using no mask\n",
-                     maskName.c_str(), maskHeader.width, maskHeader.height, maskHeader.bits, header.width,
-                     header.height);
-        textureSetAlpha(rgba, 255);
-    }
-    if (invert) textureInvert(rgba);
-    return textureUploadRgba(std::move(rgba), header.width, header.height, format, minFilter, wrap, compressible,
-                             size);
+    const bool fits = textureMaskFits(header, mask, maskHeader, maskName);
+    if (fits) textureAlphaFromMask(rgba, mask);
+    else textureSetAlpha(rgba, 255);
+    if (how.invert) textureInvert(rgba);
+    const int32_t texture = textureUploadRgba(std::move(rgba), header.width, header.height, how.format, how.minFilter,
+                                              how.wrap, how.compressible, size);
+    if (size) size->masked = fits;
+    return texture;
 }
 
 std::vector<uint8_t> toonRampTexels(float red, float green, float blue) {
@@ -149,8 +188,7 @@ std::vector<uint8_t> toonRampTexels(float red, float green, float blue) {
 int32_t makeToonRamp(float red, float green, float blue) {
     std::vector<uint8_t> texels = toonRampTexels(red, green, blue);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    GLuint name = textureNew();
     glBindTexture(GL_TEXTURE_1D, name);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "texture/wavelet_image.h"
+#include "texture/wavelet_internal.h"
 
 struct WaveletEncodeOptions {
     bool grey = false;  // store a colour source as one grey channel

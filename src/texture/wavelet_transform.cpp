@@ -17,7 +17,7 @@
 #include <emmintrin.h>  // two doubles at a time; part of every x86-64 processor
 #endif
 
-#include "texture/wavelet_image.h"
+#include "texture/wavelet_internal.h"
 #include "texture/wavelet_wide.h"
 
 namespace {

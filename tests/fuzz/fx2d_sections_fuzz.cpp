@@ -5,7 +5,7 @@
 
 #include "fx2d/fx2d.h"
 #include "script/script_reader.h"
-#include "script/sprites_section.h"
+#include "fx2d/sprites_section.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fx2dReset();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
 #include "support/golden.h"
@@ -42,7 +43,8 @@ TEST_F(Paint, AveragingKeepsRedWholeAndDropsLowBitsAbove) {
 
 struct BlitCase {
     const char* what;
-    int32_t x, y, mode;
+    int32_t x, y;
+    PictureBlend mode;
     std::vector<uint32_t> expected;  // 4 x 3 destination after the blit
 };
 
@@ -51,17 +53,17 @@ TEST_F(Paint, BlitModesAndClipping) {
     const uint32_t D = 0x10101010u;
     const std::vector<uint32_t> stamp = {0x20202020u, 0, 0x40404040u, 0xF0F0F0F0u};
     const BlitCase cases[] = {
-        {"solid at the corner", 1, 1, BLEND_SOLID, {0x20202020u, 0, D, D, 0x40404040u, 0xF0F0F0F0u, D, D, D, D, D, D}},
-        {"chroma skips zero", 1, 1, BLEND_CHROMA,
+        {"solid at the corner", 1, 1, PictureBlend::Solid, {0x20202020u, 0, D, D, 0x40404040u, 0xF0F0F0F0u, D, D, D, D, D, D}},
+        {"chroma skips zero", 1, 1, PictureBlend::Chroma,
          {0x20202020u, D, D, D, 0x40404040u, 0xF0F0F0F0u, D, D, D, D, D, D}},
-        {"trans averages", 1, 1, BLEND_TRANS,
+        {"trans averages", 1, 1, PictureBlend::Trans,
          {0x18181818u, D, D, D, 0x28282828u, 0x00808080u, D, D, D, D, D, D}},  // alpha overflows out
-        {"add saturates", 1, 1, BLEND_ADD,
+        {"add saturates", 1, 1, PictureBlend::Add,
          {0x30303030u, D, D, D, 0x50505050u, 0xFFFFFFFFu, D, D, D, D, D, D}},
-        {"clipped left and top", 0, 0, BLEND_SOLID, {0xF0F0F0F0u, D, D, D, D, D, D, D, D, D, D, D}},
-        {"clipped right and bottom", 4, 3, BLEND_SOLID, {D, D, D, D, D, D, D, D, D, D, D, 0x20202020u}},
-        {"fully outside", 6, 1, BLEND_SOLID, {D, D, D, D, D, D, D, D, D, D, D, D}},
-        {"unknown mode draws nothing", 1, 1, 7, {D, D, D, D, D, D, D, D, D, D, D, D}},
+        {"clipped left and top", 0, 0, PictureBlend::Solid, {0xF0F0F0F0u, D, D, D, D, D, D, D, D, D, D, D}},
+        {"clipped right and bottom", 4, 3, PictureBlend::Solid, {D, D, D, D, D, D, D, D, D, D, D, 0x20202020u}},
+        {"fully outside", 6, 1, PictureBlend::Solid, {D, D, D, D, D, D, D, D, D, D, D, D}},
+        {"unknown mode draws nothing", 1, 1, PictureBlend(7), {D, D, D, D, D, D, D, D, D, D, D, D}},
     };
     for (const BlitCase& c : cases) {
         std::vector<uint32_t> dst(12, D);
@@ -73,7 +75,7 @@ TEST_F(Paint, BlitModesAndClipping) {
 TEST_F(Paint, AddOfAnOddRowLeavesTheLastPixel) {
     std::vector<uint32_t> dst(3, 0x01010101u);
     const std::vector<uint32_t> src(3, 0x01010101u);
-    blitPicture(dst.data(), 1, 0, 3, 1, 3, 1, src.data(), BLEND_ADD);
+    blitPicture(dst.data(), 1, 0, 3, 1, 3, 1, src.data(), PictureBlend::Add);
     EXPECT_EQ(dst, (std::vector<uint32_t>{0x02020202u, 0x02020202u, 0x01010101u}));
 }
 
@@ -208,6 +210,32 @@ TEST_F(Paint, CirclesAndStrokesFromTheFixedRandomStart) {
         for (uint32_t p : ml.frontImage) painted += (p != 0x00200000u);
         EXPECT_GT(painted, 100u) << c.name;
         EXPECT_EQ(goldenCompare(c.name, pictureRgba(ml), 128, 128, 0, 0), "") << c.name;
+    }
+}
+
+// AMOUNT sets (2n + 1)² shapes per frame (and 4n keys a stroke): a huge one is cut to a fixed
+// number per frame, the same picture as the largest amount allowed.
+TEST_F(Paint, HugeAmountsPaintAsTheLargestAllowed) {
+    struct LimitCase { int32_t style, amount, half; };
+    const LimitCase cases[] = {{0, 1000000, PAINT_MAX_CIRCLES_HALF}, {1, 1000000000, PAINT_MAX_STROKES_HALF},
+                               {1, INT32_MAX, PAINT_MAX_STROKES_HALF}};
+    for (const LimitCase& c : cases) {
+        fx2dReset();
+        MoveList reference;
+        moveListInit(reference, 64, 64, 0);
+        paintPicture(reference, 50, c.style, 2 * c.half + 1, 0.01f);
+        paintPicture(reference, 51, c.style, 2 * c.half + 1, 0.01f);
+        fx2dReset();
+        MoveList ml;
+        moveListInit(ml, 64, 64, 0);
+        testing::internal::CaptureStderr();
+        paintPicture(ml, 50, c.style, c.amount, 0.01f);
+        paintPicture(ml, 51, c.style, c.amount, 0.01f);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ml.frontImage == reference.frontImage) << "style " << c.style << " amount " << c.amount;
+        const std::string expected = "is limited to " + std::to_string(c.half);
+        ASSERT_NE(said.find(expected), std::string::npos) << said;
+        EXPECT_EQ(said.find(expected, said.find(expected) + 1), std::string::npos) << "said twice: " << said;
     }
 }
 

@@ -1,4 +1,4 @@
-// The show's 2D section end to end: the show's timeline (demo/timeline/show.txt) run by the sequencer
+// The show's 2D section end to end: the show's timeline (demo/timeline/*.txt) run by the sequencer
 // over the sprites and move lists of its script (demo/script/20-sprites.ini), frame by frame,
 // with golden frames at chosen times. The materials are made here: computed stand-ins for the
 // pictures and blank render targets.
@@ -10,11 +10,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/show_source.h"
 #include "fx2d/fx2d.h"
 #include "fx2d_test_util.h"
 #include "pack/pack.h"
 #include "script/material.h"
-#include "script/sprites_section.h"
+#include "fx2d/sprites_section.h"
 #include "sequence/sequence.h"
 #include "sequence/sequence_file.h"
 #include "sequence/sequence_text.h"
@@ -61,7 +62,7 @@ class Show2d : public ::testing::Test {
 protected:
     Sequence section;
     void SetUp() override {
-        GL_TEST_CONTEXT(kW, kH);
+        TEST_GL_CONTEXT(kW, kH);
         fx2dReset();
         textureSettings().maxTextureSize = 1024;
         materialList().items = {
@@ -77,8 +78,8 @@ protected:
                                     "20-sprites.ini");
         SeqFile file;
         SeqTextError error;
-        ASSERT_TRUE(seqTextParse(readSource("demo/timeline/show.txt", false), file, error))
-            << "show.txt:" << error.line << ":" << error.column << ": " << error.message;
+        ASSERT_TRUE(seqTextParse(showTimelineSource(), file, error))
+            << "timeline:" << error.line << ":" << error.column << ": " << error.message;
         parseSequence(section, seqFileWrite(file));
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_DEPTH_TEST);
@@ -132,12 +133,12 @@ TEST_F(Show2d, GoldenFramesOfTheSection) {
         // The move lists feed back from 85 s on; before it only the golden frames matter.
         const int32_t step = target > 85 * 60 ? 6 : 30;
         for (int32_t tick = previous + step; tick < target; tick += step) {
-            runSequence(section, tick, previous, true, 0, 15);
+            runSequence(section, {tick, previous});
             previous = tick;
         }
-        runSequence(section, target, previous, true, 0, 15);
+        runSequence(section, {target, previous});
         previous = target;
-        const auto frame = glTestReadFrame();
+        const auto frame = testGlReadFrame();
         size_t lit = 0;
         for (size_t i = 0; i < frame.size(); i += 4) lit += (frame[i] + frame[i + 1] + frame[i + 2]) > 60;
         EXPECT_GT(lit, size_t(kW * kH / 50)) << shot.name << ": the frame is nearly empty";

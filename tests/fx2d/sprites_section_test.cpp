@@ -10,7 +10,7 @@
 #include "pack/pack.h"
 #include "script/material.h"
 #include "script/script_reader.h"
-#include "script/sprites_section.h"
+#include "fx2d/sprites_section.h"
 #include "texture/wavelet_encode.h"
 
 namespace {
@@ -178,7 +178,7 @@ TEST_F(MoveListPictures, PicturesKeepRedInTheLowestByteAndTakeTheirBlendWord) {
          "PARAM=D,WOOD,32,32,1,1,1,STAMP.PIC,TRANS\r\n");
     auto& lists = moveListList();
     ASSERT_EQ(lists.size(), 4u);
-    const int32_t blends[] = {BLEND_SOLID, BLEND_ADD, BLEND_SOLID, BLEND_TRANS};
+    const PictureBlend blends[] = {PictureBlend::Solid, PictureBlend::Add, PictureBlend::Solid, PictureBlend::Trans};
     for (size_t i = 0; i < 4; i++) {
         const MoveList& ml = lists[i];
         ASSERT_EQ(ml.pictureWidth, 16) << i;
@@ -212,8 +212,8 @@ TEST_F(SpritesSection, TheShowsSpritesScriptLoads) {
     load(text);
     EXPECT_EQ(spriteList().size(), 10u);
     ASSERT_EQ(moveListList().size(), 2u);
-    EXPECT_EQ(moveListList()[0].pictureBlend, BLEND_CHROMA);
-    EXPECT_EQ(moveListList()[1].pictureBlend, BLEND_ADD);
+    EXPECT_EQ(moveListList()[0].pictureBlend, PictureBlend::Chroma);
+    EXPECT_EQ(moveListList()[1].pictureBlend, PictureBlend::Add);
     EXPECT_EQ(spriteList()[4].gridColumns, 16);
 }
 }  // namespace

@@ -4,7 +4,6 @@
 #include <random>
 
 #include "geometry/geometry.h"
-#include "launcher/glcaps.h"
 
 namespace {
 
@@ -136,21 +135,3 @@ TEST(EdgeList, FaceIndexOutsideTheVerticesGivesNoList) {
     EXPECT_EQ(o.edgeCount, 0);
 }
 
-TEST(Tangents, FrameIsOrthonormalAndSkippedWithDot3) {
-    SceneObject o = cube();
-    o.normals.assign(8, Vector3{0, 0, 1});
-    glCaps().dot3 = 1;
-    computeTangents(o);
-    EXPECT_TRUE(o.tangents.empty());
-    glCaps().dot3 = 0;
-    computeTangents(o);
-    ASSERT_EQ(o.tangents.size(), 8u);
-    const Vector3 &t = o.tangents[0], &b = o.binormals[0];
-    EXPECT_NEAR(vec3Length(t), 1, 1e-6);
-    EXPECT_NEAR(vec3Length(b), 1, 1e-6);
-    EXPECT_NEAR(vec3Dot(t, o.normals[0]), 0, 1e-6);
-    EXPECT_NEAR(vec3Dot(t, b), 0, 1e-6);
-    // n × normalize(1,1,1) for n = +z is (-1, 1, 0) / sqrt 2.
-    EXPECT_NEAR(t.x, -std::sqrt(0.5f), 1e-6);
-    EXPECT_NEAR(t.y, std::sqrt(0.5f), 1e-6);
-}

@@ -236,14 +236,15 @@ TEST_F(LauncherDialog, OpensCentredWithTheControlsTextsAndStates) {
 TEST_F(LauncherDialog, StartTakesTheDefaults) {
     LaunchSettings settings;
     settings.fullscreen = 0;
-    settings.textureDepth = settings.soundDriver = 7;
+    settings.textureDepth = 7;
+    settings.soundDriver = AudioOutput(7);
     settings.compression = settings.trilinear = 1;
     ASSERT_TRUE(runDialog(settings, [](Fl_Window* window) { click(window, LauncherStartButton); }));
     EXPECT_EQ(settings.fullscreen, 1);
     EXPECT_EQ(settings.compression, 0);
     EXPECT_EQ(settings.trilinear, 0);
     EXPECT_EQ(settings.textureDepth, 0);
-    EXPECT_EQ(settings.soundDriver, 0);
+    EXPECT_EQ(settings.soundDriver, AudioOutput::Default);
     // No "800x600 / 32" on this screen: the current mode.
     EXPECT_EQ(settings.width, Fl::w());
     EXPECT_EQ(settings.height, Fl::h());
@@ -274,7 +275,7 @@ TEST_F(LauncherDialog, ChoicesBecomeTheSettingsAndReachTheDisplay) {
     EXPECT_EQ(settings.compression, 0);
     EXPECT_EQ(settings.trilinear, 1);
     EXPECT_EQ(settings.textureDepth, 2);
-    EXPECT_EQ(settings.soundDriver, 3);
+    EXPECT_EQ(settings.soundDriver, AudioOutput::Alsa);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].width, Fl::w());
     EXPECT_EQ(calls[0].height, Fl::h());

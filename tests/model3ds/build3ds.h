@@ -5,7 +5,7 @@
 
 #include "geometry/vecmath.h"
 #include "model3ds/writer3ds.h"
-#include "script/scene3d.h"
+#include "geometry/scene3d.h"
 
 inline const SceneObject* objectNamed(const Scene3D& s, const std::string& name) {
     for (const SceneObject& o : s.objects)

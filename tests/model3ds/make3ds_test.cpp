@@ -83,6 +83,12 @@ TEST(Make3ds, ErrorsNameTheLine) {
         {"mesh A\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n  face 0 1 2\nnode A\n  pos 5 0 0 0\n  pos 5 1 1 1\n",
          "test.scene:8: keys must come in increasing frames"},
         {"light L 0 0 0 1 1 1\nlightnode L\n  rot 0 0 0 0 1\n", "test.scene:3: \"rot\" keys do not belong"},
+        // Shapes too large for one mesh are refused before their vertices are made.
+        {"mesh A\n  sphere 1 65536 65536\n", "test.scene:2: mesh A: this sphere would give the mesh 4295098369"},
+        {"mesh A\n  torus 2 1 100000 100000\n", "test.scene:2: mesh A: this torus would give the mesh"},
+        {"mesh A\n  knot 2 3 2 1 0.3 100000 100000\n", "test.scene:2: mesh A: this knot would give the mesh"},
+        {"mesh A\n  sphere 1 150 150\n  sphere 1 150 150\n",
+         "test.scene:3: mesh A: this sphere would give the mesh 90000 faces; a mesh holds at most 65535"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;

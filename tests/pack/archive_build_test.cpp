@@ -1,6 +1,8 @@
 // The archive builder and the tovexa-pack tool: archives that standard tools and the player read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pack/archive_tool.h"
 #include "pack_test_util.h"
 
@@ -63,6 +65,31 @@ TEST_F(ArchiveBuildTest, BuiltArchiveReadsInThePlayerAndInStandardTools) {
     EXPECT_EQ(loadWhole("SCRIPTS\\SCRIPT.INI"), readFile("stage/scripts/script.ini"));
     EXPECT_EQ(loadWhole("A\\B\\C\\DEEP.BIN"), readFile("stage/a/b/c/deep.bin"));
     EXPECT_EQ(loadWhole("MUSIC\\THEME.MP3"), readFile("stage/music/theme.mp3"));
+}
+
+// A staged file may be a link to a file elsewhere: it is stored under the link's own path in the
+// tree, so member names never climb out of the archive with "..".
+TEST_F(ArchiveBuildTest, LinksAreStoredUnderTheirOwnPath) {
+    writeTree();
+    writeText(dir + "/outside/secret.txt", "from outside the staged folder");
+    std::filesystem::create_directories(dir + "/stage/links");
+    std::filesystem::create_symlink(dir + "/outside/secret.txt", dir + "/stage/links/absolute.txt");
+    std::filesystem::create_symlink("../../outside/secret.txt", dir + "/stage/links/relative.txt");
+    std::filesystem::create_symlink("../textures/Wood.tex", dir + "/stage/links/wood.tex");
+    PackBuildReport report;
+    ASSERT_TRUE(build(PackBuildOptions{}, report));
+    packOpenArchive(dir + "/343.dat");
+    ASSERT_EQ(packState().archives.size(), 1u);
+    std::vector<std::string> names;
+    for (const PackEntry& e : packState().archives[0]->directory) {
+        names.push_back(e.name);
+        EXPECT_EQ(e.name.find(".."), std::string::npos) << e.name;
+    }
+    for (const char* name : {"links\\absolute.txt", "links\\relative.txt", "links\\wood.tex"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    ScopedChdir cd(dir);
+    EXPECT_EQ(loadWhole("LINKS\\RELATIVE.TXT"), textBytes("from outside the staged folder"));
+    EXPECT_EQ(loadWhole("LINKS\\WOOD.TEX"), readFile(dir + "/stage/textures/Wood.tex"));
 }
 
 TEST_F(ArchiveBuildTest, CheckpointsBeyondTheCommentLimitAreThinned) {
@@ -129,6 +156,22 @@ TEST_F(ArchiveBuildTest, ToolCommandsAndTheirErrors) {
     EXPECT_EQ(tool("verify '" + dir + "/bad.dat'", nullptr, &err), 1);
     EXPECT_NE(err.find("bad.dat: bad local header signature at offset"), std::string::npos) << err;
     EXPECT_EQ(tool("list '" + dir + "/bad.dat'", &out, &err), 1);
+
+    // Nothing to verify is no success: an empty file, and archives cut before or inside the
+    // central directory.
+    const uint8_t centralSignature[4] = {'P', 'K', 1, 2};
+    const size_t central = size_t(std::search(bytes.begin(), bytes.end(), centralSignature, centralSignature + 4) - bytes.begin());
+    ASSERT_LT(central, bytes.size());
+    const size_t cuts[] = {0, size_t(second.dataOffset), central, central + 60};
+    for (size_t cut : cuts) {
+        Bytes whole = readFile(dir + "/343.dat");
+        whole.resize(cut);
+        writeFile(dir + "/cut.dat", whole);
+        EXPECT_EQ(tool("verify '" + dir + "/cut.dat'", &out, &err), 1) << "cut at " << cut << ": " << out;
+        EXPECT_NE(err.find("cut.dat: "), std::string::npos) << err;
+        EXPECT_NE(err.find("the archive is damaged"), std::string::npos) << err;
+        EXPECT_EQ(out.find("verified"), std::string::npos) << out;
+    }
 }
 
 }  // namespace

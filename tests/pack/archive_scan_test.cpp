@@ -99,13 +99,14 @@ const DamageCase kDamageCases[] = {
     {"truncated in the first member's data", [](ZipParts& z) { z.bytes.resize(z.dataOffsets[0] + 100); }, PACK_OK,
      false, false},
     {"empty file", [](ZipParts& z) { z.bytes.clear(); }, PACK_OK, false, false},
-    {"bad second signature", [](ZipParts& z) { z.bytes[z.localOffsets[1] + 2] = 9; }, PACK_BAD_SIGNATURE, true, false},
+    // The central directory still finds a member whose header lost only its signature.
+    {"bad second signature", [](ZipParts& z) { z.bytes[z.localOffsets[1] + 2] = 9; }, PACK_BAD_SIGNATURE, true, true},
     {"name too long", [](ZipParts& z) { writeU16At(z.bytes, z.localOffsets[1] + 26, 300); }, PACK_NAME_TOO_LONG, true,
      false},
     {"extra too long", [](ZipParts& z) { writeU16At(z.bytes, z.localOffsets[1] + 28, 256); }, PACK_EXTRA_TOO_LONG, true,
      false},
     {"compressed size past the end", [](ZipParts& z) { writeU32At(z.bytes, z.localOffsets[0] + 18, 0xFFFFFFF0); },
-     PACK_OK, true, false},
+     PACK_OK, true, true},
     {"uncompressed size far too big", [](ZipParts& z) { writeU32At(z.bytes, z.localOffsets[0] + 22, 0xFFFFFFF0); },
      PACK_OK, false, true},
     {"comment without ZIZ",
@@ -132,6 +133,55 @@ TEST_F(ArchiveScanTest, DamagedArchivesKeepWhatCanBeRead) {
         EXPECT_EQ(second == members[1].data, c.secondReads);
         EXPECT_LE(first.size(), members[0].data.size() * 1032 + 1032);
     }
+}
+
+// When the walk of local headers stops early, the members it did not reach come from the central
+// directory, and the archive says what is damaged and where.
+TEST_F(ArchiveScanTest, AWalkStoppedEarlyFallsBackToTheCentralDirectory) {
+    std::vector<ZipMember> members = {{"first.txt", sampleBytes(20000, 3)},
+                                      {"second.bin", sampleBytes(3000, 4), 0},
+                                      {"third.txt", sampleBytes(9000, 5)}};
+    struct FallbackCase {
+        const char* name;
+        void (*damage)(ZipParts& zip);
+        bool reads[3];
+        const char* says;
+    };
+    const FallbackCase cases[] = {
+        {"first header zeroed", [](ZipParts& z) { std::fill_n(z.bytes.begin(), 30, 0); }, {false, true, true},
+         "bad local header signature at offset 0: the archive is damaged; 2 more of its 3 members"},
+        {"first signature hit", [](ZipParts& z) { z.bytes[0] = 'Q'; }, {true, true, true},
+         "3 more of its 3 members were found through its central directory (3 in all)"},
+        {"second name length edited", [](ZipParts& z) { writeU16At(z.bytes, z.localOffsets[1] + 26, 300); },
+         {true, false, true}, "member name longer than 255 bytes at offset"},
+        {"first member's data zeroed across the second header",
+         [](ZipParts& z) { std::fill(z.bytes.begin() + long(z.localOffsets[1]) - 8, z.bytes.begin() + long(z.dataOffsets[1]), 0); },
+         {false, false, true}, "1 more of its 3 members"},
+    };
+    for (const FallbackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipParts zip = assembleZip(members, textBytes("ZIZ"));
+        c.damage(zip);
+        writeFile(dir + "/damaged.dat", zip.bytes);
+        packReset();
+        testing::internal::CaptureStderr();
+        packOpenArchive(dir + "/damaged.dat");
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(packState().archives.size(), 1u);
+        const PackArchive& archive = *packState().archives[0];
+        EXPECT_NE(archive.damage.find(c.says), std::string::npos) << archive.damage;
+        EXPECT_EQ(said, dir + "/damaged.dat: warning: " + archive.damage + "\n");
+        ScopedChdir cd(dir);
+        const char* names[3] = {"FIRST.TXT", "SECOND.BIN", "THIRD.TXT"};
+        for (int k = 0; k < 3; k++) EXPECT_EQ(loadWhole(names[k]) == members[size_t(k)].data, c.reads[k]) << names[k];
+    }
+    // An intact archive says nothing.
+    writeFile(dir + "/intact.dat", assembleZip(members, textBytes("ZIZ")).bytes);
+    packReset();
+    testing::internal::CaptureStderr();
+    packOpenArchive(dir + "/intact.dat");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(packState().archives[0]->damage, "");
 }
 
 TEST_F(ArchiveScanTest, TruncatedDeflateReportsAndKeepsTheDecodedPart) {

@@ -5,6 +5,7 @@
 
 #include "geometry/nearest.h"
 #include "proctex/gen_internal.h"
+#include "proctex/op_table.h"
 #include "proctex_fixture.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST(FastPaths, RowFiltersMatchThePixelByPixelRules) {
                     for (size_t i = 3; i < buf(0).size(); i++) buf(0)[i] = uint8_t(buf(0)[i - 3] / 2 + rng() % 8);
                 runOp(code, {0, 1});
                 float p[GEN_PARAMS] = {0, 2};
-                genFilter3x3Literal(code, p);
+                genFilter3x3Literal(GenOp(code), p);
                 ASSERT_EQ(buf(1), buf(2)) << "op " << code << " size " << w << "x" << h;
             }
 }

@@ -8,7 +8,7 @@ struct UniformCase {
     int code;
     Rgb expected;  // of a picture filled with (10, 100, 200)
 };
-// sharpen: 5c div 2 − 4c div 8 − 4c div 4 = c here; edgeMagnitude: intSqrt(2 × 128²) = 181.
+// sharpen: 5c div 2 − 4c div 8 − 4c div 4 = c here; edgeMagnitude: genIntSqrt(2 × 128²) = 181.
 const UniformCase kUniformCases[] = {
     {33, {10, 100, 200}}, {50, {10, 100, 200}}, {51, {10, 100, 200}}, {39, {10, 100, 200}},
     {34, {10, 100, 200}}, {35, {0, 0, 0}}, {36, {0, 0, 0}},

@@ -20,40 +20,40 @@ TEST(GenRandom, MultipliesWithoutAddendAndReturnsHighHalf) {
 }
 
 TEST(FastSqrt, ExactOnEvenPowersAndCloseElsewhere) {
-    EXPECT_EQ(fastSqrt(1.0f), 1.0f);
-    EXPECT_EQ(fastSqrt(4.0f), 2.0f);
-    EXPECT_EQ(fastSqrt(0.25f), 0.5f);
-    EXPECT_NEAR(fastSqrt(2.0f), 1.5f, 1e-6);  // the linear approximation between the powers
-    EXPECT_EQ(std::bit_cast<uint32_t>(fastSqrt(0.0f)), 0x1FC00000u);
+    EXPECT_EQ(genFastSqrt(1.0f), 1.0f);
+    EXPECT_EQ(genFastSqrt(4.0f), 2.0f);
+    EXPECT_EQ(genFastSqrt(0.25f), 0.5f);
+    EXPECT_NEAR(genFastSqrt(2.0f), 1.5f, 1e-6);  // the linear approximation between the powers
+    EXPECT_EQ(std::bit_cast<uint32_t>(genFastSqrt(0.0f)), 0x1FC00000u);
 }
 
 TEST(IntSqrt, FloorOrJustAboveForEveryValueUpTo2M) {
-    EXPECT_EQ(intSqrt(0), 0u);
-    EXPECT_EQ(intSqrt(1), 1u);
-    EXPECT_EQ(intSqrt(2 * 128 * 128), 181u);
-    EXPECT_EQ(intSqrt(0xFFFFFFFFu), 65535u);  // the sum no longer wraps to a zero divisor
+    EXPECT_EQ(genIntSqrt(0), 0u);
+    EXPECT_EQ(genIntSqrt(1), 1u);
+    EXPECT_EQ(genIntSqrt(2 * 128 * 128), 181u);
+    EXPECT_EQ(genIntSqrt(0xFFFFFFFFu), 65535u);  // the sum no longer wraps to a zero divisor
     for (uint32_t n = 1; n < 2000000; n += 7) {
-        uint32_t r = intSqrt(n), f = uint32_t(std::sqrt(double(n)));
+        uint32_t r = genIntSqrt(n), f = uint32_t(std::sqrt(double(n)));
         ASSERT_TRUE(r == f || r == f + 1) << n;
     }
 }
 
 TEST(IntSqrt, EdgeTableMatchesTheIteration) {
-    for (uint32_t n = 0; n < 4 * 1024 * 1024; n++) ASSERT_EQ(genEdgeRoot(n), std::min(intSqrt(n), 255u)) << n;
+    for (uint32_t n = 0; n < 4 * 1024 * 1024; n++) ASSERT_EQ(genEdgeRoot(n), std::min(genIntSqrt(n), 255u)) << n;
 }
 
 TEST(CosineBlend, CornersAndMiddle) {
     const uint8_t a[3] = {0, 100, 255}, b[3] = {255, 100, 0}, c[3] = {0, 0, 0}, d[3] = {255, 255, 255};
     uint8_t out[3];
-    cosineBlend(a, b, c, d, 0, 0, out);
+    genCosineBlend(a, b, c, d, 0, 0, out);
     EXPECT_EQ(Rgb(std::to_array(out)), Rgb({0, 100, 255}));
-    cosineBlend(a, b, c, d, 1, 0, out);
+    genCosineBlend(a, b, c, d, 1, 0, out);
     EXPECT_EQ(Rgb(std::to_array(out)), Rgb({255, 100, 0}));
-    cosineBlend(a, b, c, d, 0.5f, 0.5f, out);  // weights 0.25 each, truncated
+    genCosineBlend(a, b, c, d, 0.5f, 0.5f, out);  // weights 0.25 each, truncated
     EXPECT_EQ(Rgb(std::to_array(out)), Rgb({127, 113, 127}));
     uint8_t neg[3];
-    cosineBlend(a, b, c, d, -0.25f, -0.25f, neg);  // negative fractions weigh like positive ones
-    cosineBlend(a, b, c, d, 0.25f, 0.25f, out);
+    genCosineBlend(a, b, c, d, -0.25f, -0.25f, neg);  // negative fractions weigh like positive ones
+    genCosineBlend(a, b, c, d, 0.25f, 0.25f, out);
     EXPECT_EQ(Rgb(std::to_array(neg)), Rgb(std::to_array(out)));
 }
 
@@ -62,11 +62,11 @@ TEST(SampleWrapped, WrapsAtTheEdgesAndTruncatesTowardZero) {
     fillBuffer(0, {10, 20, 30});
     buf(0)[3 * (0 * 4 + 0)] = 200;  // red at (0, 0)
     uint8_t out[3];
-    sampleWrapped(buf(0).data(), 3.5f, 0.0f, out);  // between (3, 0) and (0, 0)
+    genSampleWrapped(buf(0).data(), 3.5f, 0.0f, out);  // between (3, 0) and (0, 0)
     EXPECT_EQ(out[0], uint8_t(10 * 0.5f + 200 * 0.5f));
-    sampleWrapped(buf(0).data(), -0.5f, 0.0f, out);  // ix = 0: between (0, 0) and (1, 0)
+    genSampleWrapped(buf(0).data(), -0.5f, 0.0f, out);  // ix = 0: between (0, 0) and (1, 0)
     EXPECT_EQ(out[0], uint8_t(200 * 0.5f + 10 * 0.5f));
-    sampleWrapped(buf(0).data(), 4.0f, 4.0f, out);
+    genSampleWrapped(buf(0).data(), 4.0f, 4.0f, out);
     EXPECT_EQ(out[0], 200);
 }
 
@@ -80,12 +80,12 @@ TEST(Hsv, KnownColoursBothWays) {
     };
     for (const Case& c : cases) {
         float h, s, v;
-        rgbToHsv(c.r, c.g, c.b, h, s, v);
+        genRgbToHsv(c.r, c.g, c.b, h, s, v);
         EXPECT_EQ(h, c.h);
         EXPECT_EQ(s, c.s);
         EXPECT_EQ(v, c.v);
         float r, g, b;
-        hsvToRgb(h, s, v, r, g, b);
+        genHsvToRgb(h, s, v, r, g, b);
         EXPECT_EQ(genLowByte(r), c.back[0]);
         EXPECT_EQ(genLowByte(g), c.back[1]);
         EXPECT_EQ(genLowByte(b), c.back[2]);
@@ -94,14 +94,14 @@ TEST(Hsv, KnownColoursBothWays) {
 
 TEST(Hsv, HueWrapsAndEndsForHugeOrEndlessValues) {
     float r, g, b;
-    hsvToRgb(-240.0f, 1, 255, r, g, b);  // -240 is 120: green
+    genHsvToRgb(-240.0f, 1, 255, r, g, b);  // -240 is 120: green
     EXPECT_EQ(g, 255.0f);
     EXPECT_EQ(r, 0.0f);
-    hsvToRgb(std::nextafter(360.0f, 0.0f), 1, 255, r, g, b);  // sector 6 is taken as sector 0: red
+    genHsvToRgb(std::nextafter(360.0f, 0.0f), 1, 255, r, g, b);  // sector 6 is taken as sector 0: red
     EXPECT_EQ(r, 255.0f);
-    hsvToRgb(-1e30f, 1, 255, r, g, b);  // would never end by adding 360
-    hsvToRgb(INFINITY, 1, 255, r, g, b);
-    hsvToRgb(NAN, 1, 255, r, g, b);
+    genHsvToRgb(-1e30f, 1, 255, r, g, b);  // would never end by adding 360
+    genHsvToRgb(INFINITY, 1, 255, r, g, b);
+    genHsvToRgb(NAN, 1, 255, r, g, b);
     SUCCEED();
 }
 

@@ -1,5 +1,6 @@
 // The pattern generators: exact values, the order of random draws, and the sizes and counts that
 // would divide by zero, run away or loop without end.
+#include "proctex/gen_internal.h"
 #include "proctex_fixture.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST(RadialGlow, CentreWhiteFalloffZeroWhite) {
     runOp(3, {0, 1});
     EXPECT_EQ(pixel(0, 8, 8), Rgb({255, 255, 255}));
     EXPECT_EQ(pixel(0, 0, 0), Rgb({0, 0, 0}));  // √2 normalised away: 255 − 180 × 1.5 < 0
-    EXPECT_EQ(pixel(0, 12, 8)[0], uint8_t(255.0f - 180.0f * fastSqrt(0.25f)));  // 165
+    EXPECT_EQ(pixel(0, 12, 8)[0], uint8_t(255.0f - 180.0f * genFastSqrt(0.25f)));  // 165
 }
 
 TEST(Fill, LowBytes) {

@@ -3,9 +3,11 @@
 
 #include <GL/gl.h>
 
-#include "runtime/frame_stats.h"
+#include "render/frame_stats.h"
 #include "runtime/overlay.h"
+#include "runtime/playback.h"
 #include "runtime/runtime.h"
+#include "sequence/sequence.h"
 #include "support/gl_context.h"
 #include "support/golden.h"
 
@@ -57,7 +59,7 @@ TEST_F(OverlayTest, AverageOnTheStartFrameIsZero) {
 }
 
 TEST_F(OverlayTest, EmptyTextRestoresState) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
     glMatrixMode(GL_TEXTURE);
@@ -77,12 +79,12 @@ TEST_F(OverlayTest, EmptyTextRestoresState) {
 }
 
 TEST_F(OverlayTest, TextDrawsStrokesWhereAsked) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     drawText("WWW", 0.5f, 0.5f, 0.001f, 0.001f, 1, 1, 1);
-    std::vector<uint8_t> px = glTestReadFrame();
+    std::vector<uint8_t> px = testGlReadFrame();
     int lit = 0, litLeft = 0;
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++)
@@ -95,12 +97,12 @@ TEST_F(OverlayTest, TextDrawsStrokesWhereAsked) {
 }
 
 TEST_F(OverlayTest, StatisticsDrawInTheLowerLeftCorner) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     drawStatsOverlay(12345, 0);
-    std::vector<uint8_t> px = glTestReadFrame();
+    std::vector<uint8_t> px = testGlReadFrame();
     testOutputPng("runtime/stats_overlay.png", px, 320, 240);
     int lowerLeft = 0, elsewhere = 0;
     for (int y = 0; y < 240; y++)
@@ -110,4 +112,31 @@ TEST_F(OverlayTest, StatisticsDrawInTheLowerLeftCorner) {
     EXPECT_EQ(elsewhere, 0);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
+}
+
+// The show-time lines: time and tick with the pause and loop state, then each layer's active
+// event by its label and its line in the text timeline (or its number without the text).
+TEST_F(OverlayTest, ShowLinesNameEachLayersEvent) {
+    Sequence& root = rootSequence();
+    root.end = 6000;
+    root.events.resize(3);
+    root.events[0].layer = 0, root.events[0].start = 0, root.events[0].length = 6000;
+    root.events[1].layer = 5, root.events[1].start = 2130, root.events[1].length = 30;
+    root.events[2].layer = 5, root.events[2].start = 2000, root.events[2].length = 400;  // later in the file
+    OverlayState& ov = overlayState();
+    ov.eventLabels = {"wash", "static", "insects"};
+    ov.eventPlaces = {"timeline/show.txt:12", "timeline/show.txt:40", ""};
+    playbackState().paused = true;
+    playbackMarkLoopStart(2000);
+    playbackMarkLoopEnd(3000);
+    std::vector<std::string> lines = overlayShowLines(35500, 2130);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "show 35.50 s  tick 2130  paused  loop 2.00-3.00 s");
+    EXPECT_EQ(lines[1], "layer 0  wash  timeline/show.txt:12");
+    EXPECT_EQ(lines[2], "layer 5  static  timeline/show.txt:40");
+    lines = overlayShowLines(36500, 2190);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "layer 5  insects  event 3") << "no line known: the event's number";
+    sequenceReset();
+    playbackReset();
 }

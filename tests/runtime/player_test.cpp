@@ -1,15 +1,21 @@
 // End to end: the player program on small data directories, under the test run's X display.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "pack/archive_tool.h"
 #include "platform/display_modes.h"
+#include "sequence/sequence_text.h"
 #include "texture/png_file.h"
 
 namespace fs = std::filesystem;
@@ -47,11 +53,22 @@ static fs::path playerDataDir(const std::string& name, bool withMusic) {
 
 static const char* kPlayerOptions = " --no-launcher --windowed --mode 320x240 --sound none --no-message-windows";
 
+// The show then ends at once, as an empty timeline ends it, but it says why.
 TEST(Player, OnlyASoundtrackEndsAtOnceWithSuccess) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     fs::path dir = playerDataDir("music-only", true);
     PlayerRun run = playerRun("--data " + dir.string() + kPlayerOptions);
     EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("343.dat: warning: No such file or directory; only loose files can be read"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("scripts\\script.sqp: warning: missing or holds no events: the show has no timeline"),
+              std::string::npos)
+        << run.err;
+    fs::create_directory(dir / "343.dat");
+    run = playerRun("--data " + dir.string() + kPlayerOptions);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("343.dat: warning: Is a directory"), std::string::npos) << run.err;
 }
 
 TEST(Player, MissingSoundtrackIsFatal) {
@@ -145,4 +162,185 @@ TEST(Player, CaptureFolderIsRelativeToTheStartingDirectory) {
     fs::current_path(before);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::exists(dir.parent_path() / "relative-frames" / "loading_5.png"));
+}
+
+// A data directory with the test soundtrack (2 s) and an archive whose timeline clears the frame
+// red from 0 to 1.5 s.
+static fs::path playerTinyShow(const std::string& name) {
+    fs::path dir = playerDataDir(name, true);
+    fs::path stage = dir / "stage";
+    fs::create_directories(stage / "scripts");
+    std::ofstream(stage / "scripts" / "script.ini") << "";
+    const char* timeline = "timeline \"tiny\"\nstart 0\nend 1.5\nevent \"red\"\n  layer 0\n  start 0\n  length 1.5\n"
+                           "  GL CLEARCOLOR R=1 G=0 B=0 A=1\n  GL STATE NAME=\"CLEAR\" VALUE=7\n";
+    SeqFile file;
+    SeqTextError textError;
+    EXPECT_TRUE(seqTextParse(timeline, file, textError)) << textError.message;
+    std::vector<uint8_t> bytes = seqFileWrite(file);
+    std::ofstream(stage / "scripts" / "script.sqp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    PackBuildReport report;
+    std::string error;
+    EXPECT_TRUE(packBuildArchive((dir / "343.dat").string(), stage.string(), PackBuildOptions{}, report, error))
+        << error;
+    return dir;
+}
+
+static size_t playerFramesIn(const fs::path& dir) {
+    size_t n = 0;
+    if (fs::is_directory(dir))
+        for (const auto& entry : fs::directory_iterator(dir)) n += entry.path().filename().string().rfind("frame_", 0) == 0;
+    return n;
+}
+
+// A capture folder that cannot be made is reported like one that cannot be written.
+TEST(Player, CaptureIntoAnImpossiblePathIsReported) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerDataDir("capture-impossible", true);
+    std::ofstream(dir / "plain-file") << "x";
+    PlayerRun run = playerRun("--data " + dir.string() + " --mode 320x240 --capture " + (dir / "plain-file" / "frames").string() +
+                              " --frame-ticks 30");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("tovexa: --capture " + (dir / "plain-file" / "frames").string() + ": "), std::string::npos)
+        << run.err;
+}
+
+// Capture options that cannot mean anything are usage errors, reported before anything opens.
+TEST(Player, ContradictoryCaptureOptionsAreUsageErrors) {
+    struct OptionCase { const char* options; const char* message; };
+    const OptionCase cases[] = {
+        {"--capture out --from 5 --to 1", "--to 1 is before --from 5"},
+        {"--capture out --frame-ticks ''", "--frame-ticks: expected ticks above 0"},
+        {"--capture out --video out.mp4", "--capture excludes --video"},
+        {"--capture out --fps 0", "--fps: Value 0 not in range"},
+        {"--capture out --from -1", "--from"},
+    };
+    fs::path dir = playerDataDir("capture-options", true);
+    for (const OptionCase& c : cases) {
+        PlayerRun run = playerRun("--data " + dir.string() + " " + c.options);
+        EXPECT_EQ(run.exitCode, 2) << c.options << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.options << ": " << run.err;
+    }
+}
+
+// At 120 frames a second frame 1 lies below one tick: capture starts at the first frame above it.
+TEST(Player, HighFrameRatesStartAtTheFirstFrameAfterTickZero) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerTinyShow("capture-fps");
+    for (const char* fps : {"119", "120", "1000"}) {
+        fs::path out = dir / (std::string("frames-") + fps);
+        PlayerRun run = playerRun("--data " + dir.string() + " --mode 64x48 --capture " + out.string() + " --fps " + fps +
+                                  " --to 0.02");
+        EXPECT_EQ(run.exitCode, 0) << fps << ": " << run.err;
+        EXPECT_EQ(run.err.find("synced"), std::string::npos) << fps << ": " << run.err;
+        EXPECT_GE(playerFramesIn(out), 1u) << fps;
+    }
+}
+
+// --to beyond the end captures to the end of the show; --from beyond it says the range is empty.
+TEST(Player, CaptureRangesBeyondTheEnd) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerTinyShow("capture-range");
+    fs::path out = dir / "frames-to";
+    PlayerRun run = playerRun("--data " + dir.string() + " --mode 64x48 --capture " + out.string() +
+                              " --fps 10 --from 1 --to 1e19");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(playerFramesIn(out), 6u) << run.err;  // 1.0 to 1.5 s at 10 frames a second
+    PngImage frame;
+    std::string error;
+    ASSERT_TRUE(pngRead((out / "frame_000012.png").string(), frame, &error)) << error;
+    EXPECT_EQ(frame.pixels[0], 255);  // the red clear of the timeline
+    for (const char* from : {"1.6", "3", "1e19"}) {
+        fs::path none = dir / (std::string("frames-from-") + from);
+        run = playerRun("--data " + dir.string() + " --mode 64x48 --capture " + none.string() + " --from " + from);
+        EXPECT_EQ(run.exitCode, 2) << from << ": " << run.err;
+        EXPECT_NE(run.err.find("nothing to capture"), std::string::npos) << from << ": " << run.err;
+        EXPECT_EQ(run.err.find("synced"), std::string::npos) << from << ": " << run.err;
+        EXPECT_EQ(playerFramesIn(none), 0u) << from;
+    }
+}
+
+// Quiet PCM samples look like MPEG frame headers to the decoder: WAV data under the soundtrack's
+// name must be refused with a reason, not played as a fraction of a second of noise.
+TEST(Player, WavDataNamedAsTheSoundtrackIsRefused) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerTinyShow("wav-soundtrack");
+    std::string wav = "RIFF";
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; i++) wav.push_back(char(v >> (8 * i)));
+    };
+    const uint32_t samples = 22050, dataBytes = samples * 4;
+    put(36 + dataBytes, 4);
+    wav += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(2, 2), put(44100, 4), put(44100 * 4, 4), put(4, 2), put(16, 2);
+    wav += "data";
+    put(dataBytes, 4);
+    uint32_t random = 1;
+    for (uint32_t i = 0; i < samples * 2; i++) {
+        random = random * 1103515245u + 12345u;
+        put(uint32_t(int32_t((random >> 16) % 13) - 6), 2);  // -6 .. 6
+    }
+    std::ofstream(dir / "quillomera.mp3", std::ios::binary) << wav;
+    PlayerRun run = playerRun("--data " + dir.string() + kPlayerOptions);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    // One box holds the program's text and the library's reason.
+    EXPECT_NE(run.err.find("FMOD Error: Couldn't load quillomera.mp3!\nquillomera.mp3: WAV audio, not an MP3 stream"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Soundtrack:"), std::string::npos) << "a second box: " << run.err;
+}
+
+// Waits up to seconds for text to appear in the file.
+static bool playerWaitFor(const fs::path& file, const std::string& text, double seconds) {
+    for (int i = 0; i < int(seconds * 20); i++) {
+        std::ifstream in(file);
+        std::string all((std::istreambuf_iterator<char>(in)), {});
+        if (all.find(text) != std::string::npos) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+// Live editing end to end: the player watches a source folder; a broken timeline is reported
+// with its place while the show plays on, and the mended one is reloaded.
+TEST(Player, WatchedSourcesAreRebuiltAndReloaded) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path show = TOVEXA_SHOW_DIR;
+    if (!fs::exists(show / "343.dat") || !fs::exists(show / "quillomera.mp3")) GTEST_SKIP() << "the show is not built";
+    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "player" / "watch";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "src" / "timeline");
+    fs::path timeline = dir / "src" / "timeline" / "show.txt";
+    const std::string good = "timeline \"watched\"\nend 95\nevent \"clear\"\n  layer 0\n  start 0\n  length 95\n"
+                             "  GL STATE NAME=\"CLEAR\" VALUE=7\n";
+    std::ofstream(timeline) << good;
+    fs::path err = dir / "err.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        std::string bin = std::string(TOVEXA_BIN_DIR) + "/tovexa";
+        execl(bin.c_str(), bin.c_str(), "--watch", (dir / "src").c_str(), "--data", show.c_str(), "--cache",
+              (dir / "cache").c_str(), "--no-launcher", "--windowed", "--mode", "160x120", "--sound", "none",
+              "--no-message-windows", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The player builds, opens and starts watching; a slow machine may take a while.
+    bool watching = playerWaitFor(err, "for changes", 30);
+    std::ofstream(timeline) << good + "  layer 999\n";
+    bool reported = playerWaitFor(err, "timeline/show.txt:8:3: 'layer' is given twice for this event", 10);
+    std::ofstream(timeline) << good;
+    bool reloaded = reported && playerWaitFor(err, "tovexa: reloaded at 3", 10);
+    int status = 0;
+    bool running = waitpid(pid, &status, WNOHANG) == 0;
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    std::ifstream in(err);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(watching) << text;
+    EXPECT_TRUE(reported) << text;
+    EXPECT_TRUE(reloaded) << "the music's position is kept: " << text;
+    EXPECT_TRUE(running) << "nothing ended the player: " << text;
 }

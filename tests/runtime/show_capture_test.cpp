@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/golden.h"
 #include "texture/png_file.h"
@@ -17,12 +20,15 @@ struct ShowShot {
     int tick;
     const char* name;
 };
-// Ticks of 1/60 s: the intro, the colour walk, the stencil masks, the static, the blend layers,
-// and the 2D section's stars, kaleidoscope and tunnels.
+// Ticks of 1/60 s: the intro, the colour walk, the shadow room (crossing shadows of three lights,
+// sparks on the lights), the lamps hidden behind sliding slabs, the static, the landscape flight
+// (over the blend layers) with its distorted objects, and the 2D section's stars, kaleidoscope
+// and tunnels.
 const ShowShot kShowShots[] = {
-    {120, "show_0002s_intro"},         {600, "show_0010s_colour_walk"}, {1230, "show_0020s_stencil"},
-    {2130, "show_0035s_static"},       {3030, "show_0050s_blend"},      {3780, "show_0063s_stars"},
-    {4680, "show_0078s_kaleidoscope"}, {5340, "show_0089s_tunnels"},
+    {120, "show_0002s_intro"},          {600, "show_0010s_colour_walk"},  {1230, "show_0020s_shadow_room"},
+    {1580, "show_0026s_hiding_flares"}, {2130, "show_0035s_static"},      {2700, "show_0045s_landscape"},
+    {3030, "show_0050s_blend"},         {3300, "show_0055s_distortions"}, {3780, "show_0063s_stars"},
+    {4680, "show_0078s_kaleidoscope"},  {5340, "show_0089s_tunnels"},
 };
 
 TEST(ShowCapture, ChosenTicksMatchTheirGoldenFrames) {
@@ -50,4 +56,52 @@ TEST(ShowCapture, ChosenTicksMatchTheirGoldenFrames) {
         EXPECT_EQ(goldenCompare(shot.name, rgba, frame.width, frame.height, 3, frame.width * frame.height / 200), "")
             << "tick " << shot.tick;
     }
+}
+
+// Runs tovexa's capture on the sample show; standard error goes to errPath.
+static int showCaptureRun(const std::string& args, const fs::path& errPath) {
+    std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 timeout 300 ") + TOVEXA_BIN_DIR + "/tovexa --data " +
+                      std::string(TOVEXA_SHOW_DIR) + " --mode 128x96 --fps 1 " + args + " 2>" + errPath.string();
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+static std::vector<uint8_t> showCaptureFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A range starts with everything the frames before it left behind: the random stipple of the
+// static bursts (at 36 s and 40 s, still on at 41 s), the exploding burst (71 s on) and the
+// feedback tunnels with their painting (85 s on). Each range's first and last frames must equal
+// the whole render's, byte for byte.
+TEST(ShowCapture, RangesEqualTheWholeRenderAtTheirBoundaries) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path show = TOVEXA_SHOW_DIR;
+    if (!fs::exists(show / "343.dat") || !fs::exists(show / "quillomera.mp3")) GTEST_SKIP() << "the show is not built";
+    fs::path out = fs::path(TOVEXA_TEST_OUTPUT) / "show-ranges";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    ASSERT_EQ(showCaptureRun("--capture " + (out / "whole").string() + " --to 90", out / "whole.txt"), 0);
+    struct Range { double from, to; long first, last; };
+    const Range ranges[] = {{41, 42, 41, 42}, {73, 74, 73, 74}, {89, 90, 89, 90}};
+    for (const Range& r : ranges) {
+        std::string name = "from" + std::to_string(r.first);
+        char args[160];
+        std::snprintf(args, sizeof args, "--capture %s --from %g --to %g", (out / name).string().c_str(), r.from, r.to);
+        ASSERT_EQ(showCaptureRun(args, out / (name + ".txt")), 0) << args;
+        for (long n : {r.first, r.last}) {
+            char file[64];
+            std::snprintf(file, sizeof file, "frame_%06ld.png", n);
+            std::vector<uint8_t> whole = showCaptureFile(out / "whole" / file), part = showCaptureFile(out / name / file);
+            ASSERT_FALSE(part.empty()) << name << "/" << file;
+            EXPECT_TRUE(part == whole) << "frame " << n << " of the range from " << r.from << " s";
+        }
+        EXPECT_FALSE(fs::exists(out / name / "frame_000001.png")) << "frames before the range are not written";
+    }
+    // Not a terminal: the progress comes as plain lines, the last one complete.
+    std::ifstream err(out / "whole.txt");
+    std::string text((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_NE(text.find("frame 90/90"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << "no in-place updates off a terminal";
 }

@@ -76,7 +76,7 @@ std::vector<uint8_t> textureTexels(int32_t texture, int w, int h) {
 }
 
 TEST(MaterialsLoad, PicturesMasksTargetsAndDamage) {
-    GL_TEST_CONTEXT(800, 600);
+    TEST_GL_CONTEXT(800, 600);
     SettingsGuard guard;
     textureSettings().maxTextureSize = 2048;
     textureSettings().textureDepth = 0;
@@ -127,7 +127,7 @@ TEST(MaterialsLoad, PicturesMasksTargetsAndDamage) {
     t = textureTexels(masked.texture, 32, 16);
     for (size_t i = 0; i < 32 * 16; i++) ASSERT_EQ(t[i * 4 + 3], mask[i]) << i;
 
-    EXPECT_EQ(material("BADMASK").translucent, 1);
+    EXPECT_EQ(material("BADMASK").translucent, 0);  // its mask does not fit and was dropped: opaque
     EXPECT_EQ(textureTexels(material("BADMASK").texture, 32, 16)[3], 255);
     for (const char* name : {"MISSING", "DAMAGED"}) {
         EXPECT_EQ(material(name).width, 1) << name;
@@ -141,7 +141,7 @@ TEST(MaterialsLoad, PicturesMasksTargetsAndDamage) {
 }
 
 TEST(MaterialsLoad, GeneratorProgramsGetTheirSize) {
-    GL_TEST_CONTEXT(800, 600);
+    TEST_GL_CONTEXT(800, 600);
     SettingsGuard guard;
     textureSettings().maxTextureSize = 256;
     ScratchDir scratch("materials_generator");
@@ -153,16 +153,21 @@ TEST(MaterialsLoad, GeneratorProgramsGetTheirSize) {
                   "PARAM = Big, textures\\none.tex, 512, RGB, NEAREST, REPEAT, 1, 0, 0\r\n"
                   "PARAM = Huge, textures\\none.tex, 100000, RGB, NEAREST, REPEAT, 1, 0, 0\r\n"
                   "PARAM = Empty, textures\\none.tex, 0, RGB, NEAREST, REPEAT, 1, 0, 0\r\n");
+    testing::internal::CaptureStderr();
     loadMaterials("scripts\\script.ini");
+    const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_EQ(materialList().items.size(), 4u);
     EXPECT_EQ(material("GEN").width, 64);
     EXPECT_EQ(material("GEN").translucent, 1);
     EXPECT_EQ(textureTexels(material("GEN").texture, 64, 64)[3], 128);
     EXPECT_EQ(material("BIG").width, 256);
-    for (const char* name : {"HUGE", "EMPTY"}) {
-        EXPECT_NE(material(name).texture, 0) << name;
-        EXPECT_EQ(material(name).width, 1) << name;
-    }
+    // Beyond the generator's own limit a size is limited to the largest texture (and that limit).
+    EXPECT_NE(material("HUGE").texture, 0);
+    EXPECT_EQ(material("HUGE").width, 256);
+    EXPECT_EQ(material("HUGE").height, 256);
+    EXPECT_NE(said.find("material HUGE: size 100000 x 100000 is limited to 256 x 256"), std::string::npos) << said;
+    EXPECT_NE(material("EMPTY").texture, 0);
+    EXPECT_EQ(material("EMPTY").width, 1);
 }
 
 TEST(MaterialsLoad, RenderTargetsFollowTheWindowAndTheLimit) {
@@ -173,8 +178,8 @@ TEST(MaterialsLoad, RenderTargetsFollowTheWindowAndTheLimit) {
         int wantW, wantH;
     };
     for (Case c : {Case{800, 600, 2048, "?", 1024, 1024}, Case{640, 480, 2048, "?", 1024, 512},
-                   Case{640, 480, 256, "512", 256, 256}}) {
-        GL_TEST_CONTEXT(c.windowW, c.windowH);
+                   Case{640, 480, 256, "512", 256, 256}, Case{640, 480, 8192, "8192", 8192, 8192}}) {
+        TEST_GL_CONTEXT(c.windowW, c.windowH);
         textureSettings().maxTextureSize = c.maxSize;
         ScratchDir scratch("materials_targets");
         scratch.write("scripts/script.ini",
@@ -200,7 +205,7 @@ void expectShowMaterials() {
 }
 
 TEST(MaterialsLoad, EveryMaterialOfTheShowHasATexture) {
-    GL_TEST_CONTEXT(800, 600);
+    TEST_GL_CONTEXT(800, 600);
     SettingsGuard guard;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);

@@ -155,6 +155,30 @@ TEST(ScriptReader, Integers) {
     }
 }
 
+// A message box and a terminal stop at a NUL byte: the bad value is shown with control bytes
+// escaped, so the message says what is wrong.
+TEST(ScriptReader, BadValuesShowControlBytesEscaped) {
+    struct EscapeCase { std::string value, shown; };
+    const EscapeCase cases[] = {{std::string("1\0" "2", 3), "1\\x002"},
+                                {std::string("\0", 1), "\\x00"},
+                                {"1\t\x1b[2J", "1\\x09\\x1B[2J"},
+                                {"2\x7f", "2\\x7F"}};
+    for (const EscapeCase& c : cases) {
+        try {
+            scriptFloat(c.value);
+            ADD_FAILURE() << "accepted " << c.shown;
+        } catch (const ScriptNumberError& e) {
+            EXPECT_EQ(std::string(e.what()), "\"" + c.shown + "\" is an invalid float");
+        }
+        try {
+            scriptInt(c.value);
+            ADD_FAILURE() << "accepted " << c.shown;
+        } catch (const ScriptNumberError& e) {
+            EXPECT_EQ(std::string(e.what()), "\"" + c.shown + "\" is an invalid integer");
+        }
+    }
+}
+
 TEST(ScriptReader, Switches) {
     EXPECT_FALSE(scriptSwitch("0"));
     EXPECT_FALSE(scriptSwitch("0.0"));

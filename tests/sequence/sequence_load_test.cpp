@@ -78,7 +78,7 @@ TEST(SequenceLoad, ParameterFieldsKeysAndPhase) {
     f.f64(-1).f64(5).line("t");
     Sequence s = parsed(f);
     const SequenceParam& p = s.events.at(0).commands.at(0).params.at(0);
-    EXPECT_EQ(p.mode, 2);
+    EXPECT_EQ(p.mode, ParamMode::Spline);
     EXPECT_FLOAT_EQ(p.constant, 0.25f);
     EXPECT_FLOAT_EQ(p.frequency, 2);
     EXPECT_FLOAT_EQ(p.amplitude, 3);

@@ -29,7 +29,7 @@ float clearRed() {
 // Runs the main pass at tick now and returns the red clear value the winning events left.
 float redAt(Sequence& s, int32_t now, int first = 0, int last = 15) {
     glClearColor(0, 0, 0, 0);
-    runSequence(s, now, now, true, first, last);
+    runSequence(s, {now, now, true, first, last});
     return clearRed();
 }
 
@@ -54,7 +54,7 @@ event
 )";
 
 TEST(Sequencer, FirstActiveEventOfALayerRunsAndLayer20Never) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     Sequence s = sequenceFromText(kOverlap);
     struct Case { int32_t now; float red; };
     const Case cases[] = {
@@ -69,7 +69,7 @@ TEST(Sequencer, FirstActiveEventOfALayerRunsAndLayer20Never) {
 }
 
 TEST(Sequencer, AnEventWithoutCommandsStillTakesItsLayer) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     Sequence s = sequenceFromText(R"(
 end 10
 event
@@ -88,7 +88,7 @@ event
 // The red value follows the local time through a linear key list: keys at 0 and 100 ticks
 // (length 99 ticks) give red = localTime / 100.
 TEST(Sequencer, LocalTimeUsesSpeedAndOffset) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     Sequence s = sequenceFromText(R"(
 end 10
 event
@@ -106,7 +106,7 @@ event
 }
 
 TEST(Sequencer, PastTheEndDrawsNothingAndKeepsTheState) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     Sequence s = sequenceFromText(R"(
 end 1
 event
@@ -116,18 +116,18 @@ event
   GL STATE NAME="BLEND" VALUE=1
 )");
     glDisable(GL_BLEND);
-    runSequence(s, 61, 60, true, 0, 15);
+    runSequence(s, {61, 60});
     EXPECT_FALSE(glIsEnabled(GL_BLEND));  // nothing ran
     glEnable(GL_STENCIL_TEST);
-    runSequence(s, 61, 60, true, 0, 15);
+    runSequence(s, {61, 60});
     EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));  // and nothing was reset
-    runSequence(s, 60, 59, true, 0, 15);
+    runSequence(s, {60, 59});
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));  // set by the event, reset by the finishing step
 }
 
 TEST(Sequencer, UnknownKindsActionsAndNamesDoNothing) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     Sequence s = sequenceFromText(R"(
 end 10
 event
@@ -146,7 +146,7 @@ event
 
 TEST(EvalParam, SineSpansTheEventLength) {
     SequenceParam p = constant(0);
-    p.mode = 3;
+    p.mode = ParamMode::Sine;
     p.frequency = 1;
     p.amplitude = 1;
     for (int32_t t : {0, 15, 30, 61, 100})
@@ -180,14 +180,14 @@ TEST(EvalParam, KeyedModesAndTheirFallbacks) {
     keyListAppend(p.keys, 60, 0.5f, 10, 0, 0);
     keyListAppend(p.keys, 120, 0.5f, 30, 0, 0);
     keyListTangents(p.keys);
-    p.mode = 1;
+    p.mode = ParamMode::Linear;
     EXPECT_FLOAT_EQ(evalParam(p, 30, 120), 5);
-    p.mode = 2;
+    p.mode = ParamMode::Spline;
     EXPECT_FLOAT_EQ(evalParam(p, 30, 120), 3.125f);
     EXPECT_FLOAT_EQ(evalParam(p, 500, 120), 30);  // past the last key: held
-    p.mode = 9;
+    p.mode = ParamMode(9);
     EXPECT_FLOAT_EQ(evalParam(p, 30, 120), 7);  // an unknown mode gives the constant
-    p.mode = 2;
+    p.mode = ParamMode::Spline;
     p.keys = KeyList{};
     EXPECT_FLOAT_EQ(evalParam(p, 30, 120), 7);  // so do keyed modes without keys
 }

@@ -108,3 +108,17 @@ TEST(SynthRender, PieceBuildsSectionBySection) {
 }
 
 }  // namespace
+
+// A voice built in code may ask for more oscillators than a note has room for, or none: it plays
+// with the nearest count the renderer has, and nothing is written past its arrays.
+TEST(SynthRender, UnisonOutsideTheLimitsPlaysTheNearestCount) {
+    SynthScore base = loudScore();
+    struct Case { int asked, played; };
+    const Case kCases[] = {{SYNTH_MAX_UNISON + 1, SYNTH_MAX_UNISON}, {1000, SYNTH_MAX_UNISON}, {0, 1}, {-3, 1}};
+    for (const Case& c : kCases) {
+        SynthScore asked = base, played = base;
+        for (SynthVoice& v : asked.voices) v.unison = c.asked;
+        for (SynthVoice& v : played.voices) v.unison = c.played;
+        EXPECT_EQ(synthRender(asked, 0.5), synthRender(played, 0.5)) << c.asked;
+    }
+}

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "texture/wavelet_encode.h"
-#include "texture/wavelet_image.h"
+#include "texture/wavelet_internal.h"
 
 namespace {
 

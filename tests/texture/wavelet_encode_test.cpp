@@ -7,7 +7,7 @@
 #include <zlib.h>  // the archive's deflate, to check the reported rate
 
 #include "texture/wavelet_encode.h"
-#include "texture/wavelet_image.h"
+#include "texture/wavelet_internal.h"
 
 namespace {
 

@@ -1,18 +1,10 @@
 // tovexa-3ds: shows what is in a 3D Studio file and what the player's reader makes of it.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "geometry/geometry.h"    // buildEdgeList
 #include "model3ds/model3ds.h"    // list3dsChunks, load3dsSceneFromBytes, describeScene3D
-
-static bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-}
+#include "tool_files.h"  // toolReadFile, toolWriteFile
 
 int main(int argc, char** argv) {
     CLI::App app{"Shows the chunk tree of a 3D Studio file, or the scene the player reads from it."};
@@ -28,7 +20,7 @@ int main(int argc, char** argv) {
 
     const std::string& path = dump->parsed() ? dumpFile : sceneFile;
     std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes)) {
+    if (!toolReadFile(path, bytes)) {
         std::fprintf(stderr, "tovexa-3ds: %s: cannot read the file\n", path.c_str());
         return 1;
     }

@@ -2,31 +2,17 @@
 #include <CLI/CLI.hpp>  // command line
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "texture/png_file.h"
 #include "texture/wavelet_encode.h"
 #include "texture/wavelet_image.h"
+#include "tool_files.h"  // toolReadFile, toolWriteFile
 
 namespace {
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "tovexa-img: %s\n", message.c_str());
     return 1;
-}
-
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
 }
 
 int runEncode(const std::string& in, const std::string& out, const WaveletEncodeOptions& options) {
@@ -40,7 +26,7 @@ int runEncode(const std::string& in, const std::string& out, const WaveletEncode
         for (int c = 0; c < channels; c++) pixels[i * channels + c] = png.pixels[i * png.channels + c];
     WaveletEncodeResult result = imageEncode(pixels.data(), png.width, png.height, channels, options);
     if (!result.error.empty()) return fail(in + ": " + result.error);
-    if (!writeFile(out, result.bytes)) return fail(out + ": cannot write");
+    if (!toolWriteFile(out, result.bytes)) return fail(out + ": cannot write");
     std::printf("%s: %dx%d %s, levels %d, %zu bytes, %.3f bits per pixel (%.3f deflated in the archive), PSNR %.2f dB\n",
                 out.c_str(), png.width, png.height, result.header.bits == 8 ? "grey" : "colour", result.header.levels,
                 result.bytes.size(), result.bitsPerPixel, result.archiveBitsPerPixel, result.psnr);
@@ -49,7 +35,7 @@ int runEncode(const std::string& in, const std::string& out, const WaveletEncode
 
 int runDecode(const std::string& in, const std::string& out) {
     std::vector<uint8_t> bytes, pixels;
-    if (!readFile(in, bytes)) return fail(in + ": cannot read");
+    if (!toolReadFile(in, bytes)) return fail(in + ": cannot read");
     WaveletHeader header;
     std::string problem = imageDecode(bytes, pixels, header);
     if (!problem.empty()) return fail(in + ": " + problem);
@@ -74,7 +60,7 @@ int runDecode(const std::string& in, const std::string& out) {
 
 int runInfo(const std::string& in) {
     std::vector<uint8_t> bytes;
-    if (!readFile(in, bytes)) return fail(in + ": cannot read");
+    if (!toolReadFile(in, bytes)) return fail(in + ": cannot read");
     WaveletHeader h = imageReadHeader(bytes);
     std::printf("file      %s (%zu bytes)\n", in.c_str(), bytes.size());
     std::printf("size      %u x %u\n", h.width, h.height);

@@ -1,10 +1,11 @@
 // tovexa-make3ds: writes a 3D Studio file from a readable scene description.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "model3ds/writer3ds.h"  // compile3dsDescription
+#include "tool_files.h"            // toolReadText, toolWriteFile
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes a .3DS file (meshes with mapping and smoothing groups, hierarchy, TCB keys, "
@@ -14,21 +15,16 @@ int main(int argc, char** argv) {
     app.add_option("OUTPUT", output, "the .3DS file to write")->required();
     CLI11_PARSE(app, argc, argv);
 
-    std::ifstream in(input);
-    if (!in) {
+    std::string text;
+    if (!toolReadText(input, text)) {
         std::fprintf(stderr, "tovexa-make3ds: %s: cannot read the file\n", input.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<std::string> errors;
-    std::vector<uint8_t> bytes = compile3dsDescription(text.str(), input, errors);
+    std::vector<uint8_t> bytes = compile3dsDescription(text, input, errors);
     for (const std::string& e : errors) std::fprintf(stderr, "tovexa-make3ds: %s\n", e.c_str());
     if (!errors.empty()) return 1;
-    std::ofstream out(output, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
+    if (!toolWriteFile(output, bytes)) {
         std::fprintf(stderr, "tovexa-make3ds: %s: cannot write the file\n", output.c_str());
         return 1;
     }

@@ -18,6 +18,7 @@ int fail(const std::string& message) {
 // Opens the archive through the player's scan; nullptr (with a message) when it cannot be read.
 const PackArchive* openArchive(const std::string& file) {
     packReset();
+    packState().printDamage = false;  // said below, with the tool's name
     packOpenArchive(file);
     if (packState().archives.empty()) {
         fail(file + ": " + std::strerror(packLastError()));
@@ -29,8 +30,8 @@ const PackArchive* openArchive(const std::string& file) {
 // Scan and comment problems; returns true when there were any.
 bool reportArchiveProblems(const std::string& file, const PackArchive& archive) {
     bool any = false;
-    if (!archive.scanError.empty()) {
-        fail(file + ": " + archive.scanError + "; members after it are not in the directory");
+    if (!archive.damage.empty()) {
+        fail(file + ": " + archive.damage);
         any = true;
     }
     if (archive.hasComment && !archive.commentError.empty()) {

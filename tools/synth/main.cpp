@@ -1,28 +1,11 @@
 // tovexa-synth: renders a score (by default the sample show's piece) to a WAV file.
 #include <CLI/CLI.hpp>  // options
 #include <cstdio>       // messages
-#include <fstream>      // score in, WAV out
-#include <sstream>      // whole-file read
 
 #include "synth.h"
+#include "tool_files.h"  // toolReadFile, toolWriteFile
 
 namespace {
-
-bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return !in.bad();
-}
-
-bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
-}
 
 // One line per section of the score: where it starts and how loud it is.
 void printLevels(const SynthScore& score, const std::vector<int16_t>& pcm) {
@@ -56,7 +39,7 @@ int main(int argc, char** argv) {
     std::string text;
     std::string name = scorePath.empty() ? "quillomera.score" : scorePath;
     if (scorePath.empty()) text = std::string(synthBuiltinScore());
-    else if (!readText(scorePath, text)) {
+    else if (!toolReadText(scorePath, text)) {
         std::fprintf(stderr, "tovexa-synth: %s: cannot read the score\n", scorePath.c_str());
         return 1;
     }
@@ -65,7 +48,7 @@ int main(int argc, char** argv) {
     if (!parsed.errors.empty()) return 1;
 
     std::vector<int16_t> pcm = synthRender(parsed.score, seconds);
-    if (!writeBytes(outPath, synthWavBytes(pcm))) {
+    if (!toolWriteFile(outPath, synthWavBytes(pcm))) {
         std::fprintf(stderr, "tovexa-synth: %s: cannot write the WAV file\n", outPath.c_str());
         return 1;
     }

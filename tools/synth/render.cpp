@@ -72,12 +72,13 @@ void renderTone(const SynthScore& score, int voiceIndex, const SynthNote& note, 
     int64_t start = toFrames(note.start);
     int64_t end = std::min(start + env.length(), bus.frames());
     float hz = midiHz(note.pitch + float(v.transpose));
-    float inc[7], phase[7], toLeft[7], toRight[7];
-    float norm = 1.0f / std::sqrt(float(v.unison));
-    for (int u = 0; u < v.unison; u++) {
-        float spread = v.unison > 1 ? float(u) / float(v.unison - 1) - 0.5f : 0.0f;  // -0.5..0.5
+    const int unison = std::clamp(v.unison, 1, SYNTH_MAX_UNISON);  // the arrays hold no more
+    float inc[SYNTH_MAX_UNISON], phase[SYNTH_MAX_UNISON], toLeft[SYNTH_MAX_UNISON], toRight[SYNTH_MAX_UNISON];
+    float norm = 1.0f / std::sqrt(float(unison));
+    for (int u = 0; u < unison; u++) {
+        float spread = unison > 1 ? float(u) / float(unison - 1) - 0.5f : 0.0f;  // -0.5..0.5
         inc[u] = std::min(0.45f, hz * std::exp2(spread * v.detune / 12.0f) / kSynthRate);  // below Nyquist
-        phase[u] = v.unison > 1 ? rng.uniform() : 0.0f;
+        phase[u] = unison > 1 ? rng.uniform() : 0.0f;
         float angle = (0.5f + spread * v.width) * 0.5f * kSynthPi;  // constant-power pan
         toLeft[u] = std::cos(angle) * norm * 1.4142f;
         toRight[u] = std::sin(angle) * norm * 1.4142f;
@@ -94,7 +95,7 @@ void renderTone(const SynthScore& score, int voiceIndex, const SynthNote& note, 
             filterR.set(cutoff, v.resonance, kSynthRate);
         }
         float left = 0.0f, right = 0.0f;
-        for (int u = 0; u < v.unison; u++) {
+        for (int u = 0; u < unison; u++) {
             float p = phase[u], s = 0.0f;
             switch (v.wave) {
                 case SynthWave::Sine: s = std::sin(2.0f * kSynthPi * p); break;

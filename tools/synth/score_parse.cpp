@@ -5,10 +5,11 @@
 #include "synth.h"
 
 #include <algorithm>     // std::find, std::stable_sort
-#include <charconv>      // std::from_chars
 #include <cmath>         // std::isfinite, std::floor
 #include <map>           // names to definitions
 #include <optional>      // values that may not parse
+
+#include "pack/text_reader.h"  // words and numbers of the score
 
 namespace {
 
@@ -57,27 +58,19 @@ std::string quote(std::string_view word) {
 
 std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) i++;
-        size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') i++;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
+    for (const TextWord& w : textWords(line)) words.push_back(w.text);
     return words;
 }
 
 std::optional<double> parseNumber(std::string_view word) {
     double value = 0.0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) return std::nullopt;
+    if (!textDecimal(word, value)) return std::nullopt;
     return value;
 }
 
 std::optional<int> parseInt(std::string_view word) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    int32_t value = 0;
+    if (!textInteger(word, value)) return std::nullopt;
     return value;
 }
 
@@ -190,8 +183,8 @@ void parseVoice(Parser& p, const std::vector<std::string_view>& words, int line)
         if (key == "unison" || key == "transpose") {
             auto value = parseInt(text);
             bool unison = key == "unison";
-            if (!value || (unison ? (*value < 1 || *value > 7) : (*value < -48 || *value > 48))) {
-                p.error(line, unison ? "unison takes 1 to 7 in " + quoted : "transpose takes -48 to 48 in " + quoted);
+            if (!value || (unison ? (*value < 1 || *value > SYNTH_MAX_UNISON) : (*value < -48 || *value > 48))) {
+                p.error(line, unison ? "unison takes 1 to " + std::to_string(SYNTH_MAX_UNISON) + " in " + quoted : "transpose takes -48 to 48 in " + quoted);
                 continue;
             }
             (unison ? voice.unison : voice.transpose) = *value;

@@ -15,13 +15,17 @@ constexpr float kSynthCeiling = 0.891f;  // the limiter's ceiling: -1 dBFS, room
 enum class SynthKind { Kick, Snare, Hat, Tone };
 enum class SynthWave { Sine, Triangle, Saw, Square, Noise };
 
+// The most oscillators one tone note may have; a voice built in code with more plays this many.
+constexpr int SYNTH_MAX_UNISON = 7;
+
 // One instrument of the score. Drums use pitch, decay, cutoff and the mix settings; tones use
 // the oscillators, the envelope and the low-pass filter.
 struct SynthVoice {
     std::string name;
     SynthKind kind = SynthKind::Tone;
     SynthWave wave = SynthWave::Saw;
-    int unison = 1;          // oscillators per note, spread in pitch by detune and in space by width
+    int unison = 1;          // oscillators per note (1 .. SYNTH_MAX_UNISON), spread in pitch by
+                             // detune and in space by width
     int transpose = 0;       // semitones added to every note
     float detune = 0.1f;     // semitones between the outermost unison oscillators
     float width = 0.5f;      // stereo spread of the unison oscillators, 0..1

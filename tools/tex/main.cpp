@@ -4,31 +4,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "proctex/op_table.h"      // operation names for --each pictures
 #include "proctex/program_text.h"  // text form <-> program file
 #include "proctex/proctex.h"       // the generator
 #include "texture/png_file.h"      // pngWrite
+#include "tool_files.h"  // toolReadFile, toolWriteFile
 
 namespace {
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return !in.bad();
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
 int fail(const std::string& message) {
     std::cerr << "tovexa-tex: " << message << "\n";
     return 1;
@@ -43,7 +27,7 @@ bool isTextProgram(const std::string& path) {
 // Reads a text program (compiling it) or a program file; messages go to standard error.
 bool loadProgram(const std::string& path, GenProgram& program) {
     std::string bytes;
-    if (!readFile(path, bytes)) {
+    if (!toolReadText(path, bytes)) {
         fail(path + ": cannot read the file");
         return false;
     }
@@ -131,7 +115,7 @@ int main(int argc, char** argv) {
     if (*compile) {
         GenProgram program;
         if (!loadProgram(in, program)) return 1;
-        if (!writeFile(out, genProgramEncode(program))) return fail(out + ": cannot write the file");
+        if (!toolWriteFile(out, genProgramEncode(program))) return fail(out + ": cannot write the file");
         return 0;
     }
     if (*decompile) {

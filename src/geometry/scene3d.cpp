@@ -1,0 +1,25 @@
+// Scene record defaults and the scene list.
+#include "geometry/scene3d.h"
+
+void initScene3D(Scene3D& scene, const std::string& name) {
+    scene = Scene3D{};
+    scene.name = name.substr(0, 255);
+}
+
+SceneListState& sceneListState() {
+    static SceneListState state;
+    return state;
+}
+
+std::deque<Scene3D>& sceneList() { return sceneListState().scenes; }
+
+void sceneListReset() { sceneListState() = SceneListState{}; }
+
+TerrainListState& terrainListState() {
+    static TerrainListState state;
+    return state;
+}
+
+std::deque<LodTerrain>& terrainList() { return terrainListState().terrains; }
+
+void terrainListReset() { terrainListState() = TerrainListState{}; }

@@ -1,0 +1,13 @@
+#pragma once
+// Per-frame counters the scene renderer adds to and the statistics overlay shows, with the work
+// dropped because a fixed list was full.
+#include <cstdint>
+
+struct FrameStats {
+    int32_t objectPolys = 0;
+    int32_t objectsDrawn = 0;
+    int32_t particleSystems = 0;
+    int32_t dropped = 0;  // items of work past a fixed cap this frame (instances, contacts, ...)
+};
+
+FrameStats& frameStats();

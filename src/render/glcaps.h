@@ -1,0 +1,48 @@
+#pragma once
+// What the OpenGL implementation offers, probed once when the display opens.
+#include <GL/gl.h>
+#include <cstdint>
+
+typedef void (*GlLockArraysProc)(GLint first, GLsizei count);
+typedef void (*GlUnlockArraysProc)();
+typedef void (*GlActiveTextureProc)(GLenum texture);
+typedef void (*GlPnTrianglesiProc)(GLenum pname, GLint param);
+typedef void (*GlPnTrianglesfProc)(GLenum pname, GLfloat param);
+
+struct GlCaps {
+    uint8_t accelerated = 0;
+    uint8_t lockArrays = 0;
+    GlLockArraysProc lockArraysProc = nullptr;
+    GlUnlockArraysProc unlockArraysProc = nullptr;
+    uint8_t multitexture = 0;
+    GlActiveTextureProc clientActiveTextureProc = nullptr;
+    GlActiveTextureProc activeTextureProc = nullptr;
+    uint8_t envCombine = 0;
+    uint8_t envAdd = 0;
+    uint8_t texgenReflection = 0;
+    uint8_t separateSpecular = 0;
+    uint8_t pnTriangles = 0;
+    GlPnTrianglesiProc pnTrianglesiProc = nullptr;
+    GlPnTrianglesfProc pnTrianglesfProc = nullptr;
+    uint8_t dot3 = 0;
+};
+
+GlCaps& glCaps();
+void glCapsReset();  // everything off, as before the probe (tests call it)
+
+// The viewer's switches during the show: dot3 bump mapping, multitexturing (only where its entry
+// points exist) and the separate specular colour (only where the extension exists).
+void glCapsSetDot3(bool on);
+void glCapsSetMultitexture(bool on);
+void glCapsSetSeparateSpecular(bool on);
+
+// The launcher's choices that the probe turns into texture settings.
+struct GlProbeChoices {
+    int32_t trilinear = 0;
+    int32_t compression = 0;
+    int32_t textureDepth = 0;
+};
+
+// Fills glCaps() and the filter and compression fields of textureSettings() from the current
+// context and the launcher's trilinear and compression choices.
+void probeGlCaps(const GlProbeChoices& launch);

@@ -1,0 +1,78 @@
+// Refraction preparation: the part of the screen behind a refracting object copied into its
+// texture, and each vertex given the screen position it covers as its texture coordinate.
+#include <algorithm>
+
+#include "geometry/nearest.h"
+#include "render/gl_context.h"
+#include "render/object_draw.h"
+#include "render/render_internal.h"
+#include "texture/texture_settings.h"
+
+namespace {
+
+constexpr int32_t REFRACT_MAX_TEXTURE = 4096;  // the screen copy never goes beyond this edge
+
+}  // namespace
+
+void refractionTextureSize(int32_t windowWidth, int32_t windowHeight, int32_t maxSize, int32_t& texW,
+                           int32_t& texH) {
+    texW = 256;
+    while (texW < windowWidth && texW < (1 << 24)) texW *= 2;
+    texH = 128;
+    while (texH < windowHeight && texH < (1 << 24)) texH *= 2;
+    texW = std::min(texW, maxSize);
+    texH = std::min(texH, maxSize);
+}
+
+// Only the dot3 form of the bump stage draws refraction from these coordinates; otherwise the
+// object keeps the ones it has.
+void prepareRefraction(SceneObject& o) {
+    if (o.dummy || !o.visible || !o.refractive || !bumpUsesDot3()) return;
+    const ViewMatrices view = readViewMatrices();
+    int32_t windowW, windowH;
+    renderWindowSize(windowW, windowH);
+    if (windowW <= 0 || windowH <= 0) {
+        windowW = view.viewport[0] + view.viewport[2];  // no GLUT window: the viewport's extent
+        windowH = view.viewport[1] + view.viewport[3];
+    }
+    const int32_t maxSize = std::max(1, textureSettings().maxTextureSize);
+    const int32_t limit = std::min(REFRACT_MAX_TEXTURE, maxSize);
+    const int32_t clampW = std::min(limit, windowW), clampH = std::min(limit, windowH);
+
+    int32_t minX = clampW, minY = clampH, maxX = 0, maxY = 0;
+    for (const Vector3& corner : o.bounds.corner) {
+        double x, y, z;
+        if (!projectPoint(view, corner, x, y, z) || !(z > 0 && z < 1)) continue;
+        minX = std::min(minX, nearest(x));
+        maxX = std::max(maxX, nearest(x));
+        minY = std::min(minY, nearest(y));
+        maxY = std::max(maxY, nearest(y));
+    }
+    const float mx = float(windowW) * o.refractStrength, my = float(windowH) * o.refractStrength;
+    minX = std::max(minX - nearest(mx), 0);
+    maxX = std::min(maxX + nearest(mx), clampW);
+    minY = std::max(minY - nearest(my), 0);
+    maxY = std::min(maxY + nearest(my), clampH);
+    glBindTexture(GL_TEXTURE_2D, GLuint(o.refractTexture));
+    GLint texWidth = 0, texHeight = 0;  // a texture smaller than the window takes what fits
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texHeight);
+    maxX = std::min(maxX, int32_t(texWidth));
+    maxY = std::min(maxY, int32_t(texHeight));
+    if (minX < maxX && minY < maxY) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, minX, minY, minX, minY, maxX - minX, maxY - minY);
+    }
+
+    int32_t texW, texH;
+    refractionTextureSize(windowW, windowH, maxSize, texW, texH);
+    o.refractShiftU = mx / float(texW);
+    o.refractShiftV = my / float(texH);
+    const size_t n = std::min({size_t(o.vertexCount), o.positions.size(), o.texCoords.size()});
+    for (size_t v = 0; v < n; v++) {
+        double x, y, z;
+        if (projectPoint(view, o.positions[v], x, y, z))
+            o.texCoords[v] = {float(x / texW), float(y / texH)};
+        else
+            o.texCoords[v] = {0, 0};
+    }
+}

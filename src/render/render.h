@@ -1,0 +1,20 @@
+#pragma once
+// The scene renderer: one frame of a 3D scene and what it needs prepared while loading. The frame
+// calls the terrain, soft bodies, shadows, particles and flares through their own headers
+// (terrain.h, geometry/flex.h, shadows.h, particles.h, flares.h).
+#include <cstdint>
+
+#include "geometry/scene3d.h"
+#include "geometry/scene_object.h"
+
+// Per-vertex tangents and binormals for bump mapping; nothing for dummies or when the GL offers
+// texture-env-dot3 (that path does not use them).
+void computeTangents(SceneObject& object);
+
+// One frame of scene at the scene-local times of this and the previous frame (ticks); their
+// difference is the frame step. Does not clear any buffer.
+void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime);
+
+// Draws one object with its material stages; lightPositions are the scene's lights in the
+// object's space (one per light, at most MAX_SCENE_LIGHTS).
+void drawObject(SceneObject& object, Scene3D& scene, int32_t time, const Vector3* lightPositions);

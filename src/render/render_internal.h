@@ -1,0 +1,80 @@
+#pragma once
+// What the scene renderer's files share: the front end's draw list with its cap, the projection
+// the visibility test and the refraction use, and the small GL helpers of the back end.
+#include <GL/gl.h>
+#include <array>
+#include <cstdint>
+
+#include "geometry/scene3d.h"
+#include "geometry/scene_object.h"
+#include "render/view_matrices.h"
+
+// Object instances one frame of one scene may draw, COPY grid copies included; more are dropped
+// and counted into frameStats().dropped.
+constexpr int32_t SCENE_MAX_DRAWS = 4096;
+
+// The three object passes of the scene frame.
+enum class ScenePass : uint8_t { Opaque, Blended, Refractive };
+
+// One object instance to draw: its grid cell (0, 0, 0 outside COPY grids) and whether the
+// texture matrix picks a tile of the texture for it.
+struct SceneDraw {
+    int32_t object = 0;
+    int16_t ix = 0, iy = 0, iz = 0;
+    ScenePass pass = ScenePass::Opaque;
+    uint8_t tiled = 0;
+};
+
+// The front end's output for one frame of one scene: every instance in pass order.
+struct SceneDrawList {
+    std::array<SceneDraw, SCENE_MAX_DRAWS> draws;
+    int32_t count = 0;
+    int32_t dropped = 0;
+    bool anyBlended = false, anyRefractive = false;
+};
+
+// Everything the scene renderer keeps between calls: only the list it refills every frame.
+struct RenderState {
+    SceneDrawList drawList;
+};
+RenderState& renderState();
+void renderReset();
+
+// Front end (no GL): the instances of a scene's three passes in drawing order.
+void buildSceneDrawList(const Scene3D& scene, SceneDrawList& list);
+// The grid offset of one COPY instance: (spacing + extent) × cell, per axis.
+Vector3 copyGridOffset(const SceneObject& object, int32_t ix, int32_t iy, int32_t iz);
+// The three COPY counts rounded to the nearest integer (halves to even), never negative.
+void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz);
+
+
+// The visibility test of drawObject: writes screenBounds and returns whether the bounds box can
+// be on screen (some corner inside each of the six limits of the viewport and depth range).
+bool objectInView(SceneObject& object, const ViewMatrices& view);
+
+// Per-light diffuse colour with the pulse at time, each component clamped to 0..1.
+void lightDiffuse(const SceneLight& light, int32_t time, float out[3]);
+// Camera and lights (scene_camera.cpp, scene_lights.cpp).
+void placeCamera(const Scene3D& scene, int32_t time);
+void updateLights(Scene3D& scene, int32_t time, int32_t step);
+void setSceneLighting(const Scene3D& scene, int32_t time);
+bool sceneLit(const Scene3D& scene);
+// The scene's lights in the space of object i placed at time (with the grid offset).
+void objectLightPositions(const Scene3D& scene, int32_t objectIndex, int32_t time, const Vector3& offset,
+                          Vector3* out);
+// Lights the frame drives: the first eight.
+int32_t sceneLightCount(const Scene3D& scene);
+
+// The colour and blend state the frame takes at entry and puts back between objects.
+struct FrameSavedState {
+    GLboolean blend = GL_FALSE;
+    GLfloat colour[4] = {1, 1, 1, 1};
+    GLint blendSrc = GL_ONE, blendDst = GL_ZERO;
+};
+FrameSavedState frameSaveState();
+void frameRestoreState(const FrameSavedState& saved);
+
+// The three object passes (scene_passes.cpp).
+void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, int32_t time, const FrameSavedState& saved);
+void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, int32_t time, const FrameSavedState& saved);
+void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, int32_t time, const FrameSavedState& saved);

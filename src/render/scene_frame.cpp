@@ -1,0 +1,98 @@
+// One frame of a 3D scene: camera, lights and fog, the terrain, the soft bodies, the opaque
+// objects, the shadows, the blended objects, particles, flares and the refracting objects, in
+// that order. Buffers are not cleared here; the timeline's frame set-up does that.
+#include <algorithm>
+
+#include "geometry/flex.h"
+#include "render/flares.h"
+#include "render/frame_stats.h"
+#include "render/particles.h"
+#include "render/render.h"
+#include "render/render_internal.h"
+#include "render/shadows.h"
+#include "render/terrain.h"
+
+namespace {
+
+constexpr int32_t FLEX_ITERATIONS = 20;        // soft-body steps per frame for objects in view
+constexpr int32_t FLEX_HIDDEN_ITERATIONS = 6;  // and for objects out of view
+constexpr int32_t FLEX_MAX_STEP = 4;           // ticks; a longer frame is simulated as this one
+
+void drawSceneTerrain(Scene3D& scene, int32_t time, const FrameSavedState& saved) {
+    std::deque<LodTerrain>& terrains = terrainList();
+    if (scene.terrainIndex < 0 || scene.terrainIndex >= int32_t(terrains.size())) return;
+    const int32_t cameras = std::min<int32_t>(scene.cameraCount, int32_t(scene.cameras.size()));
+    const SceneCamera fallback;
+    const SceneCamera& camera = scene.cameraIndex >= 0 && scene.cameraIndex < cameras
+                                    ? scene.cameras[size_t(scene.cameraIndex)]
+                                    : fallback;
+    drawTerrain(terrains[size_t(scene.terrainIndex)], time, camera);
+    frameRestoreState(saved);
+}
+
+void stepSoftBodies(Scene3D& scene, int32_t frameStep) {
+    const int32_t step = std::min(frameStep, FLEX_MAX_STEP);
+    if (step <= 0) return;
+    const int32_t count = std::min<int32_t>(scene.objectCount, int32_t(scene.objects.size()));
+    for (int32_t k = 1; k <= FLEX_ITERATIONS; k++)
+        for (int32_t i = 0; i < count; i++) {
+            const SceneObject& o = scene.objects[size_t(i)];
+            if (o.dummy || !o.flexible) continue;
+            if (o.visible || k <= FLEX_HIDDEN_ITERATIONS) flexStep(scene, i, float(step) * 0.005f);
+        }
+}
+
+void runParticles(Scene3D& scene, int32_t frameStep) {
+    if (frameStep > 0) {
+        const int32_t lights = std::min<int32_t>(scene.lightCount, int32_t(scene.lights.size()));
+        const int32_t systems = std::min<int32_t>(scene.particleSystemCount, int32_t(scene.particleSystems.size()));
+        for (int32_t s = 0; s < systems; s++) {
+            ParticleSystem& system = scene.particleSystems[size_t(s)];
+            for (int32_t l = 0; l < lights; l++)
+                if (scene.lights[size_t(l)].name == system.name) attachToLight(system, scene.lights[size_t(l)]);
+            updateParticles(system, frameStep);
+        }
+    }
+    glPushMatrix();
+    drawParticleSystems(scene);
+    glPopMatrix();
+}
+
+}  // namespace
+
+void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
+    const int32_t frameStep = time - previousTime;
+    const FrameSavedState saved = frameSaveState();
+    setSceneLighting(scene, time);
+
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    placeCamera(scene, time);
+    glPushMatrix();
+    updateLights(scene, time, frameStep);
+    glPopMatrix();
+
+    drawSceneTerrain(scene, time, saved);
+    stepSoftBodies(scene, frameStep);
+
+    SceneDrawList& list = renderState().drawList;
+    buildSceneDrawList(scene, list);
+    frameStats().dropped += list.dropped;
+    drawOpaquePass(scene, list, time, saved);
+    glDisable(GL_FOG);
+    if (scene.shadowsOn) renderShadowPass(scene, time);
+    if (list.anyBlended) drawBlendedPass(scene, list, time, saved);
+
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    runParticles(scene, frameStep);
+    glPushMatrix();
+    drawLightFlares(scene, uint32_t(std::max(time, 0)), uint32_t(std::max(frameStep, 0)));
+    glPopMatrix();
+
+    if (list.anyRefractive) drawRefractivePass(scene, list, time, saved);
+    frameRestoreState(saved);
+}

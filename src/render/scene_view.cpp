@@ -1,0 +1,59 @@
+// Projection of points to the window as gluProject does it, on the CPU, and the visibility test
+// of an object's bounds box built on it.
+#include "render/render_internal.h"
+
+namespace {
+
+void transform(const double m[16], const double in[4], double out[4]) {
+    for (int r = 0; r < 4; r++) out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
+}
+
+}  // namespace
+
+bool projectPoint(const ViewMatrices& view, const Vector3& p, double& winX, double& winY, double& winZ) {
+    const double in[4] = {p.x, p.y, p.z, 1};
+    double eye[4], clip[4];
+    transform(view.modelview, in, eye);
+    transform(view.projection, eye, clip);
+    if (clip[3] == 0.0) return false;
+    const double nx = clip[0] / clip[3], ny = clip[1] / clip[3], nz = clip[2] / clip[3];
+    winX = view.viewport[0] + (nx * 0.5 + 0.5) * view.viewport[2];
+    winY = view.viewport[1] + (ny * 0.5 + 0.5) * view.viewport[3];
+    winZ = nz * 0.5 + 0.5;
+    return true;
+}
+
+ViewMatrices readViewMatrices() {
+    ViewMatrices view;
+    glGetDoublev(GL_MODELVIEW_MATRIX, view.modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, view.projection);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (int i = 0; i < 4; i++) view.viewport[i] = viewport[i];
+    return view;
+}
+
+// The box is out of view when all eight corners lie beyond one and the same limit; a corner that
+// does not project counts as beyond all of them.
+bool objectInView(SceneObject& object, const ViewMatrices& view) {
+    int32_t beyond[6] = {0, 0, 0, 0, 0, 0};
+    const double w = view.viewport[2], h = view.viewport[3];
+    for (int c = 0; c < 8; c++) {
+        double x, y, z;
+        if (!projectPoint(view, object.bounds.corner[c], x, y, z)) {
+            object.screenBounds[size_t(c)] = {0, 0, 0};
+            for (int32_t& b : beyond) b++;
+            continue;
+        }
+        object.screenBounds[size_t(c)] = {float(x - w * 0.5), float(y - h * 0.5), float(z)};
+        beyond[0] += z < 0;
+        beyond[1] += x < 0;
+        beyond[2] += x >= w;
+        beyond[3] += y < 0;
+        beyond[4] += y >= h;
+        beyond[5] += z > 1;
+    }
+    for (int32_t b : beyond)
+        if (b >= 8) return false;
+    return true;
+}

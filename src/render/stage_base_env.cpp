@@ -1,0 +1,116 @@
+// The base texture, environment (reflection) and gloss stages. With two texture units and the
+// add or combine modes the base texture and the reflection go in one pass, and the gloss map
+// mixes the reflection by its alpha in one interpolated pass.
+#include "render/object_draw.h"
+
+namespace {
+
+bool twoUnitAdd(const StageContext& c) { return c.multitexture && (c.combine || c.add); }
+
+}  // namespace
+
+void drawBaseStage(SceneObject& o, StageContext& c) {
+    bindTextureMode(o.textureMap, o.textureEnvMode);
+    if (!o.envMapped) {
+        drawArrays(o, false, false, true);
+        return;
+    }
+    bindArrays(o, o.texCoords.data());
+    if (twoUnitAdd(c)) {
+        enableUnit1(o.texCoords.data());  // the environment stage draws both units at once
+        c.unit1Ready = true;
+    } else {
+        drawBoundArrays(o);
+    }
+}
+
+void drawEnvironmentStage(SceneObject& o, StageContext& c) {
+    setTexGen(o);
+    if (o.textured || o.bumpMapped) {
+        glEnable(GL_BLEND);
+        if (o.textured)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+        glDepthMask(GL_FALSE);
+    }
+    bindTextureMode(o.envTexture, o.envEnvMode);
+    if (o.glossMapped && !o.textured) {
+        if (!o.bumpMapped) bindArrays(o, o.texCoords.data());
+        if (c.multitexture && c.combine) {
+            if (o.bumpMapped) glEnable(GL_LIGHTING);
+            texGenOff();
+            bindTextureMode(o.glossTexture, o.glossEnvMode);
+            enableUnit1(o.texCoords.data());
+            selectUnit(0);
+            c.glossOnUnit1 = true;
+        } else {
+            glDisable(GL_FOG);
+            drawBoundArrays(o);
+        }
+    } else if (o.textured || o.bumpMapped) {
+        if (c.unit1Ready) {
+            if (c.blendWasOn) {
+                glBlendFunc(GLenum(c.blendSrc), GLenum(c.blendDst));
+            } else {
+                glDisable(GL_BLEND);
+            }
+            if (c.depthWasOn) glDepthMask(GL_TRUE);
+            if (c.add) {
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
+            } else {
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+                glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
+            }
+            glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords.data());
+            drawBoundArrays(o);
+            disableUnit1();
+            c.unit1Ready = false;
+        } else {
+            glDisable(GL_FOG);
+            glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords.data());
+            drawBoundArrays(o);
+        }
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    } else {
+        drawArrays(o, false, true, false);
+    }
+    texGenOff();
+}
+
+void drawGlossStage(SceneObject& o, StageContext& c) {
+    selectUnit(0);
+    glBindTexture(GL_TEXTURE_2D, GLuint(o.glossTexture));
+    if (c.glossOnUnit1) {
+        // result = reflection × (1 − gloss alpha) + gloss × gloss alpha
+        selectUnit(1);
+        setTexGen(o);
+        glBindTexture(GL_TEXTURE_2D, GLuint(o.envTexture));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_ONE_MINUS_SRC_ALPHA);
+        selectClientUnit(1);
+        glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords.data());
+        selectClientUnit(0);
+        drawBoundArrays(o);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_CONSTANT);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
+        disableUnit1();
+        c.glossOnUnit1 = false;
+    } else {
+        if (o.glossEnvMode != 0) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, o.glossEnvMode);
+        texGenOff();
+        if (o.bumpMapped) glEnable(GL_LIGHTING);
+        if (c.fogWasOn) glEnable(GL_FOG);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords.data());
+        drawBoundArrays(o);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The level-of-detail terrain: the error map and scatter map built while loading, and the mesh
+// refined around the camera every frame. The mesh build is plain CPU work on the terrain and its
+// object (tests and benchmarks run it without a context); drawTerrain reads the GL matrices, runs
+// it and draws what it built.
+#include <cstdint>
+
+#include "geometry/lod_terrain.h"
+#include "geometry/scene3d.h"
+#include "render/view_matrices.h"
+
+constexpr int32_t TERRAIN_MAX_DETAIL = 4;  // detail levels 0 .. 4
+constexpr int32_t TERRAIN_MAX_EDGE = 4096;  // largest width or height the loader accepts
+// Vertices one frame's mesh may hold (nine per leaf); leaves past it are dropped and counted.
+constexpr int32_t TERRAIN_MAX_VERTICES = 9 * 500000;
+constexpr int32_t TERRAIN_ARRAY_STEP = 4096;  // the object's arrays grow by this many entries
+
+// Node map values of one frame's refinement; only node centres are written.
+constexpr uint8_t TERRAIN_NODE_UNSEEN = 128;
+constexpr uint8_t TERRAIN_NODE_LEAF = 0;
+constexpr uint8_t TERRAIN_NODE_REFINED = 1;
+constexpr uint8_t TERRAIN_NODE_CULLED = 255;
+
+// Error of every quadtree node (its own edges only) at the node's centre.
+void buildTerrainLodMap(const uint8_t* heights, uint8_t* lodMap, int32_t width, int32_t height);
+// Which object (k means object k - 1, 0 none) stands at rough nodes down to minHalfSize.
+void buildTerrainScatterMap(const uint8_t* lodMap, uint8_t* scatterMap, int32_t width, int32_t height,
+                            int32_t minHalfSize, int32_t shift, int32_t objectCount);
+
+// The view the nodes are tested against: what GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX and
+// GL_VIEWPORT give.
+
+// What one build did, beside the mesh in the object and the instances in the terrain.
+struct TerrainMeshStats {
+    int32_t leaves = 0;
+    int32_t forcedSplits = 0;  // leaves split so that neighbours stay within one level
+    int32_t droppedLeaves = 0;
+    int32_t droppedInstances = 0;
+};
+
+// Rebuilds object's vertices, triangles and the terrain's instances for the eye position: nodes
+// refined by distance and roughness, small ones tested against view, neighbouring leaves at most
+// one level apart, each leaf a fan whose sides meet the neighbours without cracks. Dropped work is
+// also added to frameStats().dropped.
+TerrainMeshStats buildTerrainMesh(LodTerrain& terrain, SceneObject& object, const Vector3& eye,
+                                  const ViewMatrices& view);
+
+// The node map of the last build (width x height values, for tests and the benchmark).
+const uint8_t* terrainNodeMap();
+void terrainMeshReset();  // releases the scratch the builds keep
+
+// Draws the terrain and its scattered objects. Only the camera's eye position is used.
+void drawTerrain(LodTerrain& terrain, int32_t time, const SceneCamera& camera);

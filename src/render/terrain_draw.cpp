@@ -1,0 +1,77 @@
+// Drawing a terrain: the mesh built for this frame's camera, then the scattered objects that stand
+// on its refined nodes, all through drawObject.
+#include <GL/gl.h>
+
+#include "render/render.h"  // drawObject
+#include "render/terrain.h"
+
+namespace {
+
+// The terrain path sets up no lights in object space, so the effects that need them (bump, toon,
+// shadow volumes) are left out for the terrain object and its instances: the object is drawn as
+// if they were off, and light positions at the origin are handed on for anything else.
+struct LightFreeDraw {
+    SceneObject& object;
+    uint8_t bumpMapped, toon, castsShadow;
+    explicit LightFreeDraw(SceneObject& o) : object(o), bumpMapped(o.bumpMapped), toon(o.toon), castsShadow(o.castsShadow) {
+        o.bumpMapped = 0, o.toon = 0, o.castsShadow = 0;
+    }
+    ~LightFreeDraw() { object.bumpMapped = bumpMapped, object.toon = toon, object.castsShadow = castsShadow; }
+};
+
+void drawBlendAware(SceneObject& object, Scene3D& scene, int32_t time) {
+    static const Vector3 noLights[MAX_SCENE_LIGHTS] = {};
+    const bool blended = object.blended;
+    if (blended) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GLenum(object.blendSrc), GLenum(object.blendDst));
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+    }
+    {
+        LightFreeDraw plain(object);
+        drawObject(object, scene, time, noLights);
+    }
+    if (blended) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+    }
+}
+
+// Where the camera is this frame: its eye track at the time (the camera is keyframed), else the
+// eye it was loaded with.
+Vector3 eyeAt(const SceneCamera& camera, int32_t time) {
+    if (camera.eyeTrack.count == 0 || camera.eyeTrack.keys.empty()) return camera.eye;
+    Vector3 eye;
+    keyListSpline(camera.eyeTrack, time, eye.x, eye.y, eye.z);
+    return eye;
+}
+
+}  // namespace
+
+void drawTerrain(LodTerrain& terrain, int32_t time, const SceneCamera& camera) {
+    std::deque<Scene3D>& scenes = sceneList();
+    if (terrain.sceneIndex < 0 || size_t(terrain.sceneIndex) >= scenes.size()) return;
+    Scene3D& scene = scenes[size_t(terrain.sceneIndex)];
+    if (terrain.objectIndex < 0 || size_t(terrain.objectIndex) >= scene.objects.size()) return;
+    SceneObject& ground = scene.objects[size_t(terrain.objectIndex)];
+
+    buildTerrainMesh(terrain, ground, eyeAt(camera, time), readViewMatrices());
+
+    glPushMatrix();
+    ground.cullEnabled = 0;  // the mesh holds only what is near enough and in view
+    drawBlendAware(ground, scene, time);
+    glPopMatrix();
+
+    const int32_t scattered = int32_t(scene.objects.size()) - 1;
+    for (int32_t i = 0; i < terrain.instanceCount; i++) {
+        const TerrainInstance& in = terrain.instances[i];
+        if (in.object < 0 || in.object >= scattered || in.object >= scene.objectCount - 1) continue;
+        glPushMatrix();
+        glTranslatef(in.position.x, in.position.y, in.position.z);
+        glRotatef(in.angle, 0, 0, 1);
+        drawBlendAware(scene.objects[size_t(in.object)], scene, time);
+        glPopMatrix();
+    }
+}

@@ -1,0 +1,96 @@
+// Loading a show, and unloading it again for a reload: every subsystem back to its state at
+// program start, so nothing of the old show leaks into the new one.
+
+#include "fx2d/fx2d.h"
+#include "fx2d/sprites_section.h"
+#include "pack/pack.h"
+#include "pack/report.h"
+#include "proctex/proctex.h"
+#include "render/effects_state.h"
+#include "render/frame_stats.h"
+#include "render/terrain.h"
+#include "render/gl_context.h"  // the window size
+#include "runtime/overlay.h"
+#include "runtime/playback.h"
+#include "runtime/runtime.h"
+#include "script/material.h"
+#include "geometry/scene3d.h"
+#include "script/script.h"
+#include "script/script_sections.h"
+#include "sequence/sequence.h"
+#include "sequence/sequence_file.h"
+#include "texture/texture.h"
+
+namespace {
+// The labels the overlay names events by are stored in the timeline file (the player's loader
+// skips them).
+void showReadEventLabels() {
+    OverlayState& ov = overlayState();
+    ov.eventLabels.clear();
+    PackFile file;
+    packFileOpen(file, SEQUENCE_FILE);
+    SeqFile seq;
+    seqFileRead(packFileBytes(file), seq);
+    packFileClose(file);
+    for (const SeqFileEvent& e : seq.events) ov.eventLabels.push_back(e.label);
+}
+}  // namespace
+
+void runtimeLoadShow() {
+    fx2dRegisterCommands();
+    overlayState().loadingSteps = 0;
+    drawLoadingStep();
+    scriptCheckFile(SCRIPT_FILE);  // lines no loader takes are reported, as tovexa-check reports them
+    loadMaterials(SCRIPT_FILE);
+    drawLoadingStep();
+    loadSpritesAndMoveLists(SCRIPT_FILE);
+    drawLoadingStep();
+    loadScenes(SCRIPT_FILE);
+    drawLoadingStep();
+    loadSequence(rootSequence(), SEQUENCE_FILE);
+    if (rootSequence().events.empty())
+        reportWarning(SEQUENCE_FILE, 0, 0, "missing or holds no events: the show has no timeline and ends at once");
+    showReadEventLabels();
+    drawLoadingStep();
+    packReleaseLoadArea();
+}
+
+void runtimeUnloadShow() {
+    textureReleaseAll();
+    materialListReset();
+    fx2dReset();
+    sceneListReset();
+    terrainListReset();
+    effectsReset();      // particle random state and the casters already reported
+    terrainMeshReset();  // the terrain builds' scratch
+    sequenceReset();
+    genReset();
+    frameStats() = FrameStats{};
+    // What the sequence's commands may leave switched on; the loading frames set the rest.
+    glDisable(GL_POLYGON_STIPPLE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glStencilFunc(GL_ALWAYS, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    int32_t width = 0, height = 0;
+    renderWindowSize(width, height);
+    reshapeView(width, height);
+}
+
+void runtimeReloadShow() {
+    runtimeUnloadShow();
+    OverlayState& ov = overlayState();
+    ov.loadingHidden = true;
+    runtimeLoadShow();
+    ov.loadingHidden = false;
+    // The new show starts where the music is, as a show started there would: step 0.
+    playbackState().timeJumped = true;
+    playbackState().drawPaused = true;
+}

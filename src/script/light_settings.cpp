@@ -1,0 +1,56 @@
+// The "LIGHTS" section: flare textures, flare size and pulsing for the lights of the current
+// scene whose names contain the CURRENTLIGHT filter.
+#include "pack/report.h"
+#include "script/material.h"
+#include "script/scene_sections.h"
+
+namespace {
+
+// The texture of the last material called name (the flare keys take the last one), or -1.
+int32_t lastMaterialTexture(const std::string& name, const ScriptEntry& entry, const SceneLoaderState& loader) {
+    const std::vector<Material>& items = materialList().items;
+    for (size_t i = items.size(); i-- > 0;)
+        if (items[i].name == name) return items[i].texture;
+    sceneMaterial(name, entry, loader);  // reports the missing name
+    return -1;
+}
+
+}  // namespace
+
+void sceneLightSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader) {
+    const std::string& key = entry.statement.key;
+    const std::vector<std::string>& v = entry.statement.values;
+    const size_t lights = std::min(size_t(std::max(scene.lightCount, 0)), scene.lights.size());
+    if (key == "CURRENTLIGHT" && !v.empty()) {
+        loader.filter = v[0];
+        loader.pulseCounter = 1;
+        bool any = false;
+        for (size_t i = 0; i < lights; i++) any = any || sceneNameMatches(loader.filter, scene.lights[i].name);
+        if (!any)
+            reportWarning(loader.fileName, entry.lineNumber, 0,
+                          "no light of scene " + scene.name + " has \"" + v[0] + "\" in its name");
+    } else if (key == "TEXTUREMAP" && v.size() >= 2) {
+        const int32_t streaks = lastMaterialTexture(v[0], entry, loader);
+        const int32_t glow = lastMaterialTexture(v[1], entry, loader);
+        for (size_t i = 0; i < lights; i++) {
+            SceneLight& l = scene.lights[i];
+            if (!sceneNameMatches(loader.filter, l.name)) continue;
+            if (streaks >= 0) l.flareTexture1 = streaks;
+            if (glow >= 0) l.flareTexture2 = glow;
+            l.flareEnvMode1 = l.flareEnvMode2 = GL_MODULATE;
+        }
+    } else if (key == "SIZE" && !v.empty()) {
+        const float size = scriptFloat(v[0]);
+        for (size_t i = 0; i < lights; i++)
+            if (sceneNameMatches(loader.filter, scene.lights[i].name)) scene.lights[i].flareSize = size;
+    } else if (key == "PULSATE" && v.size() >= 3) {
+        const float frequency = scriptFloat(v[0]), phase = scriptFloat(v[1]), amplitude = scriptFloat(v[2]);
+        for (size_t i = 0; i < lights; i++) {
+            SceneLight& l = scene.lights[i];
+            if (!sceneNameMatches(loader.filter, l.name)) continue;
+            l.pulseFrequency = frequency;
+            l.pulsePhase = phase * float(loader.pulseCounter++);
+            l.pulseAmplitude = amplitude;
+        }
+    }
+}

@@ -1,0 +1,56 @@
+// PARSYS lines of a "3DS" section: particle systems on the lights whose names contain the first
+// value, or one free system where no light matches.
+#include "render/particles.h"
+#include "script/material.h"
+#include "script/scene_sections.h"
+
+namespace {
+
+struct ParsysValues {
+    const std::vector<std::string>& v;
+    float number(size_t k) const { return scriptFloat(v[k]); }
+    Vector3 vector(size_t k) const { return {number(k), number(k + 1), number(k + 2)}; }
+    // A colour component: "?" takes the light's.
+    float colour(size_t k, const SceneLight* light) const {
+        if (v[k] == "?") return light ? light->colour[k - 2] : 0.0f;
+        return number(k);
+    }
+};
+
+void addSystem(Scene3D& scene, const ParsysValues& p, const SceneLight* light, int32_t texture) {
+    scene.particleSystems.emplace_back();
+    ParticleSystem& s = scene.particleSystems.back();
+    const Vector3 emitter = light ? light->position : p.vector(5);
+    createParticleSystem(s, p.colour(2, light), p.colour(3, light), p.colour(4, light), emitter, p.vector(8),
+                         p.vector(11), scriptInt(p.v[14]), scriptInt(p.v[15]), scriptInt(p.v[16]), p.number(17),
+                         p.number(18), p.number(19));
+    s.bounded = scriptSwitch(p.v[20]);
+    if (s.bounded) computeParticleBounds(s);
+    s.fadeMode = scriptSwitch(p.v[21]);
+    s.texture = texture;
+    s.envMode = GL_MODULATE;
+    s.name = light ? light->name : p.v[0];
+    scene.particleSystemCount = int32_t(scene.particleSystems.size());
+}
+
+}  // namespace
+
+void sceneParticleSystems(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader) {
+    const std::vector<std::string>& v = entry.statement.values;
+    const std::vector<Material>& materials = materialList().items;
+    int m = findMaterial(v[1]);
+    if (m < 0) {
+        sceneMaterial(v[1], entry, loader);  // reports it; the last material stands in
+        m = int(materials.size()) - 1;
+    }
+    const int32_t texture = m >= 0 ? materials[size_t(m)].texture : 0;
+    const ParsysValues p{v};
+    bool matched = false;
+    const size_t lights = std::min(size_t(std::max(scene.lightCount, 0)), scene.lights.size());
+    for (size_t i = 0; i < lights; i++) {
+        if (!sceneNameMatches(v[0], scene.lights[i].name)) continue;
+        addSystem(scene, p, &scene.lights[i], texture);
+        matched = true;
+    }
+    if (!matched) addSystem(scene, p, nullptr, texture);
+}

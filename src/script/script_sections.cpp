@@ -1,0 +1,167 @@
+// The table of script sections and keys, and the pass that reports lines no loader takes.
+#include "script/script_sections.h"
+
+#include <vector>
+
+#include "pack/pack.h"
+#include "pack/report.h"
+#include "script/script_reader.h"
+
+namespace {
+
+// The 3D sections: scenes from 3DS files with their lighting, fog, shadows, morphing and
+// particle systems; LOD terrains; the objects' and lights' materials and effects.
+std::vector<ScriptSectionSpec> builtInSections() {
+    return {
+        {"MATERIALS", {{"PARAM", 9}}},
+        {"3DS",
+         {{"SCENENAME", 1},
+          {"LODTERRAIN", 1},
+          {"AMBIENT", 3, true},
+          {"SHADOW", 1},
+          {"ADDSHADOW", 1},
+          {"SHADOWSTRENGTH", 1},
+          {"FOG", 6},
+          {"MORPH", 1},
+          {"PARSYS", 22}}},
+        {"LODTERRAIN", {{"PARAM", 14}}},
+        {"OBJS",
+         {{"CURRENTOBJ", 1},
+          {"SURFACE", 10},
+          {"SHADOW", 1},
+          {"COPY", 2},
+          {"BLENDFUNC", 2},
+          // FLEX values the simulation cannot keep stable are for the FLEX set-up to report (a
+          // check of its own in geometry/flex.h, called where the OBJS loader reads the key).
+          {"FLEX", 1},
+          {"TOON", 3},
+          {"TEXTUREMAP", 0},
+          {"REFRACTMAP", 2},
+          {"GLOSSMAP", 1},
+          {"BUMPMAP", 2},
+          {"ENVMAP", 1},
+          {"SILHOUETTE", 1},
+          {"VERTEXFX", 1}}},
+        {"LIGHTS", {{"CURRENTLIGHT", 1}, {"TEXTUREMAP", 2}, {"SIZE", 1}, {"PULSATE", 3}}},
+    };
+}
+
+std::vector<ScriptSectionSpec>& sections() {
+    static std::vector<ScriptSectionSpec> list = builtInSections();
+    return list;
+}
+
+std::string sectionNames() {
+    std::string out;
+    for (const ScriptSectionSpec& s : sections()) out += (out.empty() ? "" : ", ") + s.name;
+    return out;
+}
+
+std::string keyNames(const ScriptSectionSpec& spec) {
+    std::string out;
+    for (const ScriptKeySpec& k : spec.keys) out += (out.empty() ? "" : ", ") + k.key;
+    return out;
+}
+
+// Values as the line holds them before the reader keeps the first 22.
+size_t rawValueCount(const std::string& line) {
+    size_t equals = line.find('=');
+    if (equals == std::string::npos || equals + 1 == line.size()) return 0;
+    size_t n = 1;
+    for (size_t i = equals + 1; i < line.size(); i++) n += line[i] == ',';
+    return n;
+}
+
+void checkStatement(const std::string& section, const std::string& line, int32_t lineNumber,
+                    const std::string& fileName) {
+    ScriptStatement statement = scriptSplitLine(line);
+    const ScriptSectionSpec* spec = scriptFindSection(section);
+    if (!spec) return;  // the section was reported at its header
+    const ScriptKeySpec* key = scriptFindKey(section, statement.key);
+    if (!key) {
+        reportError(fileName, lineNumber, 0,
+                    "[" + section + "] has no key \"" + statement.key + "\" (it reads " + keyNames(*spec) + ")");
+        return;
+    }
+    const size_t count = statement.values.size();
+    if (!scriptKeyAccepts(section, statement.key, count)) {
+        std::string need = key->alsoBare ? "no value or at least " + std::to_string(key->minValues) + " values"
+                                         : "at least " + std::to_string(key->minValues) + " values";
+        reportError(fileName, lineNumber, 0,
+                    statement.key + " in [" + section + "] needs " + need + ", this line has " +
+                        std::to_string(count) + "; the line is not read");
+    }
+    size_t raw = rawValueCount(line);
+    if (raw > SCRIPT_MAX_VALUES)
+        reportWarning(fileName, lineNumber, 0,
+                      "the line has " + std::to_string(raw) + " values; those after the " +
+                          std::to_string(SCRIPT_MAX_VALUES) + "nd are dropped");
+}
+
+}  // namespace
+
+void scriptRegisterSection(const ScriptSectionSpec& spec) {
+    for (ScriptSectionSpec& s : sections())
+        if (s.name == spec.name) {
+            s = spec;
+            return;
+        }
+    sections().push_back(spec);
+}
+
+const ScriptSectionSpec* scriptFindSection(const std::string& name) {
+    for (const ScriptSectionSpec& s : sections())
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const ScriptKeySpec* scriptFindKey(const std::string& section, const std::string& key) {
+    const ScriptSectionSpec* spec = scriptFindSection(section);
+    if (!spec) return nullptr;
+    for (const ScriptKeySpec& k : spec->keys)
+        if (k.key == key) return &k;
+    return nullptr;
+}
+
+bool scriptKeyAccepts(const std::string& section, const std::string& key, size_t valueCount) {
+    const ScriptKeySpec* k = scriptFindKey(section, key);
+    if (!k) return false;
+    return valueCount >= size_t(k->minValues) || (k->alsoBare && valueCount == 0);
+}
+
+void scriptCheckKeys(std::span<const uint8_t> bytes, const std::string& fileName) {
+    ScriptText text{bytes};
+    std::string section;
+    bool inSection = false;
+    while (!scriptAtEnd(text)) {
+        ScriptLine line = scriptNextLine(text);
+        if (line.isSection) {
+            section = line.text;
+            inSection = true;
+            if (!scriptFindSection(section))
+                reportWarning(fileName, text.lineNumber, 0,
+                              "no loader reads the section [" + section + "] (the sections are " + sectionNames() +
+                                  ")");
+            continue;
+        }
+        if (line.text.empty()) continue;
+        if (!inSection) {
+            reportWarning(fileName, text.lineNumber, 0, "a line before the first section header is not read");
+            continue;
+        }
+        checkStatement(section, line.text, text.lineNumber, fileName);
+    }
+}
+
+void scriptCheckFile(const std::string& fileName) {
+    PackFile file;
+    packFileOpen(file, fileName);
+    std::span<const uint8_t> view = packFileBytes(file);
+    std::vector<uint8_t> bytes(view.begin(), view.end());
+    packFileClose(file);
+    if (bytes.empty()) {
+        reportError(fileName, 0, 0, "the scene script is missing or empty: the show has no materials, sprites or scenes");
+        return;
+    }
+    scriptCheckKeys(bytes, fileName);
+}

@@ -1,0 +1,290 @@
+// The timeline check: every command against the command table and the loaded names.
+#include "sequence/sequence_check.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "geometry/nearest.h"
+#include "geometry/scene3d.h"
+#include "pack/report.h"
+#include "script/material.h"
+
+namespace {
+
+// Parameters are evaluated at this many local times at most over an event.
+constexpr int32_t kSamples = 600;
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+std::string numberText(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", double(v));
+    return buffer;
+}
+
+bool contains(const std::string& name, const std::string& text) {
+    return !text.empty() && name.find(text) != std::string::npos;
+}
+
+struct Checker {
+    const Sequence& sequence;
+    const std::string& fileName;
+    const SequenceCheckNames& names;
+    const SeqTextLines* lines;
+
+    size_t eventIndex = 0, commandIndex = 0;
+
+    const SeqTextPlace* place(int paramIndex) const {
+        if (!lines || eventIndex >= lines->size()) return nullptr;
+        const SeqTextEventPlaces& e = (*lines)[eventIndex];
+        if (commandIndex == SIZE_MAX) return &e.event;
+        if (commandIndex >= e.commands.size()) return &e.event;
+        const SeqTextCommandPlaces& c = e.commands[commandIndex];
+        if (paramIndex >= 0 && size_t(paramIndex) < c.params.size()) return &c.params[size_t(paramIndex)];
+        return &c.command;
+    }
+
+    std::string where() const {
+        if (lines) return "";
+        const SequenceEvent& e = sequence.events[eventIndex];
+        std::string out = "event " + std::to_string(eventIndex + 1) + " (layer " + std::to_string(e.layer) + " at " +
+                          numberText(float(e.start) / 60.0f) + " s)";
+        if (commandIndex != SIZE_MAX) out += ", command " + std::to_string(commandIndex + 1);
+        return out + ": ";
+    }
+
+    void report(bool error, int paramIndex, const std::string& text) const {
+        const SeqTextPlace* p = place(paramIndex);
+        int32_t line = p ? p->line : 0, column = p ? p->column : 0;
+        if (error) reportError(fileName, line, column, where() + text);
+        else reportWarning(fileName, line, column, where() + text);
+    }
+
+    // The values a parameter takes over the event, at most kSamples local times apart.
+    template <class Visit>
+    void sampleValues(const SequenceEvent& e, const SequenceParam& p, Visit&& visit) const {
+        if (p.mode == ParamMode::Constant) {
+            visit(evalParam(p, e.offset, e.length));
+            return;
+        }
+        const int64_t span = std::llround(double(std::max(e.length, 0)) * double(std::fabs(e.speed)));
+        const int64_t step = std::max<int64_t>(1, span / kSamples);
+        for (int64_t t = 0; t <= span; t += step) visit(evalParam(p, int32_t(std::min<int64_t>(t + e.offset, 1 << 30)), e.length));
+        visit(evalParam(p, int32_t(std::min<int64_t>(span + e.offset, 1 << 30)), e.length));
+    }
+
+    void checkRange(const SequenceEvent& e, const SequenceParam& p, int index, const std::string& owner, float lo,
+                    float hi, bool rounded) const {
+        if (std::isinf(lo) && std::isinf(hi)) return;
+        float worst = 0;
+        bool outside = false;
+        sampleValues(e, p, [&](float v) {
+            float u = rounded ? float(nearest(v)) : v;
+            if (!outside && !(u >= lo && u <= hi)) outside = true, worst = v;
+        });
+        if (outside)
+            report(true, index,
+                   owner + " " + p.name + " reaches " + numberText(worst) + "; the player accepts " +
+                       numberText(lo) + " to " + numberText(hi) + (rounded ? " (rounded)" : ""));
+    }
+
+    // The scenes a command's NAME selects.
+    std::vector<const CheckScene*> scenesOf(const SequenceCommand& c) const {
+        std::vector<const CheckScene*> out;
+        for (const SequenceParam& p : c.params)
+            if (p.name == "NAME")
+                for (const CheckScene& s : names.scenes)
+                    if (contains(s.name, p.text)) out.push_back(&s);
+        return out;
+    }
+
+    void checkTarget(const SequenceCommand& c, const CommandParamSpec& spec, const SequenceParam& p, int index,
+                     const std::string& owner) const {
+        const std::string& t = p.text;
+        auto missing = [&](const std::string& what) {
+            report(true, index, owner + " " + p.name + " \"" + t + "\" matches no " + what);
+        };
+        switch (spec.target) {
+        case ParamTarget::None: break;
+        case ParamTarget::Sprite: {
+            bool any = false;
+            for (const std::string& s : names.sprites) any = any || contains(s, t);
+            if (!any) missing(t.empty() ? "sprite (an empty name matches nothing)" : "sprite");
+            break;
+        }
+        case ParamTarget::MoveList: {
+            bool any = false;
+            for (const CheckMoveList& m : names.moveLists) any = any || contains(m.name, t);
+            if (!any) missing(t.empty() ? "move list (an empty name matches nothing)" : "move list");
+            break;
+        }
+        case ParamTarget::MoveListMap: {
+            std::string name;
+            for (const SequenceParam& q : c.params)
+                if (q.name == "NAME") name = q.text;
+            if (t == name) break;
+            const CheckMoveList* partner = nullptr;
+            for (const CheckMoveList& m : names.moveLists)
+                if (!partner && m.name == t) partner = &m;
+            if (!partner) {
+                missing("move list of exactly that name (the move lists are not warped)");
+                break;
+            }
+            for (const CheckMoveList& m : names.moveLists)
+                if (contains(m.name, name) && (m.width != partner->width || m.height != partner->height))
+                    report(true, index,
+                           owner + " NAME2 \"" + t + "\" is " + std::to_string(partner->width) + " x " +
+                               std::to_string(partner->height) + " pixels, move list " + m.name + " is " +
+                               std::to_string(m.width) + " x " + std::to_string(m.height) + "; it is not warped");
+            break;
+        }
+        case ParamTarget::Scene: {
+            bool any = false;
+            for (const CheckScene& s : names.scenes) any = any || contains(s.name, t);
+            if (!any) missing(t.empty() ? "scene (an empty name matches nothing)" : "scene");
+            break;
+        }
+        case ParamTarget::Material: {
+            bool any = false;
+            for (const std::string& m : names.materials) any = any || m == t;
+            if (!any) missing("material (materials are matched by their exact name)");
+            break;
+        }
+        case ParamTarget::Camera:
+        case ParamTarget::Light:
+        case ParamTarget::Object: {
+            std::vector<const CheckScene*> scenes = scenesOf(c);
+            if (scenes.empty()) break;  // reported at NAME
+            bool any = false;
+            for (const CheckScene* s : scenes) {
+                const auto& list = spec.target == ParamTarget::Camera ? s->cameras
+                                   : spec.target == ParamTarget::Light ? s->lights
+                                                                        : s->objects;
+                for (const std::string& n : list) any = any || (spec.target == ParamTarget::Camera ? n == t : contains(n, t));
+            }
+            const char* what = spec.target == ParamTarget::Camera ? "camera of its scenes"
+                               : spec.target == ParamTarget::Light ? "light of its scenes"
+                                                                    : "object of its scenes";
+            if (!any) missing(what);
+            break;
+        }
+        case ParamTarget::EnvWord:
+            if (t != "MODULATE" && t != "REPLACE")
+                report(true, index, owner + " ENV \"" + t + "\" is neither MODULATE nor REPLACE; MODULATE is used");
+            break;
+        case ParamTarget::StateName: {
+            float lo, hi;
+            bool rounded;
+            if (!screenStateValueRange(t, lo, hi, rounded)) {
+                report(true, index,
+                       owner + " NAME \"" + t + "\" is none of BLEND, BLENDFUNC, ALPHA, CLEAR, STENCIL, STIPPLE; the "
+                               "command does nothing");
+                break;
+            }
+            for (size_t i = 0; i < c.params.size(); i++)
+                if (c.params[i].name == "VALUE")
+                    checkRange(sequence.events[eventIndex], c.params[i], int(i), owner + " " + t, lo, hi, rounded);
+            break;
+        }
+        }
+    }
+
+    void checkCommand(const SequenceEvent& e, const SequenceCommand& c) const {
+        std::vector<std::string> kinds = sequenceKindNames();
+        const std::vector<SequenceAction>* actions = sequenceKindActions(c.kind);
+        if (!actions) {
+            report(true, -1, "unknown command kind \"" + c.kind + "\" (the kinds are " + joined(kinds) + ")");
+            return;
+        }
+        const SequenceAction* a = sequenceFindAction(c.kind, c.action);
+        if (!a) {
+            std::vector<std::string> known;
+            for (const SequenceAction& x : *actions) known.push_back(x.action);
+            report(true, -1, c.kind + " has no action \"" + c.action + "\" (it has " + joined(known) + ")");
+            return;
+        }
+        const std::string owner = c.kind + " " + c.action;
+        std::vector<std::string> takes;
+        for (const CommandParamSpec& s : a->params) takes.push_back(s.name);
+        for (size_t i = 0; i < c.params.size(); i++) {
+            const SequenceParam& p = c.params[i];
+            const CommandParamSpec* spec = sequenceFindParam(*a, p.name);
+            if (!spec) {
+                report(true, int(i), owner + " takes no parameter " + p.name + " (it reads " + joined(takes) + ")");
+                continue;
+            }
+            bool repeated = false;
+            for (size_t j = i + 1; j < c.params.size(); j++) repeated = repeated || c.params[j].name == p.name;
+            // SCENE3D RENDER draws the scenes of every NAME.
+            if (repeated && !(c.kind == "SCENE3D" && c.action == "RENDER" && p.name == "NAME"))
+                report(false, int(i), owner + " gives " + p.name + " more than once; the last one is used");
+            if (spec->use == ParamUse::Text) {
+                checkTarget(c, *spec, p, int(i), owner);
+                continue;
+            }
+            const int mode = int(p.mode);
+            if (mode > 3)
+                report(false, int(i), owner + " " + p.name + " has mode " + std::to_string(mode) +
+                                          "; only 0 to 3 are known, so its constant is used");
+            else if ((mode == 1 || mode == 2) && p.keys.count == 0)
+                report(false, int(i), owner + " " + p.name + " is keyed but has no keys; its constant is used");
+            if (p.minimum > p.maximum)
+                report(false, int(i), owner + " " + p.name + " has min " + numberText(p.minimum) + " above max " +
+                                          numberText(p.maximum));
+            checkRange(e, p, int(i), owner, spec->minimum, spec->maximum, spec->use == ParamUse::Integer);
+        }
+        for (const CommandParamSpec& s : a->params) {
+            if (s.use != ParamUse::Text) continue;
+            bool given = false;
+            for (const SequenceParam& p : c.params) given = given || p.name == s.name;
+            if (!given && s.target != ParamTarget::MoveListMap && s.target != ParamTarget::EnvWord)
+                report(true, -1, owner + " has no " + s.name + ", so it " +
+                                     (s.target == ParamTarget::StateName ? "does nothing" : "matches nothing"));
+        }
+    }
+
+    void run() {
+        for (eventIndex = 0; eventIndex < sequence.events.size(); eventIndex++) {
+            const SequenceEvent& e = sequence.events[eventIndex];
+            commandIndex = SIZE_MAX;
+            if (e.layer > 15)
+                report(false, -1, "layer " + std::to_string(e.layer) +
+                                      " is drawn only by a GL GRAB whose range holds it (the frame draws 0 to 15)");
+            if (e.start > sequence.end)
+                report(false, -1, "the event starts after the timeline's end, so it never runs");
+            if (e.length < 0) report(false, -1, "the event has a negative length, so it never runs");
+            for (commandIndex = 0; commandIndex < e.commands.size(); commandIndex++)
+                checkCommand(e, e.commands[commandIndex]);
+        }
+    }
+};
+
+}  // namespace
+
+SequenceCheckNames sequenceCheckNamesLoaded() {
+    SequenceCheckNames names;
+    for (const Material& m : materialList().items) names.materials.push_back(m.name);
+    auto upper = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        return s;
+    };
+    for (const Scene3D& s : sceneList()) {
+        CheckScene c;
+        c.name = s.name;
+        for (const SceneCamera& cam : s.cameras) c.cameras.push_back(upper(cam.name));
+        for (const SceneLight& l : s.lights) c.lights.push_back(upper(l.name));
+        for (const SceneObject& o : s.objects) c.objects.push_back(upper(o.name));
+        names.scenes.push_back(std::move(c));
+    }
+    return names;
+}
+
+void sequenceCheck(const Sequence& sequence, const std::string& fileName, const SequenceCheckNames& names,
+                   const SeqTextLines* lines) {
+    Checker{sequence, fileName, names, lines}.run();
+}

@@ -1,0 +1,123 @@
+// Moving through the show: where seeks land, when the loop range sends the clock back, and the
+// render progress line.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>  // the special key codes
+
+#include <chrono>
+#include <thread>
+
+#include "platform/audio.h"
+#include "runtime/capture_progress.h"
+#include "runtime/playback.h"
+#include "runtime/runtime.h"
+#include "sequence/sequence.h"
+
+struct ClampCase {
+    int32_t ms, endTick, streamMs, expected;
+};
+// Tick 1 is 17 ms (tick 0 reads as lost sync); the end is the earlier of the show's last tick
+// and a tick before the music's end.
+const ClampCase kClampCases[] = {
+    {-5000, 600, 20000, 17},  {0, 600, 20000, 17},       {5000, 600, 20000, 5000},
+    {15000, 600, 20000, 10000}, {15000, 6000, 12000, 11983}, {500, 0, 20000, 17},
+};
+
+TEST(Playback, SeeksLandInsideTheShowAndTheMusic) {
+    for (const ClampCase& c : kClampCases)
+        EXPECT_EQ(playbackClampMs(c.ms, c.endTick, c.streamMs), c.expected) << c.ms << " ms, end tick " << c.endTick;
+}
+
+TEST(Playback, LoopSendsTheClockBackOnlyOnceItReachesTheEnd) {
+    EXPECT_EQ(playbackLoopTarget(1999, 1000, 2000), -1);
+    EXPECT_EQ(playbackLoopTarget(2000, 1000, 2000), 1000);
+    EXPECT_EQ(playbackLoopTarget(9000, 1000, 2000), 1000) << "a seek beyond the end comes back too";
+    EXPECT_EQ(playbackLoopTarget(9000, 1000, -1), -1) << "no end: no loop";
+    EXPECT_EQ(playbackLoopTarget(9000, -1, 2000), -1);
+}
+
+TEST(Playback, LoopMarksKeepTheRangeInOrder) {
+    playbackReset();
+    playbackMarkLoopEnd(3000);  // no start yet: the loop starts at the beginning
+    EXPECT_EQ(playbackState().loopStartMs, 17);
+    EXPECT_EQ(playbackState().loopEndMs, 3000);
+    playbackMarkLoopStart(1000);
+    EXPECT_EQ(playbackState().loopEndMs, 3000);
+    playbackMarkLoopEnd(500);  // before the start: ignored
+    EXPECT_EQ(playbackState().loopEndMs, 3000);
+    playbackMarkLoopStart(4000);  // after the end: the end goes
+    EXPECT_EQ(playbackState().loopStartMs, 4000);
+    EXPECT_EQ(playbackState().loopEndMs, -1);
+    playbackClearLoop();
+    EXPECT_EQ(playbackState().loopStartMs, -1);
+    playbackReset();
+}
+
+struct ProgressCase {
+    long done, total;
+    double seconds;
+    const char* expected;
+};
+const ProgressCase kProgressCases[] = {
+    {0, 950, 0.0, "frame 0/950  0.0 fps"},
+    {123, 950, 2.0, "frame 123/950  61.5 fps  0:13 left"},
+    {10, 360010, 5.0, "frame 10/360010  2.0 fps  50:00:00 left"},
+    {950, 950, 20.0, "frame 950/950  47.5 fps  0:00 left"},
+};
+
+TEST(CaptureProgress, LineNamesFramesRateAndTimeLeft) {
+    for (const ProgressCase& c : kProgressCases) EXPECT_EQ(captureProgressLine(c.done, c.total, c.seconds), c.expected);
+}
+
+// The keys on a real stream (the null output, whose clock runs in real time): seeks land a
+// second away and mark a time jump; a pause holds the clock and playing resumes where it stopped.
+class PlaybackKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        playbackReset();
+        runtimeReset();
+        rootSequence().end = 6000;
+        ASSERT_TRUE(audioInit(AudioOutput::None));
+        ASSERT_TRUE(audioStreamOpen(std::string(TOVEXA_TEST_DATA) + "/runtime/short.mp3"));  // 2.064 s
+        ASSERT_EQ(audioStreamPlay(), 0);
+    }
+    void TearDown() override {
+        audioStreamClose();
+        audioClose();
+        sequenceReset();
+        playbackReset();
+    }
+    static void frameReads() { runtimeState().frameTimeMs = audioStreamTimeMs(); }
+};
+
+TEST_F(PlaybackKeys, ArrowsSeekBySecondsAndMarkATimeJump) {
+    audioStreamSetTimeMs(500);
+    frameReads();
+    handleSpecialKey(GLUT_KEY_RIGHT, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 1500, 30);
+    EXPECT_TRUE(playbackState().timeJumped);
+    frameReads();
+    handleSpecialKey(GLUT_KEY_LEFT, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 500, 30);
+    frameReads();
+    handleSpecialKey(GLUT_KEY_PAGE_UP, 0, 0);  // beyond the music: a tick before its end
+    EXPECT_NEAR(audioStreamTimeMs(), audioStreamLengthMs() - 17, 30);
+    handleSpecialKey(GLUT_KEY_HOME, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 17, 30);
+}
+
+TEST_F(PlaybackKeys, SpaceHoldsTheClockAndResumesWhereItStopped) {
+    audioStreamSetTimeMs(800);
+    handleKey(' ', 0, 0);
+    ASSERT_TRUE(audioStreamPaused());
+    int32_t held = audioStreamTimeMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_EQ(audioStreamTimeMs(), held) << "paused, the time holds";
+    runtimeState().frameTimeMs = held;
+    handleSpecialKey(GLUT_KEY_RIGHT, 0, 0);  // a seek while paused stays paused
+    EXPECT_EQ(audioStreamTimeMs(), held + 1000);
+    EXPECT_TRUE(playbackState().drawPaused) << "the new time is drawn once and held";
+    handleKey(' ', 0, 0);
+    EXPECT_FALSE(audioStreamPaused());
+    EXPECT_NEAR(audioStreamTimeMs(), held + 1000, 30) << "playing resumes from the held time";
+}

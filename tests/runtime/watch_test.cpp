@@ -1,0 +1,235 @@
+// Live editing: which sources make which members, and a show reloaded from its source folder
+// over and over — memory stays flat and every frame equals the frame of a fresh start at the
+// same tick; a source that fails keeps the last good show and names the place.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count of live heap bytes (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+#include "pack/pack.h"
+#include "runtime/overlay.h"
+#include "runtime/runtime.h"
+#include "runtime/watch.h"
+#include "sequence/sequence.h"
+#include "support/gl_context.h"
+#include "support/golden.h"
+#include "texture/png_file.h"
+#include "texture/texture.h"
+#include "texture/texture_settings.h"
+
+namespace fs = std::filesystem;
+
+struct MemberCase {
+    const char* source;
+    const char* member;
+};
+const MemberCase kMemberCases[] = {
+    {"timeline/show.txt", "scripts/script.sqp"},  {"Timeline/Other.TXT", "scripts/script.sqp"},
+    {"script/20-sprites.ini", "scripts/script.ini"}, {"textures/Wood.txt", "textures/wood.tex"},
+    {"models/room.scene", "models/room.3ds"},     {"pictures/nebula.png", "pictures/nebula.pic"},
+    {"fx2d/Star.PNG", "fx2d/star.pic"},           {"textures/CMakeLists.txt", ""},
+    {"pictures/make_pictures.py", ""},            {"show.txt", ""},
+    {"pictures/sub/deep.png", ""},                {"pictures/.hidden.png", ""},
+    {"script/notes.txt", ""},
+};
+
+TEST(Watch, SourcesMakeTheirMembers) {
+    for (const MemberCase& c : kMemberCases) EXPECT_EQ(watchMemberOf(c.source), c.member) << c.source;
+}
+
+TEST(Watch, TimelineEventsAreFoundByLine) {
+    std::string text = "timeline \"x\"\nend 9\n\nevent \"a\"\n  layer 0\n  # event in a comment\n\tevent\neventful 3\n";
+    EXPECT_EQ(watchTimelineEventLines(text), (std::vector<int>{4, 7}));
+}
+
+// A timeline in parts: joined in name order; a message names the part and its own line, and
+// the event places the overlay shows do too.
+TEST(Watch, TimelinePartsJoinAndPlaceTheirMessages) {
+    fs::path root = fs::path(TOVEXA_TEST_OUTPUT) / "watch" / "parts";
+    fs::remove_all(root);
+    fs::create_directories(root / "src" / "timeline");
+    std::ofstream(root / "src" / "timeline" / "00-header.txt") << "timeline \"parts\"\nend 10\n";
+    std::ofstream(root / "src" / "timeline" / "10-one.txt") << "event \"a\"\n  layer 1\n  start 0\n  length 2\n";
+    std::ofstream(root / "src" / "timeline" / "CMakeLists.txt") << "not a part\n";
+    std::vector<std::string> problems;
+    ASSERT_TRUE(watchBuildMember((root / "src").string(), "scripts/script.sqp", (root / "cache").string(), problems))
+        << (problems.empty() ? "" : problems[0]);
+    EXPECT_TRUE(fs::exists(root / "cache" / "scripts" / "script.sqp"));
+    std::ofstream(root / "src" / "timeline" / "20-two.txt") << "# two\nevent \"b\"\n  layer 2\n  start x\n";
+    problems.clear();
+    EXPECT_FALSE(watchBuildMember((root / "src").string(), "scripts/script.sqp", (root / "cache").string(), problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("timeline/20-two.txt:4:9: ", 0), 0u) << problems[0];
+    WatchJoined joined = watchJoin((root / "src").string(), "scripts/script.sqp");
+    std::vector<int> events = watchTimelineEventLines(joined.text);
+    ASSERT_EQ(events.size(), 2u);
+    std::string source;
+    int line = 0;
+    ASSERT_TRUE(watchJoinedPlace(joined, events[1], source, line));
+    EXPECT_EQ(source + ":" + std::to_string(line), "timeline/20-two.txt:2");
+}
+
+namespace {
+
+constexpr int kW = 200, kH = 150;
+
+const char* kScript =
+    "[MATERIALS]\n"
+    "PARAM=DOT,PICTURES\\DOT.PIC,?,RGB,NORMAL,CLAMP,1,0,0\n"
+    "PARAM=GLOW,TEXTURES\\GLOW.TEX,64,RGB,NORMAL,CLAMP,1,0,0\n"
+    "PARAM=FEED,?,64,RGBA,NORMAL,REPEAT,1,0,0\n"
+    "[SPRITES]\n"
+    "PARAM=SDOT,DOT,MODULATE,0.5,0.5,8,8\n"
+    "PARAM=SGLOW,GLOW,MODULATE,0.4,0.4\n"
+    "PARAM=SFEED,FEED,REPLACE,0.6,0.6\n"
+    "[MOVELISTS]\n"
+    "PARAM=MLFEED,FEED,64,64,PICTURES\\DOT.PIC,CHROMA\n";
+
+// Everything that carries state from frame to frame: random stipple, an explosion, a painted
+// feedback picture, a generated texture.
+const char* kTimeline =
+    "timeline \"reload\"\nstart 0\nend 20\n"
+    "event \"clear\"\n  layer 0\n  start 0\n  length 20\n"
+    "  GL CLEARCOLOR R=0.1 G=0.1 B=0.2 A=1\n  GL STATE NAME=\"CLEAR\" VALUE=7\n"
+    "event \"static\"\n  layer 1\n  start 0\n  length 20\n"
+    "  GL STATE NAME=\"STIPPLE\" VALUE=-1\n  GL FULLSCREENPOLY R=0.5 G=0.5 B=0.5 A=1\n"
+    "  GL STATE NAME=\"STIPPLE\" VALUE=0\n"
+    "event \"sprites\"\n  layer 2\n  start 0\n  length 20\n"
+    "  SPRITE ANIMATE NAME=\"SDOT\" X=0.35 Y=0.5 DX=0.5 DY=0.5 ROT=0\n"
+    "  SPRITE EXTENDED NAME=\"SDOT\" STYLE=0 X=0 Y=0 R=0 G=0 B=0 A=0 SPEED=0\n"
+    "  SPRITE EXPLODE NAME=\"SDOT\" STRENGTH=0.0003 X=0.4 Y=0.5 ROT=0.05 GX=0 GY=0.00002 XYDAMP=0.985 ROTDAMP=0.99\n"
+    "  SPRITE RENDER NAME=\"SDOT\" DEPTH=0 STYLE=1 PATTERNS=1 SPEED=0 SCALING=0\n"
+    "  MOVELIST RENDER2PIC NAME=\"MLFEED\" AMOUNT=2 SPEED=0.01 STYLE=0\n"
+    "  MOVELIST RENDER NAME=\"MLFEED\" NAME2=\"MLFEED\" SPEED=0.004\n"
+    "  SPRITE ANIMATE NAME=\"SFEED\" X=1.0 Y=0.5 DX=0.6 DY=0.6 ROT=0\n"
+    "  SPRITE RENDER NAME=\"SFEED\" DEPTH=0 STYLE=0 PATTERNS=1 SPEED=0 SCALING=0\n"
+    "  SPRITE ANIMATE NAME=\"SGLOW\" X=0.7 Y=0.8 DX=0.4 DY=0.4 ROT=0\n"
+    "  SPRITE RENDER NAME=\"SGLOW\" DEPTH=0 STYLE=0 PATTERNS=1 SPEED=0 SCALING=0\n";
+
+void writeText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+size_t allocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+class WatchShow : public ::testing::Test {
+protected:
+    fs::path src, cache, before;
+
+    void SetUp() override {
+        if (!testGlContext(kW, kH)) GTEST_SKIP() << "no X display";
+        textureSettings().maxTextureSize = 1024;
+        before = fs::current_path();
+        fs::path root = fs::path(TOVEXA_TEST_OUTPUT) / "watch" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(root);
+        src = root / "src";
+        cache = root / "cache";
+        writeText(src / "script" / "10-show.ini", kScript);
+        writeText(src / "timeline" / "show.txt", kTimeline);
+        // Seed 0 draws from the generator's running random state, which the seeded noise after it
+        // leaves set: a reload must start the generator afresh.
+        writeText(src / "textures" / "glow.txt",
+                  "layer 0\nnoise dst=4 step=4 seed=0 range=256 colour=1\nnoise dst=0 step=8 seed=7 range=256 colour=1\n"
+                  "blend a=4 b=0 dst=4 wa=1 wb=0.5\n");
+        PngImage dot{32, 32, 3, std::vector<uint8_t>(32 * 32 * 3)};
+        for (int y = 0; y < 32; y++)
+            for (int x = 0; x < 32; x++) {
+                uint8_t* p = &dot.pixels[size_t(y * 32 + x) * 3];
+                p[0] = uint8_t(x * 8), p[1] = uint8_t(y * 8), p[2] = uint8_t((x ^ y) * 8);
+            }
+        fs::create_directories(src / "pictures");
+        ASSERT_TRUE(pngWrite((src / "pictures" / "dot.png").string(), dot));
+        packReset();
+        runtimeUnloadShow();
+        overlayState() = OverlayState{};
+        ASSERT_TRUE(watchStart(src.string(), cache.string(), (root / "no-data").string()));
+        ASSERT_TRUE(overlayState().message.empty()) << overlayState().message;
+        watchLoadShow();
+    }
+
+    void TearDown() override {
+        if (!before.empty()) fs::current_path(before);
+        runtimeUnloadShow();
+        packReset();
+    }
+
+    // Three frames from tick 300 on, as a show started (or reloaded) at tick 300 draws them.
+    std::vector<uint8_t> framesAt300() {
+        runSequence(rootSequence(), {300, 300});
+        runSequence(rootSequence(), {301, 300});
+        runSequence(rootSequence(), {302, 301});
+        glFinish();
+        return testGlReadFrame();
+    }
+};
+
+// The rows of two frames that differ (for the failure message).
+int differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return n;
+}
+
+}  // namespace
+
+TEST_F(WatchShow, FiftyReloadsKeepMemoryFlatAndFramesExact) {
+    std::vector<uint8_t> fresh = framesAt300();
+    testOutputPng("watch/fresh.png", fresh, kW, kH);
+    size_t textures = textureLiveCount();
+    EXPECT_GE(textures, 3u);
+    size_t settled = 0;
+    for (int reload = 1; reload <= 50; reload++) {
+        watchRebuild({"scripts/script.sqp"});
+        std::vector<uint8_t> frame = framesAt300();
+        ASSERT_EQ(differingPixels(frame, fresh), 0) << "reload " << reload;
+        ASSERT_EQ(textureLiveCount(), textures) << "reload " << reload;
+        if (reload == 5) settled = allocatedBytes();
+    }
+    size_t last = allocatedBytes();
+    std::printf("allocated after 5 reloads %zu bytes, after 50 %zu bytes\n", settled, last);
+    EXPECT_LT(last, settled + 64 * 1024) << "memory grows with reloads";
+}
+
+TEST_F(WatchShow, BadNumberInTheScriptKeepsTheLastGoodShow) {
+    std::vector<uint8_t> good = framesAt300();
+    std::string broken = kScript;
+    broken.replace(broken.find("0.5,0.5,8,8"), 3, "0.5x");
+    writeText(src / "script" / "10-show.ini", broken);
+    watchRebuild({"scripts/script.ini"});
+    EXPECT_EQ(overlayState().message, "script/10-show.ini:6:25: \"0.5X\" is an invalid float");
+    EXPECT_EQ(differingPixels(framesAt300(), good), 0) << "the last good show plays on";
+    writeText(src / "script" / "10-show.ini", kScript);
+    watchRebuild({"scripts/script.ini"});
+    EXPECT_EQ(overlayState().message, "");
+}
+
+TEST_F(WatchShow, TimelineErrorIsPlacedAndTheShowPlaysOn) {
+    std::string broken = kTimeline;
+    broken.replace(broken.find("layer 2"), 7, "layer 999");
+    writeText(src / "timeline" / "show.txt", broken);
+    watchRebuild({"scripts/script.sqp"});
+    EXPECT_EQ(overlayState().message, "timeline/show.txt:18:9: the layer must be from 0 to 255");
+    EXPECT_EQ(rootSequence().events.size(), 3u) << "the loaded show stays";
+    EXPECT_EQ(rootSequence().events[2].layer, 2);
+    // The overlay names events by their line in the last good text.
+    ASSERT_EQ(overlayState().eventPlaces.size(), 3u);
+    EXPECT_EQ(overlayState().eventPlaces[2], "timeline/show.txt:17");
+}
