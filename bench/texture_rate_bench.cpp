@@ -178,10 +178,12 @@ double ssim(const uint8_t* a, const uint8_t* b, int w, int h, int channels) {
     return total / channels;
 }
 
-// One coded version of a picture: its deflated rate and what it looks like.
+// One coded version of a picture: its deflated rate and what it looks like (SSIM is measured
+// only for the two versions around a rate: decoded keeps the pixels until then).
 struct Point {
-    double bpp = 0, psnr = 0, ssim = 0;
+    double bpp = 0, psnr = 0, ssim = -1;
     bool ok = false;
+    std::vector<uint8_t> decoded;
 };
 
 Point waveletAt(const Picture& p, int quality, double* seconds = nullptr) {
@@ -200,7 +202,7 @@ Point waveletAt(const Picture& p, int quality, double* seconds = nullptr) {
         for (int c = 0; c < p.channels; c++) got[i * p.channels + c] = p.channels == 1 ? pixels[i] : pixels[i * 4 + 2 - c];
     pt.bpp = double(deflatedSize(r.bytes)) * 8 / (double(p.width) * p.height);
     pt.psnr = imagePsnr(p.pixels.data(), got.data(), got.size());
-    pt.ssim = ssim(p.pixels.data(), got.data(), p.width, p.height, p.channels);
+    pt.decoded = std::move(got);
     pt.ok = true;
     return pt;
 }
@@ -217,7 +219,7 @@ Point jpegAt(const Picture& p, int quality) {
         return pt;
     pt.bpp = double(deflatedSize(readAll(jpg))) * 8 / (double(p.width) * p.height);
     pt.psnr = imagePsnr(p.pixels.data(), decoded.pixels.data(), p.pixels.size());
-    pt.ssim = ssim(p.pixels.data(), decoded.pixels.data(), p.width, p.height, p.channels);
+    pt.decoded = std::move(decoded.pixels);
     pt.ok = true;
     return pt;
 }
@@ -225,7 +227,7 @@ Point jpegAt(const Picture& p, int quality) {
 // Quality and size at a target rate: the two qualities around it (size grows with quality) and
 // the quality figures interpolated linearly in the rate between them. ok is false when the
 // codec cannot reach the rate at any quality. seen keeps the codings already made.
-Point atRate(const std::function<Point(int)>& code, std::map<int, Point>& seen, double rate) {
+Point atRate(const Picture& p, const std::function<Point(int)>& code, std::map<int, Point>& seen, double rate) {
     auto at = [&](int q) -> const Point& {
         auto it = seen.find(q);
         return it != seen.end() ? it->second : seen[q] = code(q);
@@ -236,10 +238,12 @@ Point atRate(const std::function<Point(int)>& code, std::map<int, Point>& seen, 
         int mid = (lo + hi) / 2;
         (at(mid).bpp <= rate ? lo : hi) = mid;
     }
-    const Point &a = at(lo), &b = at(hi);
+    Point &a = seen[lo], &b = seen[hi];
+    for (Point* pt : {&a, &b})
+        if (pt->ssim < 0) pt->ssim = ssim(p.pixels.data(), pt->decoded.data(), p.width, p.height, p.channels);
     double t = b.bpp > a.bpp ? (rate - a.bpp) / (b.bpp - a.bpp) : 0;
     t = std::clamp(t, 0.0, 1.0);
-    return {rate, a.psnr + t * (b.psnr - a.psnr), a.ssim + t * (b.ssim - a.ssim), true};
+    return {rate, a.psnr + t * (b.psnr - a.psnr), a.ssim + t * (b.ssim - a.ssim), true, {}};
 }
 
 struct Gaps {
@@ -262,8 +266,8 @@ void BM_Rate(benchmark::State& state, const std::string& set, const std::functio
     for (auto _ : state) {
         std::map<int, Point> waveletSeen, jpegSeen;  // per quality, shared by the three rates
         for (int r = 0; r < 3; r++) {
-            Point w = atRate([&](int q) { return waveletAt(p, q); }, waveletSeen, kRates[r]);
-            Point j = atRate([&](int q) { return jpegAt(p, q); }, jpegSeen, kRates[r]);
+            Point w = atRate(p, [&](int q) { return waveletAt(p, q); }, waveletSeen, kRates[r]);
+            Point j = atRate(p, [&](int q) { return jpegAt(p, q); }, jpegSeen, kRates[r]);
             std::string at = std::string("@") + kRateNames[r];
             if (!w.ok || !j.ok) continue;  // a flat picture may never get that large
             state.counters["psnr" + at] = w.psnr;

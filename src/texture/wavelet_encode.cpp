@@ -413,7 +413,8 @@ WaveletEncodeResult imageEncode(const uint8_t* pixels, int width, int height, in
                    result;
         levelChoices.push_back(options.levels);
     } else {
-        for (int l = std::max(0, deepest - 1); l <= deepest; l++) levelChoices.push_back(l);
+        // Shallower pyramids never came out ahead on photographs or graphics once deflated.
+        levelChoices.push_back(deepest);
     }
     const int quality = std::clamp(options.quality, 1, 100);
     const double step = 0.5 * std::pow(2.0, (100 - quality) / 12.0);
