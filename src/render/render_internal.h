@@ -38,7 +38,6 @@ struct RenderState {
     SceneDrawList drawList;
 };
 RenderState& renderState();
-void renderReset();
 
 // Front end (no GL): the instances of a scene's three passes in drawing order.
 void buildSceneDrawList(const Scene3D& scene, SceneDrawList& list);

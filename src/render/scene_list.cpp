@@ -4,7 +4,10 @@
 
 #include "geometry/nearest.h"
 #include "render/frame_stats.h"
+#include "render/effects_state.h"
+#include "render/render.h"
 #include "render/render_internal.h"
+#include "render/terrain.h"
 
 RenderState& renderState() {
     static RenderState state;
@@ -14,6 +17,8 @@ RenderState& renderState() {
 void renderReset() {
     renderState().drawList.count = 0;
     renderState().drawList.dropped = 0;
+    terrainMeshReset();
+    effectsReset();
 }
 
 void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz) {
