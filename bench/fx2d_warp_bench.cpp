@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 
 static MoveList benchMoveList() {

@@ -1,4 +1,5 @@
 // The process-wide state of the 2D effects and the record lists.
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 #include "script/script_sections.h"
 

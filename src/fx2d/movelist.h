@@ -47,31 +47,8 @@ void buildWarpMap(MoveList& ml, int32_t count, float rotation, float scale, uint
 // Warps frontImage into backImage through a blend of frontMap and otherMap (amount 0 .. 32767
 // towards otherMap), then swaps the images. otherMap has one entry per pixel.
 void warpPicture(MoveList& ml, std::span<const WarpEntry> otherMap, int32_t amount);
-// The two implementations behind warpPicture, bit-identical; exposed for tests and benchmarks.
-void warpPixelsPlain(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
-                     int32_t width, int32_t count, int32_t amount);
-void warpPixelsSimd(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
-                    int32_t width, int32_t count, int32_t amount);
-bool warpHasSimd();
-// The SSSE3 path, bit-identical too; warpPicture takes it when the processor has SSSE3.
-void warpPixelsSsse3(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
-                     int32_t width, int32_t count, int32_t amount);
-bool warpHasSsse3();
-
 // Replaces the top-left width x height texels of mip level 0 of texture.
 void uploadPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t texture);
 
 // Painting (RENDER2PIC): the stamp and then circles (style 0) or brush strokes (style 1).
 void paintPicture(MoveList& ml, int32_t t, int32_t style, int32_t amount, float speed);
-void blitPicture(uint32_t* dst, int32_t x, int32_t y, int32_t pw, int32_t ph, int32_t W, int32_t H,
-                 const uint32_t* picture, PictureBlend mode);
-void brushPath(uint32_t* picture, const KeyList& path, float frac, uint32_t colour, int32_t W, int32_t H);
-void fuzzyCircle(uint32_t* picture, int32_t cx, int32_t cy, int32_t r, uint32_t colour, int32_t W, int32_t H);
-void plotDot(uint32_t* picture, int32_t x, int32_t y, uint32_t colour, int32_t W, int32_t H);
-void plotAveraged(uint32_t* picture, int32_t x, int32_t y, uint32_t colour, int32_t W, int32_t H);
-// The ADD stamp rows, plain and SIMD, bit-identical: per byte min(255, d + s), pairs of pixels.
-void addPixelsPlain(uint32_t* dst, const uint32_t* src, int32_t count);
-void addPixelsSimd(uint32_t* dst, const uint32_t* src, int32_t count);
-
-// The painter's random numbers: state := state x 22695477, returns state >> 16.
-uint32_t paintRandom();

@@ -7,8 +7,9 @@
 #include "geometry/vecmath.h"  // PI_F
 
 
+namespace {
 template <class Apply>
-static void forMatchingMoveLists(const CommandRun& run, Apply&& apply) {
+void forMatchingMoveLists(const CommandRun& run, Apply&& apply) {
     const std::string name = commandText(run, "NAME");
     for (MoveList& ml : moveListList())
         if (fx2dNameMatches(ml.name, name)) apply(ml);
@@ -16,7 +17,7 @@ static void forMatchingMoveLists(const CommandRun& run, Apply&& apply) {
 
 // The map another move list offers to the warp: the first one called exactly name, when its
 // picture has the same size (a map of another size would address pixels outside the picture).
-static const MoveList* partnerMoveList(const std::string& name, const MoveList& ml) {
+const MoveList* partnerMoveList(const std::string& name, const MoveList& ml) {
     for (const MoveList& other : moveListList()) {
         if (other.name != name) continue;
         if (other.width != ml.width || other.height != ml.height) return nullptr;
@@ -25,7 +26,7 @@ static const MoveList* partnerMoveList(const std::string& name, const MoveList& 
     return nullptr;
 }
 
-static void moveListRender(const CommandRun& run) {
+void moveListRender(const CommandRun& run) {
     const std::string name = commandText(run, "NAME"), name2 = commandText(run, "NAME2");
     const float speed = commandNumber(run, "SPEED", 0);
     const int32_t amount = nearest((std::sin(PI_F * float(run.localTime) * speed) + 1) * 16383.5f);
@@ -40,7 +41,7 @@ static void moveListRender(const CommandRun& run) {
     });
 }
 
-static void moveListRefresh(const CommandRun& run) {
+void moveListRefresh(const CommandRun& run) {
     const float amount = commandNumber(run, "AMOUNT", 0), scaling = commandNumber(run, "SCALING", 0);
     const float rot = commandNumber(run, "ROT", 0);
     const uint8_t mode = commandNumber(run, "MODE", 0) != 0;
@@ -49,12 +50,13 @@ static void moveListRefresh(const CommandRun& run) {
     });
 }
 
-static void moveListPaint(const CommandRun& run) {
+void moveListPaint(const CommandRun& run) {
     const int32_t amount = nearest(commandNumber(run, "AMOUNT", 0));
     const float speed = commandNumber(run, "SPEED", 0);
     const int32_t style = nearest(commandNumber(run, "STYLE", 0));
     forMatchingMoveLists(run, [&](MoveList& ml) { paintPicture(ml, run.localTime, style, amount, speed); });
 }
+}  // namespace
 
 std::vector<SequenceAction> moveListCommandActions() {
     const CommandParamSpec moveList{"NAME", ParamUse::Text, ParamTarget::MoveList};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
 #include "geometry/vecmath.h"  // PI_F
@@ -11,9 +12,10 @@
 #include <emmintrin.h>
 #endif
 
+namespace {
 // nearest() for the brush's hot loop: the processor's conversion rounds halves to even in the
 // default rounding mode, as nearest does; values out of range (and NaN) take nearest's path.
-static inline int32_t nearestQuick(float x) {
+inline int32_t nearestQuick(float x) {
 #if defined(__SSE2__)
     if (x > -2147483648.0f && x < 2147483648.0f) return _mm_cvtss_si32(_mm_set_ss(x));
 #endif
@@ -22,11 +24,12 @@ static inline int32_t nearestQuick(float x) {
 
 // Keeps the red byte whole and clears the lowest bit of the three higher bytes, so that two
 // masked pixels can be added and halved without the bytes running into each other (but red).
-static constexpr uint32_t kAverageMask = 0xFEFEFEFFu;
+constexpr uint32_t kAverageMask = 0xFEFEFEFFu;
 
-static uint32_t packColour(int32_t r, int32_t g, int32_t b) {
+uint32_t packColour(int32_t r, int32_t g, int32_t b) {
     return uint32_t(r) + uint32_t(g) * 256u + uint32_t(b) * 65536u;
 }
+}  // namespace
 
 void plotDot(uint32_t* picture, int32_t x, int32_t y, uint32_t colour, int32_t W, int32_t H) {
     if (uint32_t(x) >= uint32_t(W) || uint32_t(y) >= uint32_t(H)) return;
@@ -150,9 +153,10 @@ struct BrushDots {
 };
 
 #if defined(__SSE2__)
+namespace {
 // The points of one segment four at a time, each lane with keyListHermite's arithmetic (same
 // operations in the same order, so the same bits). Returns the first time not done.
-static int64_t brushSegmentSimd(const PathKey& a, const PathKey& b, int64_t tau, int64_t end, BrushDots& dots) {
+int64_t brushSegmentSimd(const PathKey& a, const PathKey& b, int64_t tau, int64_t end, BrushDots& dots) {
     if (int64_t(b.time) - a.time > INT32_MAX) return tau;  // the offsets below are 32-bit
     const __m128 span = _mm_set1_ps(float(int64_t(b.time) - a.time));
     const __m128 one = _mm_set1_ps(1), two = _mm_set1_ps(2), three = _mm_set1_ps(3), minusTwo = _mm_set1_ps(-2);
@@ -174,6 +178,7 @@ static int64_t brushSegmentSimd(const PathKey& a, const PathKey& b, int64_t tau,
     }
     return tau;
 }
+}  // namespace
 #endif
 
 // keyListSpline at every time tStart .. tEnd, walked segment by segment: times that only grow
@@ -241,15 +246,16 @@ void fuzzyCircle(uint32_t* picture, int32_t cx, int32_t cy, int32_t r, uint32_t 
 struct Wrap {
     uint32_t v;
 };
-static Wrap w(int32_t v) { return {uint32_t(v)}; }
-static Wrap operator+(Wrap a, Wrap b) { return {a.v + b.v}; }
-static Wrap operator*(Wrap a, Wrap b) { return {a.v * b.v}; }
-static float U(Wrap e) { return float(e.v); }
+namespace {
+Wrap w(int32_t v) { return {uint32_t(v)}; }
+Wrap operator+(Wrap a, Wrap b) { return {a.v + b.v}; }
+Wrap operator*(Wrap a, Wrap b) { return {a.v * b.v}; }
+float U(Wrap e) { return float(e.v); }
 // P(k, e) = π × speed × U(e) × k.
-static float P(float speed, float k, Wrap e) { return PI_F * speed * U(e) * k; }
-static int32_t colourByte(float wave) { return nearest((wave + 1) * 127.5f); }
+float P(float speed, float k, Wrap e) { return PI_F * speed * U(e) * k; }
+int32_t colourByte(float wave) { return nearest((wave + 1) * 127.5f); }
 
-static void paintCircles(MoveList& ml, int32_t t, int32_t n, float speed) {
+void paintCircles(MoveList& ml, int32_t t, int32_t n, float speed) {
     const int32_t W = ml.width, H = ml.height;
     const Wrap T = w(t), k100 = w(100);
     for (int32_t i = -n; i <= n; i++) {
@@ -268,7 +274,7 @@ static void paintCircles(MoveList& ml, int32_t t, int32_t n, float speed) {
 }
 
 // The brush path of stroke (i, j): 4n keys on sines of the local time.
-static void strokePath(KeyList& path, int32_t t, int32_t i, int32_t j, int32_t n, float speed, int32_t W,
+void strokePath(KeyList& path, int32_t t, int32_t i, int32_t j, int32_t n, float speed, int32_t W,
                        int32_t H) {
     const Wrap T = w(t), I = w(i), J = w(j);
     path.count = 0;
@@ -291,7 +297,7 @@ static void strokePath(KeyList& path, int32_t t, int32_t i, int32_t j, int32_t n
     keyListTangents(path);
 }
 
-static void paintStrokes(MoveList& ml, int32_t t, int32_t n, float speed) {
+void paintStrokes(MoveList& ml, int32_t t, int32_t n, float speed) {
     if (n <= 0) return;  // a path of no keys paints nothing
     KeyList path;
     keyListInit(path, uint32_t(4 * n));
@@ -308,6 +314,7 @@ static void paintStrokes(MoveList& ml, int32_t t, int32_t n, float speed) {
         }
     }
 }
+}  // namespace
 
 void paintPicture(MoveList& ml, int32_t t, int32_t style, int32_t amount, float speed) {
     const size_t n = size_t(ml.width) * size_t(ml.height);

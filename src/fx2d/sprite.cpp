@@ -3,8 +3,10 @@
 
 #include "fx2d/sprite.h"
 
+namespace {
 // The centre of the sprite space; the single-precision value nearest to 0.66665, not 2/3.
-static constexpr float kCentreX = 0.66665f;
+constexpr float kCentreX = 0.66665f;
+}  // namespace
 
 void spriteInit(Sprite& sprite, float width, float height, int32_t columns, int32_t rows) {
     sprite.width = width;

@@ -36,9 +36,22 @@ void spriteInit(Sprite& sprite, float width, float height, int32_t columns, int3
 // ANIMATE: size dx x dy, centre at (x screen widths, y screen heights), rotated rot turns.
 void animateSprite(Sprite& sprite, float x, float y, float dx, float dy, float rot);
 
-// Draws the sprite at local time t in one of the drawing styles 0 to 4; other styles draw nothing.
-void drawSprite(Sprite& sprite, int32_t t, bool depth, int32_t style, int32_t patterns, float speed,
-                float scaling);
+// The drawing styles of SPRITE RENDER, by the number its STYLE takes: the plain quad, the vertex
+// grid (or its exploded pieces), mirrored tiles of either, and the fan of the kaleidoscope.
+enum class SpriteStyle : int32_t { Quad = 0, Grid = 1, QuadTiles = 2, GridTiles = 3, Fan = 4 };
+
+// One drawing of a sprite: at local time, over the scene's depth or over everything, in a style;
+// patterns, speed and scaling are the tiles' and the fan's settings.
+struct SpriteDraw {
+    int32_t time = 0;
+    bool depth = false;
+    SpriteStyle style = SpriteStyle::Quad;
+    int32_t patterns = 1;
+    float speed = 0, scaling = 0;
+};
+
+// Draws the sprite; other style numbers draw nothing.
+void drawSprite(Sprite& sprite, const SpriteDraw& draw);
 
 // Starts (on the first call) and steps the explosion of a grid sprite by dt ticks.
 void explodeSprite(Sprite& sprite, int32_t dt, float strength, float cx, float cy, float spin, float gx,

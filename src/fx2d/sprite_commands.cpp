@@ -8,12 +8,14 @@
 #include "script/material.h"
 #include "sequence/sequence.h"
 
-static void setFirstKey(KeyList& list, float x, float y, float z) {
+namespace {
+void setFirstKey(KeyList& list, float x, float y, float z) {
     if (list.count == 0) return;
     list.keys[0].value[0] = x;
     list.keys[0].value[1] = y;
     list.keys[0].value[2] = z;
 }
+}  // namespace
 
 // The texture environment named by a script or command word; any other word modulates.
 int32_t spriteEnvMode(const std::string& word) { return word == "REPLACE" ? GL_REPLACE : GL_MODULATE; }
@@ -24,27 +26,31 @@ void animateSprite(Sprite& sprite, float x, float y, float dx, float dy, float r
     setFirstKey(sprite.placementKeys, x * float(SPRITE_ASPECT), y, rot * 360.0f);
 }
 
-static int32_t materialTexture(const std::string& name) {
+namespace {
+int32_t materialTexture(const std::string& name) {
     const int index = findMaterial(name);
     return index < 0 ? 0 : materialList().items[size_t(index)].texture;
 }
 
 template <class Apply>
-static void forMatchingSprites(const CommandRun& run, Apply&& apply) {
+void forMatchingSprites(const CommandRun& run, Apply&& apply) {
     const std::string name = commandText(run, "NAME");
     for (Sprite& sprite : spriteList())
         if (fx2dNameMatches(sprite.name, name)) apply(sprite);
 }
 
-static void spriteRender(const CommandRun& run) {
-    const bool depth = commandNumber(run, "DEPTH", 0) != 0;
-    const int32_t style = nearest(commandNumber(run, "STYLE", 0));
-    const int32_t patterns = nearest(commandNumber(run, "PATTERNS", 1));
-    const float speed = commandNumber(run, "SPEED", 0), scaling = commandNumber(run, "SCALING", 0);
-    forMatchingSprites(run, [&](Sprite& s) { drawSprite(s, run.localTime, depth, style, patterns, speed, scaling); });
+void spriteRender(const CommandRun& run) {
+    SpriteDraw draw;
+    draw.time = run.localTime;
+    draw.depth = commandNumber(run, "DEPTH", 0) != 0;
+    draw.style = SpriteStyle(nearest(commandNumber(run, "STYLE", 0)));
+    draw.patterns = nearest(commandNumber(run, "PATTERNS", 1));
+    draw.speed = commandNumber(run, "SPEED", 0);
+    draw.scaling = commandNumber(run, "SCALING", 0);
+    forMatchingSprites(run, [&](Sprite& s) { drawSprite(s, draw); });
 }
 
-static void spriteAnimate(const CommandRun& run) {
+void spriteAnimate(const CommandRun& run) {
     const float x = commandNumber(run, "X", 0.5f), y = commandNumber(run, "Y", 0.5f);
     const float dx = commandNumber(run, "DX", 0), dy = commandNumber(run, "DY", 0);
     const float rot = commandNumber(run, "ROT", 0);
@@ -52,7 +58,7 @@ static void spriteAnimate(const CommandRun& run) {
 }
 
 // COLOR1 sets corners 1 and 2, COLOR2 corners 3 and 4.
-static void spriteColour(const CommandRun& run, int first) {
+void spriteColour(const CommandRun& run, int first) {
     static const char* const kNames[4][3] = {
         {"R1", "G1", "B1"}, {"R2", "G2", "B2"}, {"R3", "G3", "B3"}, {"R4", "G4", "B4"}};
     float rgb[2][3];
@@ -63,7 +69,7 @@ static void spriteColour(const CommandRun& run, int first) {
     });
 }
 
-static void spriteState(const CommandRun& run) {
+void spriteState(const CommandRun& run) {
     const bool flipX = commandNumber(run, "FLIPX", 0) != 0, flipY = commandNumber(run, "FLIPY", 0) != 0;
     forMatchingSprites(run, [&](Sprite& s) {
         s.flipX = flipX;
@@ -71,7 +77,7 @@ static void spriteState(const CommandRun& run) {
     });
 }
 
-static void spriteMaterial(const CommandRun& run) {
+void spriteMaterial(const CommandRun& run) {
     const int32_t texture = materialTexture(commandText(run, "MATERIALN"));
     const int32_t envMode = spriteEnvMode(commandText(run, "ENV"));
     forMatchingSprites(run, [&](Sprite& s) {
@@ -80,7 +86,7 @@ static void spriteMaterial(const CommandRun& run) {
     });
 }
 
-static void spriteExplode(const CommandRun& run) {
+void spriteExplode(const CommandRun& run) {
     if (run.localTime <= run.previousLocalTime) return;  // time did not advance
     const int32_t dt = run.localTime - run.previousLocalTime;
     const float strength = commandNumber(run, "STRENGTH", 0);
@@ -91,7 +97,7 @@ static void spriteExplode(const CommandRun& run) {
     forMatchingSprites(run, [&](Sprite& s) { explodeSprite(s, dt, strength, x, y, rot, gx, gy, spinDamp, moveDamp); });
 }
 
-static void spriteExtended(const CommandRun& run) {
+void spriteExtended(const CommandRun& run) {
     const int32_t style = nearest(commandNumber(run, "STYLE", 0));
     const float x = commandNumber(run, "X", 0), y = commandNumber(run, "Y", 0);
     const float r = commandNumber(run, "R", 0), g = commandNumber(run, "G", 0);
@@ -100,11 +106,12 @@ static void spriteExtended(const CommandRun& run) {
     forMatchingSprites(run, [&](Sprite& s) { animateSpriteGrid(s, run.localTime, style, x, y, r, g, b, a, speed); });
 }
 
-static CommandParamSpec num(const char* name) { return {name}; }
-static CommandParamSpec flag(const char* name) { return {name, ParamUse::Flag}; }
-static CommandParamSpec integer(const char* name, float lo, float hi) {
+CommandParamSpec num(const char* name) { return {name}; }
+CommandParamSpec flag(const char* name) { return {name, ParamUse::Flag}; }
+CommandParamSpec integer(const char* name, float lo, float hi) {
     return {name, ParamUse::Integer, ParamTarget::None, lo, hi};
 }
+}  // namespace
 
 std::vector<SequenceAction> spriteCommandActions() {
     const CommandParamSpec sprite{"NAME", ParamUse::Text, ParamTarget::Sprite};

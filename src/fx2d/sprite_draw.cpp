@@ -14,20 +14,25 @@ struct SavedSpriteState {
     GLint matrixMode = GL_MODELVIEW;
     GLfloat colour[4] = {1, 1, 1, 1};
 };
-static SavedSpriteState s_saved;  // frames never nest
+SavedSpriteState& savedSpriteState() {  // frames never nest
+    static SavedSpriteState state;
+    return state;
+}
 
-static bool mirroredOnce(const Sprite& sprite) { return (sprite.flipX != 0) != (sprite.flipY != 0); }
+namespace {
+bool mirroredOnce(const Sprite& sprite) { return (sprite.flipX != 0) != (sprite.flipY != 0); }
+}  // namespace
 
 void spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame) {
     if (!depth) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
     }
-    s_saved.lighting = glIsEnabled(GL_LIGHTING);
-    s_saved.texture = glIsEnabled(GL_TEXTURE_2D);
-    glGetIntegerv(GL_MATRIX_MODE, &s_saved.matrixMode);
-    glGetFloatv(GL_CURRENT_COLOR, s_saved.colour);
-    frame.alpha = s_saved.colour[3];
+    savedSpriteState().lighting = glIsEnabled(GL_LIGHTING);
+    savedSpriteState().texture = glIsEnabled(GL_TEXTURE_2D);
+    glGetIntegerv(GL_MATRIX_MODE, &savedSpriteState().matrixMode);
+    glGetFloatv(GL_CURRENT_COLOR, savedSpriteState().colour);
+    frame.alpha = savedSpriteState().colour[3];
 
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
@@ -50,10 +55,10 @@ void spriteFrameEnd(const Sprite& sprite, bool depth) {
     renderEnd2D();
     if (mirroredOnce(sprite)) glFrontFace(GL_CCW);
 
-    glColor4fv(s_saved.colour);
-    glMatrixMode(GLenum(s_saved.matrixMode));
-    if (s_saved.lighting) glEnable(GL_LIGHTING);
-    if (!s_saved.texture) glDisable(GL_TEXTURE_2D);
+    glColor4fv(savedSpriteState().colour);
+    glMatrixMode(GLenum(savedSpriteState().matrixMode));
+    if (savedSpriteState().lighting) glEnable(GL_LIGHTING);
+    if (!savedSpriteState().texture) glDisable(GL_TEXTURE_2D);
     if (!depth) {
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
@@ -65,7 +70,8 @@ void spriteCornerColour(const Sprite& sprite, int k, int32_t t, float rgb[3]) {
     keyListSpline(sprite.cornerColourKeys[k], t, rgb[0], rgb[1], rgb[2]);
 }
 
-static void drawQuadBody(const Sprite& sprite, int32_t t, const SpriteFrame& f) {
+namespace {
+void drawQuadBody(const Sprite& sprite, int32_t t, const SpriteFrame& f) {
     const float hw = 0.5f * f.fx * sprite.width, hh = 0.5f * f.fy * sprite.height;
     static const float kCorner[4][4] = {  // texture u, v and vertex sign x, y
         {0, 1, -1, -1}, {1, 1, 1, -1}, {1, 0, 1, 1}, {0, 0, -1, 1}};
@@ -81,19 +87,19 @@ static void drawQuadBody(const Sprite& sprite, int32_t t, const SpriteFrame& f) 
 }
 
 // A grid needs two vertices each way and its arrays sized for the vertex count.
-static bool spriteHasGrid(const Sprite& sprite) {
+bool spriteHasGrid(const Sprite& sprite) {
     if (sprite.gridColumns < 2 || sprite.gridRows < 2) return false;
     size_t n = size_t(sprite.gridColumns) * size_t(sprite.gridRows);
     return sprite.gridColours.size() >= n * 4 && sprite.gridTexCoords.size() >= n * 2 &&
            sprite.piecePlacement.size() >= n;
 }
 
-static void gridVertexData(const Sprite& sprite, int32_t i) {
+void gridVertexData(const Sprite& sprite, int32_t i) {
     glColor4fv(&sprite.gridColours[size_t(i) * 4]);
     glTexCoord2fv(&sprite.gridTexCoords[size_t(i) * 2]);
 }
 
-static void drawGridBody(const Sprite& sprite, const SpriteFrame& f) {
+void drawGridBody(const Sprite& sprite, const SpriteFrame& f) {
     const int32_t C = sprite.gridColumns, R = sprite.gridRows;
     const float iC = 1.0f / float(C - 1), iR = 1.0f / float(R - 1);
     const float w = sprite.width * f.fx, h = sprite.height * f.fy;
@@ -110,7 +116,7 @@ static void drawGridBody(const Sprite& sprite, const SpriteFrame& f) {
     }
 }
 
-static void drawPiecesBody(const Sprite& sprite, const SpriteFrame& f) {
+void drawPiecesBody(const Sprite& sprite, const SpriteFrame& f) {
     const int32_t C = sprite.gridColumns, R = sprite.gridRows;
     const float iC = 1.0f / float(C - 1), iR = 1.0f / float(R - 1);
     const float w = sprite.width * f.fx, h = sprite.height * f.fy;
@@ -139,7 +145,7 @@ static void drawPiecesBody(const Sprite& sprite, const SpriteFrame& f) {
 }
 
 // One draw in style 0 or 1 inside its own frame.
-static void drawSimple(Sprite& sprite, int32_t t, bool depth, bool grid) {
+void drawSimple(Sprite& sprite, int32_t t, bool depth, bool grid) {
     spriteDrawFrame(sprite, t, depth, [&](const SpriteFrame& f) {
         if (!grid || !spriteHasGrid(sprite)) drawQuadBody(sprite, t, f);
         else if (sprite.exploded) drawPiecesBody(sprite, f);
@@ -149,7 +155,7 @@ static void drawSimple(Sprite& sprite, int32_t t, bool depth, bool grid) {
 
 // The most tiles a side one draw of this sprite may take: SPRITE_MAX_TILES, fewer for large
 // grids so that all tiles together stay within SPRITE_MAX_TILE_VERTICES.
-static int32_t maxTilesASide(const Sprite& sprite, bool grid) {
+int32_t maxTilesASide(const Sprite& sprite, bool grid) {
     const int64_t perTile =
         grid && spriteHasGrid(sprite) ? int64_t(sprite.gridColumns) * int64_t(sprite.gridRows) : 4;
     int32_t n = SPRITE_MAX_TILES;
@@ -158,7 +164,7 @@ static int32_t maxTilesASide(const Sprite& sprite, bool grid) {
 }
 
 // patterns x patterns tiles, mirrored on every second column and row.
-static void drawTiles(Sprite& sprite, int32_t t, bool depth, int32_t n, bool grid) {
+void drawTiles(Sprite& sprite, int32_t t, bool depth, int32_t n, bool grid) {
     if (n <= 1) {
         drawSimple(sprite, t, depth, grid);
         return;
@@ -189,16 +195,16 @@ static void drawTiles(Sprite& sprite, int32_t t, bool depth, int32_t n, bool gri
     sprite.flipX = flipX;
     sprite.flipY = flipY;
 }
+}  // namespace
 
-void drawSprite(Sprite& sprite, int32_t t, bool depth, int32_t style, int32_t patterns, float speed,
-                float scaling) {
+void drawSprite(Sprite& sprite, const SpriteDraw& d) {
     if (sprite.placementKeys.count == 0) return;  // a sprite that was never set up
-    switch (style) {
-    case 0: drawSimple(sprite, t, depth, false); break;
-    case 1: drawSimple(sprite, t, depth, true); break;
-    case 2: drawTiles(sprite, t, depth, patterns, false); break;
-    case 3: drawTiles(sprite, t, depth, patterns, true); break;
-    case 4: drawSpriteFan(sprite, t, depth, patterns, speed, scaling); break;
+    switch (d.style) {
+    case SpriteStyle::Quad: drawSimple(sprite, d.time, d.depth, false); break;
+    case SpriteStyle::Grid: drawSimple(sprite, d.time, d.depth, true); break;
+    case SpriteStyle::QuadTiles: drawTiles(sprite, d.time, d.depth, d.patterns, false); break;
+    case SpriteStyle::GridTiles: drawTiles(sprite, d.time, d.depth, d.patterns, true); break;
+    case SpriteStyle::Fan: drawSpriteFan(sprite, d.time, d.depth, d.patterns, d.speed, d.scaling); break;
     default: break;
     }
 }

@@ -3,8 +3,9 @@
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
 
+namespace {
 // A random value between 0 and v in steps of 0.00001 (towards zero for negative v).
-static float explodeRnd(float v) {
+float explodeRnd(float v) {
     const int32_t steps = nearest(double(v) * 100000.0);
     if (steps == 0) return 0.0f;
     const int64_t magnitude = steps < 0 ? -int64_t(steps) : int64_t(steps);
@@ -13,13 +14,13 @@ static float explodeRnd(float v) {
     return float(steps < 0 ? -k : k) * 0.00001f;
 }
 
-static float explodeUniform() {
+float explodeUniform() {
     std::uniform_real_distribution<float> pick(0.0f, 1.0f);
     return pick(fx2dState().explodeRandom);
 }
 
 // Gives every cell its velocity, falling off with the square of its distance from the centre.
-static void startExplosion(Sprite& sprite, float strength, float cx, float cy, float spin) {
+void startExplosion(Sprite& sprite, float strength, float cx, float cy, float spin) {
     const int32_t C = sprite.gridColumns, R = sprite.gridRows;
     for (int32_t r = 0; r + 1 < R; r++) {
         for (int32_t c = 0; c + 1 < C; c++) {
@@ -42,6 +43,7 @@ static void startExplosion(Sprite& sprite, float strength, float cx, float cy, f
     }
     sprite.exploded = 1;
 }
+}  // namespace
 
 void explodeSprite(Sprite& sprite, int32_t dt, float strength, float cx, float cy, float spin, float gx,
                    float gy, float spinDamp, float moveDamp) {

@@ -15,13 +15,13 @@ struct FanVertex {  // texture coordinate and corner-colour index of one kind of
     float u, v;
     int corner;
 };
-}  // namespace
 
-static void fanVertex(const FanVertex& kind, const float rgb[4][3], float alpha, float x, float y) {
+void fanVertex(const FanVertex& kind, const float rgb[4][3], float alpha, float x, float y) {
     glColor4f(rgb[kind.corner][0], rgb[kind.corner][1], rgb[kind.corner][2], alpha);
     glTexCoord2f(kind.u, kind.v);
     glVertex2f(x, y);
 }
+}  // namespace
 
 void drawSpriteFan(Sprite& sprite, int32_t t, bool depth, int32_t patterns, float speed, float scaling) {
     const int64_t fans = fx2dLimit(FX2D_LIMIT_FAN, "SPRITE RENDER PATTERNS", patterns, SPRITE_MAX_FAN_PATTERNS);
@@ -68,10 +68,11 @@ int32_t grabTextureSize(int32_t size, int32_t floor) {
     return int32_t(p);
 }
 
+namespace {
 // Grid position 0 .. 1 of index i of count vertices; a single vertex sits at 0.
-static float gridFraction(int32_t i, int32_t count) { return count > 1 ? float(i) / float(count - 1) : 0.0f; }
+float gridFraction(int32_t i, int32_t count) { return count > 1 ? float(i) / float(count - 1) : 0.0f; }
 
-static void plasmaGrid(Sprite& sprite, float phi, float X, float Y, float R, float G, float B, float A,
+void plasmaGrid(Sprite& sprite, float phi, float X, float Y, float R, float G, float B, float A,
                        float alpha) {
     const int32_t C = sprite.gridColumns, Rows = sprite.gridRows;
     for (int32_t r = 0; r < Rows; r++) {
@@ -93,6 +94,7 @@ static void plasmaGrid(Sprite& sprite, float phi, float X, float Y, float R, flo
         }
     }
 }
+}  // namespace
 
 void animateSpriteGrid(Sprite& sprite, int32_t t, int32_t style, float X, float Y, float R, float G, float B,
                        float A, float speed) {

@@ -12,8 +12,9 @@
 #include "script/script_sections.h"
 #include "texture/wavelet_image.h"
 
+namespace {
 // The texture of the material called name; a name that matches none gives no texture.
-static int32_t materialTextureOf(const std::string& name, const char* what, const std::string& owner,
+int32_t materialTextureOf(const std::string& name, const char* what, const std::string& owner,
                                  const ScriptEntry& entry, const std::string& fileName) {
     const int index = findMaterial(name);
     if (index < 0) {
@@ -25,7 +26,7 @@ static int32_t materialTextureOf(const std::string& name, const char* what, cons
     return materialList().items[size_t(index)].texture;
 }
 
-static void loadSprite(const ScriptEntry& entry, const std::string& fileName) {
+void loadSprite(const ScriptEntry& entry, const std::string& fileName) {
     const auto& v = entry.statement.values;
     Sprite sprite;
     sprite.name = v[0];
@@ -52,7 +53,7 @@ static void loadSprite(const ScriptEntry& entry, const std::string& fileName) {
 }
 
 // A colour outside 0..1 keeps the low 8 bits of its byte, which wraps around.
-static uint8_t colourByte(const std::string& value, const ScriptEntry& entry, const std::string& fileName) {
+uint8_t colourByte(const std::string& value, const ScriptEntry& entry, const std::string& fileName) {
     const float c = scriptFloat(value);
     if (!(c >= 0 && c <= 1))
         reportWarning(fileName, entry.lineNumber, 0,
@@ -61,7 +62,7 @@ static uint8_t colourByte(const std::string& value, const ScriptEntry& entry, co
     return uint8_t(nearest(c * 255.0f) & 255);
 }
 
-static PictureBlend blendOf(const std::string& word, const ScriptEntry& entry, const std::string& fileName) {
+PictureBlend blendOf(const std::string& word, const ScriptEntry& entry, const std::string& fileName) {
     if (word == "CHROMA") return PictureBlend::Chroma;
     if (word == "TRANS") return PictureBlend::Trans;
     if (word == "ADD") return PictureBlend::Add;
@@ -74,7 +75,7 @@ static PictureBlend blendOf(const std::string& word, const ScriptEntry& entry, c
 
 // The stamp picture: colour pixels arrive blue, green, red, 0 and are kept red, green, blue, 0;
 // a grey picture is spread over the three colours.
-static void loadStamp(MoveList& ml, const std::string& name) {
+void loadStamp(MoveList& ml, const std::string& name) {
     std::vector<uint8_t> pixels;
     WaveletHeader header;
     if (!imageLoad(name, pixels, header)) return;  // imageLoad has named the file
@@ -94,7 +95,7 @@ static void loadStamp(MoveList& ml, const std::string& name) {
     ml.pictureHeight = header.height;
 }
 
-static void loadMoveList(const ScriptEntry& entry, const std::string& fileName) {
+void loadMoveList(const ScriptEntry& entry, const std::string& fileName) {
     const auto& v = entry.statement.values;
     const bool longForm = v.size() >= 7;
     const int32_t width = scriptInt(v[2]), height = scriptInt(v[3]);
@@ -123,12 +124,13 @@ static void loadMoveList(const ScriptEntry& entry, const std::string& fileName) 
     moveListList().push_back(std::move(ml));
 }
 
-static void dispatchEntry(const ScriptEntry& entry, const std::string& fileName) {
+void dispatchEntry(const ScriptEntry& entry, const std::string& fileName) {
     if (entry.section != "SPRITES" && entry.section != "MOVELISTS") return;
     if (!scriptKeyAccepts(entry.section, entry.statement.key, entry.statement.values.size())) return;
     if (entry.section == "SPRITES") loadSprite(entry, fileName);
     else loadMoveList(entry, fileName);
 }
+}  // namespace
 
 void loadSpritesAndMoveListsText(std::span<const uint8_t> bytes, const std::string& fileName) {
     scriptReadText(bytes, [&](const ScriptEntry& entry) { dispatchEntry(entry, fileName); });

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 #include "texture/texture_settings.h"
 
@@ -13,7 +14,8 @@
 #include <tmmintrin.h>  // the SSSE3 path, chosen at run time
 #endif
 
-static inline uint32_t warpOnePixel(const uint32_t* src, const WarpEntry& a, const WarpEntry& b, int32_t w1,
+namespace {
+inline uint32_t warpOnePixel(const uint32_t* src, const WarpEntry& a, const WarpEntry& b, int32_t w1,
                                     int32_t w2, int32_t width) {
     const int32_t y8 = ((int32_t(a.row) * w1 + int32_t(b.row) * w2) >> 15) * 2;
     const int32_t x8 = ((int32_t(a.col) * w1 + int32_t(b.col) * w2) >> 15) * 2;
@@ -28,6 +30,7 @@ static inline uint32_t warpOnePixel(const uint32_t* src, const WarpEntry& a, con
     }
     return out;
 }
+}  // namespace
 
 void warpPixelsPlain(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
                      int32_t width, int32_t count, int32_t amount) {
@@ -36,9 +39,10 @@ void warpPixelsPlain(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, 
 }
 
 #if defined(__SSE2__)
+namespace {
 // Two pixels' bilinear samples: j0, j1 the top-left source indices, wy/wx the fractional weights
 // of each pixel broadcast over its lanes.
-static inline __m128i warpTwoPixels(const uint32_t* src, int32_t width, int32_t j0, int32_t j1, __m128i wy0,
+inline __m128i warpTwoPixels(const uint32_t* src, int32_t width, int32_t j0, int32_t j1, __m128i wy0,
                                     __m128i wy1, __m128i wx) {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i top0 = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(src + j0)), zero);
@@ -56,6 +60,7 @@ static inline __m128i warpTwoPixels(const uint32_t* src, int32_t width, int32_t 
         _mm_add_epi16(_mm_mullo_epi16(left, _mm_sub_epi16(full, wx)), _mm_mullo_epi16(right, wx)), 8);
     return _mm_packus_epi16(out, out);
 }
+}  // namespace
 
 void warpPixelsSimd(const uint32_t* src, uint32_t* dst, const WarpEntry* mapA, const WarpEntry* mapB,
                     int32_t width, int32_t count, int32_t amount) {

@@ -21,12 +21,14 @@ void moveListInit(MoveList& ml, int32_t width, int32_t height, uint32_t colour) 
     ml.pictureBlend = PictureBlend::Solid;
 }
 
+namespace {
 // Limits a map coordinate so that its 2 x 2 neighbourhood lies inside a side of size pixels.
-static uint16_t clampMapCoordinate(int32_t v, int32_t size) {
+uint16_t clampMapCoordinate(int32_t v, int32_t size) {
     if (v < 0) return 0;
     if (v >= (size - 1) * 128) return uint16_t((size - 2) * 128);
     return uint16_t(v);
 }
+}  // namespace
 
 void buildWarpMap(MoveList& ml, int32_t count, float rotation, float scale, uint8_t mode) {
     const int32_t W = ml.width, H = ml.height;

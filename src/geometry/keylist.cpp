@@ -35,13 +35,14 @@ void keyListTangents(KeyList& list) {
     }
 }
 
+namespace {
 // The position of t between two keys; times from files may lie far apart, so the differences
 // are taken in 64 bits.
-static float keyListFraction(int32_t t, const PathKey& a, const PathKey& b) {
+float keyListFraction(int32_t t, const PathKey& a, const PathKey& b) {
     return float(int64_t(t) - a.time) / float(int64_t(b.time) - a.time);
 }
 
-static void keyListOut(const PathKey& k, float& x, float& y, float& z) {
+void keyListOut(const PathKey& k, float& x, float& y, float& z) {
     x = k.value[0];
     y = k.value[1];
     z = k.value[2];
@@ -49,7 +50,7 @@ static void keyListOut(const PathKey& k, float& x, float& y, float& z) {
 
 // The shared start of both evaluators: empty, before the first key, one or two keys.
 // Returns true when the outputs are settled.
-static bool keyListShortCases(const KeyList& list, int32_t t, float& x, float& y, float& z) {
+bool keyListShortCases(const KeyList& list, int32_t t, float& x, float& y, float& z) {
     if (list.count == 0) return true;
     const PathKey& a = list.keys[0];
     if (t <= a.time || list.count == 1) { keyListOut(a, x, y, z); return true; }
@@ -69,11 +70,12 @@ static bool keyListShortCases(const KeyList& list, int32_t t, float& x, float& y
 }
 
 // First i with key[i].time <= t < key[i+1].time, or -1 when t is at or after the last key.
-static int keyListSegment(const KeyList& list, int32_t t) {
+int keyListSegment(const KeyList& list, int32_t t) {
     for (uint32_t i = 0; i + 1 < list.count; i++)
         if (list.keys[i].time <= t && t < list.keys[i + 1].time) return int(i);
     return -1;
 }
+}  // namespace
 
 void keyListSpline(const KeyList& list, int32_t t, float& x, float& y, float& z) {
     if (keyListShortCases(list, t, x, y, z)) return;

@@ -157,13 +157,15 @@ bool segmentHitsTriangle(const Vector3& origin, const Vector3& d, const Vector3&
     return true;
 }
 
+namespace {
 // Truncation of a value outside the int32 range saturates (NaN gives 0).
-static int32_t truncateToInt(float x) {
+int32_t truncateToInt(float x) {
     if (!(x == x)) return 0;
     if (x >= 2147483647.0f) return INT32_MAX;
     if (x <= -2147483648.0f) return INT32_MIN;
     return int32_t(x);
 }
+}  // namespace
 
 int32_t floorToInt(float x) {
     int32_t i = truncateToInt(x);

@@ -19,16 +19,17 @@ DisplayState& displayState() {
     return state;
 }
 
-static void leaveGameModeStep() {
+namespace {
+void leaveGameModeStep() {
     if (displayState().gameMode) glutLeaveGameMode();
     displayModeRestore();
 }
 
-static void restoreScreenSaverStep() {
+void restoreScreenSaverStep() {
     if (displayState().screenSaverWasActive) screenSaverSetActive(true);
 }
 
-static bool displayModeListed(int width, int height) {
+bool displayModeListed(int width, int height) {
     for (const DisplayMode& m : displayModesList())
         if (m.width == width && m.height == height) return true;
     return false;
@@ -36,7 +37,7 @@ static bool displayModeListed(int width, int height) {
 
 // Full screen: GLUT's game mode where the server supports it, otherwise an XRandR switch to
 // the size and a window made full screen.
-static void openFullScreen(int width, int height, int bitsPerPixel) {
+void openFullScreen(int width, int height, int bitsPerPixel) {
     std::string mode = std::to_string(width) + "x" + std::to_string(height) + ":" + std::to_string(bitsPerPixel);
     glutGameModeString(mode.c_str());
     bool gameModePossible = glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) != 0;
@@ -68,6 +69,7 @@ static void openFullScreen(int width, int height, int bitsPerPixel) {
     }
     platformAtExit(leaveGameModeStep);
 }
+}  // namespace
 
 void openDisplay(int width, int height, int bitsPerPixel, int fullscreen, int displayFlags) {
     static char programName[] = "tovexa";

@@ -3,16 +3,22 @@
 
 #include "platform/audio_backend.h"
 
-static struct {
+namespace {
+struct AudioState {
     bool virtualStream = false;
     bool paused = false;
-} gAudio;
-
-static const AudioBackend& audioBackend() {
-    return gAudio.virtualStream ? audioVirtualBackend() : audioDeviceBackend();
+};
+AudioState& audioState() {
+    static AudioState state;
+    return state;
 }
 
-void audioUseVirtual(bool on) { gAudio.virtualStream = on; }
+const AudioBackend& audioBackend() {
+    return audioState().virtualStream ? audioVirtualBackend() : audioDeviceBackend();
+}
+}  // namespace
+
+void audioUseVirtual(bool on) { audioState().virtualStream = on; }
 namespace {
 const AudioOutputInfo kOutputs[] = {
     {AudioOutput::Default, "default", "Default", nullptr},
@@ -36,15 +42,15 @@ int32_t audioStreamPlay() { return audioBackend().play(); }
 bool audioIsPlaying() { return audioBackend().isPlaying(); }
 void audioStreamSetTimeMs(int32_t ms) { audioBackend().setTimeMs(ms); }
 void audioStreamPause(bool paused) {
-    if (paused == gAudio.paused) return;
-    gAudio.paused = paused;
+    if (paused == audioState().paused) return;
+    audioState().paused = paused;
     audioBackend().pause(paused);
 }
-bool audioStreamPaused() { return gAudio.paused; }
+bool audioStreamPaused() { return audioState().paused; }
 int32_t audioStreamTimeMs() { return audioBackend().timeMs(); }
 int32_t audioStreamLengthMs() { return audioBackend().lengthMs(); }
 void audioStreamClose() {
-    gAudio.paused = false;
+    audioState().paused = false;
     audioBackend().closeStream();
 }
 void audioClose() { audioBackend().close(); }

@@ -33,7 +33,10 @@ struct DeviceAudio {
     Clock::time_point baseAt{};
     int64_t lastReported = 0;  // keeps the clock monotonic between seeks
 };
-DeviceAudio gDev;
+DeviceAudio& deviceAudio() {
+    static DeviceAudio state;
+    return state;
+}
 
 const char* audioDriverName(AudioOutput output) {
     for (const AudioOutputInfo& o : audioOutputs())
@@ -42,7 +45,7 @@ const char* audioDriverName(AudioOutput output) {
 }
 
 void audioCallback(void*, Uint8* stream, int len) {
-    DeviceAudio& d = gDev;
+    DeviceAudio& d = deviceAudio();
     size_t done = 0;
     if (d.decoder && !d.decoderDone) {
         while (done < size_t(len)) {
@@ -62,8 +65,8 @@ void audioCallback(void*, Uint8* stream, int len) {
 }
 
 bool devInit(AudioOutput output, std::string* error) {
-    gDev = DeviceAudio{};
-    gDev.output = output;
+    deviceAudio() = DeviceAudio{};
+    deviceAudio().output = output;
     if (output == AudioOutput::None) return true;  // null output: nothing to open
     // The driver is chosen by name: SDL's own pick may be one that cannot open a device here.
     const char* driver = audioDriverName(output);
@@ -78,131 +81,131 @@ bool devInit(AudioOutput output, std::string* error) {
     want.channels = 2;
     want.samples = 1024;
     want.callback = audioCallback;
-    gDev.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (gDev.device == 0) {
+    deviceAudio().device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (deviceAudio().device == 0) {
         if (error) *error = std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "audio") +
                             ": " + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    gDev.sdlOpen = true;
+    deviceAudio().sdlOpen = true;
     return true;
 }
 
 bool devOpen(const std::string& path, std::string* error) {
-    mpg123_handle* mh = audioOpenDecoder(path, &gDev.lengthSamples, error);
+    mpg123_handle* mh = audioOpenDecoder(path, &deviceAudio().lengthSamples, error);
     if (!mh) return false;
-    gDev.decoder = mh;
+    deviceAudio().decoder = mh;
     return true;
 }
 
-void devLock() { if (gDev.sdlOpen) SDL_LockAudioDevice(gDev.device); }
-void devUnlock() { if (gDev.sdlOpen) SDL_UnlockAudioDevice(gDev.device); }
+void devLock() { if (deviceAudio().sdlOpen) SDL_LockAudioDevice(deviceAudio().device); }
+void devUnlock() { if (deviceAudio().sdlOpen) SDL_UnlockAudioDevice(deviceAudio().device); }
 
 int32_t devPlay() {
-    if (!gDev.decoder) return -1;
-    gDev.playing = true;
-    gDev.baseSamples = 0;
-    gDev.baseAt = Clock::now();
-    if (gDev.sdlOpen) SDL_PauseAudioDevice(gDev.device, 0);
+    if (!deviceAudio().decoder) return -1;
+    deviceAudio().playing = true;
+    deviceAudio().baseSamples = 0;
+    deviceAudio().baseAt = Clock::now();
+    if (deviceAudio().sdlOpen) SDL_PauseAudioDevice(deviceAudio().device, 0);
     return 0;
 }
 
 int64_t devPositionSamples() {
     Clock::time_point now = Clock::now();
     int64_t pos;
-    if (gDev.paused) {
-        pos = gDev.baseSamples;
-    } else if (!gDev.sdlOpen) {
-        double secs = std::chrono::duration<double>(now - gDev.baseAt).count();
-        pos = gDev.baseSamples + int64_t(secs * AUDIO_RATE);
+    if (deviceAudio().paused) {
+        pos = deviceAudio().baseSamples;
+    } else if (!deviceAudio().sdlOpen) {
+        double secs = std::chrono::duration<double>(now - deviceAudio().baseAt).count();
+        pos = deviceAudio().baseSamples + int64_t(secs * AUDIO_RATE);
     } else {
         devLock();
-        if (!gDev.haveCallback) {
-            pos = gDev.baseSamples;
+        if (!deviceAudio().haveCallback) {
+            pos = deviceAudio().baseSamples;
         } else {
             // Between callbacks the device plays on at the sample rate; never run ahead of what
             // the next callback would report by more than one buffer.
-            double secs = std::chrono::duration<double>(now - gDev.deliveredAt).count();
+            double secs = std::chrono::duration<double>(now - deviceAudio().deliveredAt).count();
             int64_t ahead = std::min<int64_t>(int64_t(secs * AUDIO_RATE), 4096);
-            pos = gDev.deliveredSamples + ahead;
+            pos = deviceAudio().deliveredSamples + ahead;
         }
         devUnlock();
     }
-    pos = std::min(pos, gDev.lengthSamples);
-    if (!gDev.paused) pos = std::max(pos, gDev.lastReported);
-    gDev.lastReported = pos;
+    pos = std::min(pos, deviceAudio().lengthSamples);
+    if (!deviceAudio().paused) pos = std::max(pos, deviceAudio().lastReported);
+    deviceAudio().lastReported = pos;
     return pos;
 }
 
 bool devIsPlaying() {
-    if (!gDev.playing) return false;
-    return devPositionSamples() < gDev.lengthSamples;
+    if (!deviceAudio().playing) return false;
+    return devPositionSamples() < deviceAudio().lengthSamples;
 }
 
 void devSetTimeMs(int32_t ms) {
-    if (!gDev.decoder) return;
-    int64_t target = std::clamp<int64_t>(int64_t(ms) * AUDIO_RATE / 1000, 0, gDev.lengthSamples);
+    if (!deviceAudio().decoder) return;
+    int64_t target = std::clamp<int64_t>(int64_t(ms) * AUDIO_RATE / 1000, 0, deviceAudio().lengthSamples);
     devLock();
-    off_t at = mpg123_seek(gDev.decoder, off_t(target), SEEK_SET);
+    off_t at = mpg123_seek(deviceAudio().decoder, off_t(target), SEEK_SET);
     if (at >= 0) target = int64_t(at);
-    gDev.decoderDone = false;
-    gDev.deliveredSamples = target;
-    gDev.haveCallback = false;
-    gDev.baseSamples = target;
-    gDev.baseAt = Clock::now();
-    gDev.lastReported = target;
+    deviceAudio().decoderDone = false;
+    deviceAudio().deliveredSamples = target;
+    deviceAudio().haveCallback = false;
+    deviceAudio().baseSamples = target;
+    deviceAudio().baseAt = Clock::now();
+    deviceAudio().lastReported = target;
     devUnlock();
 }
 
 // Pausing stops the device and notes the sample being played; resuming seeks the decoder back to
 // it, since the device had already taken (and now drops) a buffer beyond it.
 void devPause(bool paused) {
-    if (!gDev.decoder || paused == gDev.paused) return;
+    if (!deviceAudio().decoder || paused == deviceAudio().paused) return;
     if (paused) {
         int64_t at = devPositionSamples();
-        if (gDev.sdlOpen) SDL_PauseAudioDevice(gDev.device, 1);
+        if (deviceAudio().sdlOpen) SDL_PauseAudioDevice(deviceAudio().device, 1);
         devLock();
-        gDev.baseSamples = at;
-        gDev.lastReported = at;
-        gDev.paused = true;
+        deviceAudio().baseSamples = at;
+        deviceAudio().lastReported = at;
+        deviceAudio().paused = true;
         devUnlock();
         return;
     }
     devLock();
-    gDev.paused = false;
+    deviceAudio().paused = false;
     devUnlock();
-    devSetTimeMs(int32_t(gDev.baseSamples * 1000 / AUDIO_RATE));
-    if (gDev.sdlOpen && gDev.playing) SDL_PauseAudioDevice(gDev.device, 0);
+    devSetTimeMs(int32_t(deviceAudio().baseSamples * 1000 / AUDIO_RATE));
+    if (deviceAudio().sdlOpen && deviceAudio().playing) SDL_PauseAudioDevice(deviceAudio().device, 0);
 }
 
 // Once the stream has played to its end it reads 0, which the frame loop takes as the music's end.
 int32_t devTimeMs() {
-    if (!gDev.playing) return int32_t(gDev.baseSamples * 1000 / AUDIO_RATE);
+    if (!deviceAudio().playing) return int32_t(deviceAudio().baseSamples * 1000 / AUDIO_RATE);
     int64_t pos = devPositionSamples();
-    if (pos >= gDev.lengthSamples) return 0;
+    if (pos >= deviceAudio().lengthSamples) return 0;
     return int32_t(pos * 1000 / AUDIO_RATE);
 }
 
-int32_t devLengthMs() { return int32_t(gDev.lengthSamples * 1000 / AUDIO_RATE); }
+int32_t devLengthMs() { return int32_t(deviceAudio().lengthSamples * 1000 / AUDIO_RATE); }
 
 void devCloseStream() {
-    if (gDev.sdlOpen) SDL_PauseAudioDevice(gDev.device, 1);
+    if (deviceAudio().sdlOpen) SDL_PauseAudioDevice(deviceAudio().device, 1);
     devLock();
-    if (gDev.decoder) {
-        mpg123_close(gDev.decoder);
-        mpg123_delete(gDev.decoder);
-        gDev.decoder = nullptr;
+    if (deviceAudio().decoder) {
+        mpg123_close(deviceAudio().decoder);
+        mpg123_delete(deviceAudio().decoder);
+        deviceAudio().decoder = nullptr;
     }
-    gDev.playing = false;
+    deviceAudio().playing = false;
     devUnlock();
 }
 
 void devClose() {
-    if (gDev.sdlOpen) {
-        SDL_CloseAudioDevice(gDev.device);
+    if (deviceAudio().sdlOpen) {
+        SDL_CloseAudioDevice(deviceAudio().device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        gDev.sdlOpen = false;
+        deviceAudio().sdlOpen = false;
     }
 }
 

@@ -14,37 +14,40 @@ struct VirtualAudio {
     bool playing = false;
     int32_t timeMs = 0;
 };
-VirtualAudio gVirt;
+VirtualAudio& virtualAudio() {
+    static VirtualAudio state;
+    return state;
+}
 
 bool virtInit(AudioOutput, std::string*) {
-    gVirt = VirtualAudio{};
+    virtualAudio() = VirtualAudio{};
     return true;
 }
 bool virtOpen(const std::string& path, std::string* error) {
-    mpg123_handle* mh = audioOpenDecoder(path, &gVirt.lengthSamples, error);
+    mpg123_handle* mh = audioOpenDecoder(path, &virtualAudio().lengthSamples, error);
     if (!mh) return false;
     mpg123_close(mh);
     mpg123_delete(mh);
-    gVirt.open = true;
+    virtualAudio().open = true;
     return true;
 }
 int32_t virtPlay() {
-    if (!gVirt.open) return -1;
-    gVirt.playing = true;
+    if (!virtualAudio().open) return -1;
+    virtualAudio().playing = true;
     return 0;
 }
-int32_t virtLengthMs() { return int32_t(gVirt.lengthSamples * 1000 / AUDIO_RATE); }
-bool virtIsPlaying() { return gVirt.playing && gVirt.timeMs < virtLengthMs(); }
+int32_t virtLengthMs() { return int32_t(virtualAudio().lengthSamples * 1000 / AUDIO_RATE); }
+bool virtIsPlaying() { return virtualAudio().playing && virtualAudio().timeMs < virtLengthMs(); }
 void virtSetTimeMs(int32_t) {}  // the capture loop owns the clock
 void virtPause(bool) {}
 // Past the end the stream reads 0, as a stopped stream does.
-int32_t virtTimeMs() { return gVirt.timeMs < virtLengthMs() ? gVirt.timeMs : 0; }
-void virtCloseStream() { gVirt.open = gVirt.playing = false; }
+int32_t virtTimeMs() { return virtualAudio().timeMs < virtLengthMs() ? virtualAudio().timeMs : 0; }
+void virtCloseStream() { virtualAudio().open = virtualAudio().playing = false; }
 void virtClose() {}
 
 }  // namespace
 
-void audioVirtualSetTimeMs(int32_t ms) { gVirt.timeMs = ms; }
+void audioVirtualSetTimeMs(int32_t ms) { virtualAudio().timeMs = ms; }
 
 const AudioBackend& audioVirtualBackend() {
     static const AudioBackend backend{virtInit, virtOpen, virtPlay, virtIsPlaying, virtSetTimeMs, virtPause,

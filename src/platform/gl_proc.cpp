@@ -3,4 +3,4 @@
 
 #include <GL/freeglut.h>  // glutGetProcAddress
 
-void* glProcAddress(const char* name) { return reinterpret_cast<void*>(glutGetProcAddress(name)); }
+void* platformProcAddress(const char* name) { return reinterpret_cast<void*>(glutGetProcAddress(name)); }

@@ -9,11 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-static struct {
+namespace {
+struct MessageBoxState {
     bool interactive = false;
-} gMessageBox;
+};
+MessageBoxState& messageBoxState() {
+    static MessageBoxState state;
+    return state;
+}
+}  // namespace
 
-void messageBoxSetInteractive(bool on) { gMessageBox.interactive = on; }
+void messageBoxSetInteractive(bool on) { messageBoxState().interactive = on; }
 
 void messageBox(const std::string& text, const std::string& caption) {
     std::string lines = text;
@@ -21,7 +27,7 @@ void messageBox(const std::string& text, const std::string& caption) {
         if (c == '\r') c = '\n';
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), lines.c_str());
     std::fflush(stderr);
-    if (!gMessageBox.interactive || !std::getenv("DISPLAY")) return;
+    if (!messageBoxState().interactive || !std::getenv("DISPLAY")) return;
     fl_message_title(caption.c_str());
     fl_alert("%s", lines.c_str());
     // Close hides the alert while an event is handled, and fl_alert returns with the unmap

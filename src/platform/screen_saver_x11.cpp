@@ -5,14 +5,20 @@
 #include <X11/Xlib.h>                    // display connection, XGetScreenSaver
 #include <X11/extensions/scrnsaver.h>    // XScreenSaverSuspend
 
-static struct {
+namespace {
+struct ScreenSaverState {
     Display* display = nullptr;
-} gScreenSaver;
-
-static Display* screenSaverDisplay() {
-    if (!gScreenSaver.display) gScreenSaver.display = XOpenDisplay(nullptr);
-    return gScreenSaver.display;
+};
+ScreenSaverState& screenSaverState() {
+    static ScreenSaverState state;
+    return state;
 }
+
+Display* screenSaverDisplay() {
+    if (!screenSaverState().display) screenSaverState().display = XOpenDisplay(nullptr);
+    return screenSaverState().display;
+}
+}  // namespace
 
 bool screenSaverActive() {
     Display* d = screenSaverDisplay();

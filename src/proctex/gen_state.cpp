@@ -5,18 +5,21 @@
 #include "proctex/op_table.h"  // the operations by code
 
 namespace {
-GenState g_gen;
 
 bool isPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 }  // namespace
 
-GenState& genState() { return g_gen; }
+GenState& genState() {
+    static GenState state;
+    return state;
+}
 
-void genReset() { g_gen = GenState{}; }
+void genReset() { genState() = GenState{}; }
 
 // (Re)allocates the buffers; buffer 5 keeps what it held when the size stays, as the scratch
 // buffer's contents are never defined for a program anyway.
 void genInit(int32_t width, int32_t height) {
+    GenState& gen = genState();
     bool accepted = isPowerOfTwo(width) && isPowerOfTwo(height) && width <= GEN_MAX_SIZE && height <= GEN_MAX_SIZE;
     if (!accepted) {
         reportWarning("", 0, 0,
@@ -28,26 +31,28 @@ void genInit(int32_t width, int32_t height) {
     size_t bytes = size_t(width) * size_t(height) * 3;
     for (int i = 0; i < GEN_BUFFERS; i++) {
         if (i < GEN_SCRATCH)
-            g_gen.buffers[i].assign(bytes, 0);
+            gen.buffers[i].assign(bytes, 0);
         else
-            g_gen.buffers[i].resize(bytes);
+            gen.buffers[i].resize(bytes);
     }
-    for (GenLayer& layer : g_gen.layers) layer.count = 0;
-    g_gen.width = width;
-    g_gen.height = height;
-    g_gen.widthMask = width > 0 ? width - 1 : 0;
-    g_gen.heightMask = height > 0 ? height - 1 : 0;
-    g_gen.runnable = accepted;
+    for (GenLayer& layer : gen.layers) layer.count = 0;
+    gen.width = width;
+    gen.height = height;
+    gen.widthMask = width > 0 ? width - 1 : 0;
+    gen.heightMask = height > 0 ? height - 1 : 0;
+    gen.runnable = accepted;
 }
 
 void genRelease() {
-    for (auto& buffer : g_gen.buffers) std::vector<uint8_t>().swap(buffer);
-    g_gen.width = g_gen.height = g_gen.widthMask = g_gen.heightMask = 0;
-    g_gen.runnable = false;
+    GenState& gen = genState();
+    for (auto& buffer : gen.buffers) std::vector<uint8_t>().swap(buffer);
+    gen.width = gen.height = gen.widthMask = gen.heightMask = 0;
+    gen.runnable = false;
 }
 
 // Codes outside the table do nothing.
 void genRunOp(int32_t code, const float params[GEN_PARAMS]) {
-    if (!g_gen.runnable) return;
+    GenState& gen = genState();
+    if (!gen.runnable) return;
     if (const GenOpInfo* op = genOpByCode(code)) op->run(params);
 }

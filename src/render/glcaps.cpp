@@ -24,9 +24,10 @@ GlCaps& glCaps() {
     return caps;
 }
 
+namespace {
 // The "software renderer" test: the system's own renderer is not hardware accelerated. On Mesa
 // those are llvmpipe, softpipe and the classic software rasteriser.
-static bool glIsSoftwareRenderer(const char* vendor, const char* renderer) {
+bool capsIsSoftwareRenderer(const char* vendor, const char* renderer) {
     if (vendor && std::strcmp(vendor, "Microsoft Corporation") == 0) return true;
     if (!renderer) return false;
     std::string r = renderer;
@@ -34,11 +35,12 @@ static bool glIsSoftwareRenderer(const char* vendor, const char* renderer) {
            r.find("Software Rasterizer") != std::string::npos || r.find("swrast") != std::string::npos;
 }
 
-static bool glHas(const char* name) { return glutExtensionSupported(name) != 0; }
+bool capsHasExtension(const char* name) { return glutExtensionSupported(name) != 0; }
 
 // An entry point counts only when the extension is advertised: Mesa hands out pointers for any
 // name.
-static void* glEntry(bool advertised, const char* name) { return advertised ? glProcAddress(name) : nullptr; }
+void* capsEntryPoint(bool advertised, const char* name) { return advertised ? platformProcAddress(name) : nullptr; }
+}  // namespace
 
 void glCapsReset() { glCaps() = GlCaps{}; }
 
@@ -62,7 +64,7 @@ void probeGlCaps(const GlProbeChoices& launch) {
 
     const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (glIsSoftwareRenderer(vendor, renderer)) {
+    if (capsIsSoftwareRenderer(vendor, renderer)) {
         messageBox("This mode is not 3d-hardware-accelerated by your video card.\rPlease choose another mode in "
                    "the Settings Screen.",
                    "Warning");
@@ -77,27 +79,27 @@ void probeGlCaps(const GlProbeChoices& launch) {
         tex.mipFilter = tex.normalFilter = GL_NEAREST;
     }
 
-    bool cva = glHas("GL_EXT_compiled_vertex_array");
-    caps.lockArraysProc = reinterpret_cast<GlLockArraysProc>(glEntry(cva, "glLockArraysEXT"));
-    caps.unlockArraysProc = reinterpret_cast<GlUnlockArraysProc>(glEntry(cva, "glUnlockArraysEXT"));
+    bool cva = capsHasExtension("GL_EXT_compiled_vertex_array");
+    caps.lockArraysProc = reinterpret_cast<GlLockArraysProc>(capsEntryPoint(cva, "glLockArraysEXT"));
+    caps.unlockArraysProc = reinterpret_cast<GlUnlockArraysProc>(capsEntryPoint(cva, "glUnlockArraysEXT"));
     caps.lockArrays = caps.lockArraysProc && caps.unlockArraysProc;
 
-    bool mt = glHas("GL_ARB_multitexture");
-    caps.clientActiveTextureProc = reinterpret_cast<GlActiveTextureProc>(glEntry(mt, "glClientActiveTextureARB"));
-    caps.activeTextureProc = reinterpret_cast<GlActiveTextureProc>(glEntry(mt, "glActiveTextureARB"));
+    bool mt = capsHasExtension("GL_ARB_multitexture");
+    caps.clientActiveTextureProc = reinterpret_cast<GlActiveTextureProc>(capsEntryPoint(mt, "glClientActiveTextureARB"));
+    caps.activeTextureProc = reinterpret_cast<GlActiveTextureProc>(capsEntryPoint(mt, "glActiveTextureARB"));
     caps.multitexture = caps.clientActiveTextureProc && caps.activeTextureProc;
 
-    caps.envCombine = glHas("GL_EXT_texture_env_combine") || glHas("GL_ARB_texture_env_combine");
-    caps.envAdd = glHas("GL_EXT_texture_env_add") || glHas("GL_ARB_texture_env_add");
-    caps.texgenReflection = glHas("GL_NV_texgen_reflection") || glHas("GL_EXT_texgen_reflection");
-    caps.separateSpecular = glHas("GL_EXT_separate_specular_color");
-    caps.pnTriangles = glHas("GL_ATI_pn_triangles");
+    caps.envCombine = capsHasExtension("GL_EXT_texture_env_combine") || capsHasExtension("GL_ARB_texture_env_combine");
+    caps.envAdd = capsHasExtension("GL_EXT_texture_env_add") || capsHasExtension("GL_ARB_texture_env_add");
+    caps.texgenReflection = capsHasExtension("GL_NV_texgen_reflection") || capsHasExtension("GL_EXT_texgen_reflection");
+    caps.separateSpecular = capsHasExtension("GL_EXT_separate_specular_color");
+    caps.pnTriangles = capsHasExtension("GL_ATI_pn_triangles");
     if (caps.pnTriangles) {
-        caps.pnTrianglesiProc = reinterpret_cast<GlPnTrianglesiProc>(glProcAddress("glPNTrianglesiATI"));
-        caps.pnTrianglesfProc = reinterpret_cast<GlPnTrianglesfProc>(glProcAddress("glPNTrianglesfATI"));
+        caps.pnTrianglesiProc = reinterpret_cast<GlPnTrianglesiProc>(platformProcAddress("glPNTrianglesiATI"));
+        caps.pnTrianglesfProc = reinterpret_cast<GlPnTrianglesfProc>(platformProcAddress("glPNTrianglesfATI"));
     }
-    tex.compressionOn = glHas("GL_ARB_texture_compression");
-    caps.dot3 = glHas("GL_EXT_texture_env_dot3") || glHas("GL_ARB_texture_env_dot3");
+    tex.compressionOn = capsHasExtension("GL_ARB_texture_compression");
+    caps.dot3 = capsHasExtension("GL_EXT_texture_env_dot3") || capsHasExtension("GL_ARB_texture_env_dot3");
 
     if (launch.compression && !tex.compressionOn)
         messageBox("Texture Compression is not supported by your video card.\rPlease disable it in the Settings "

@@ -1,17 +1,38 @@
 #pragma once
-// Particle systems: creation from the scene script, one update step per tick, drawing.
+// Particle systems: a fixed pool of camera-facing, additively blended quads emitted from a point
+// (which may follow a light), moving with constant acceleration, fading with age and re-spawned
+// when their age runs out. The update and the quads are built without GL calls (front end);
+// drawParticleSystems turns them into GL calls.
 #include <cstdint>
 
 #include "geometry/particle_system.h"
 #include "geometry/scene3d.h"
+#include "render/effects_state.h"
 
-// Fills the fields and the pool; the caller then sets bounded (and calls computeParticleBounds),
-// fadeMode, texture, envMode and name.
+// Fills the fields and the pool (ages spread over the whole life so the pool starts mixed);
+// the caller then sets bounded (and calls computeParticleBounds), fadeMode, texture, envMode and
+// name. A negative count makes an empty pool, one above PARTICLE_MAX_POOL is cut to it.
 void createParticleSystem(ParticleSystem& system, float r, float g, float b, const Vector3& emitterPos,
                           const Vector3& baseVelocity, const Vector3& acceleration, int32_t particleCount,
                           int32_t lifeBase, int32_t lifeRandom, float size, float spawnSpread, float velocitySpread);
+// The culling box: where any particle can go during one life from the emitter.
 void computeParticleBounds(ParticleSystem& system);
-// Moves the emitter (and the bounds) to the light's position.
+// Moves the emitter (and the bounds) to the light's position; particles already out stay.
 void attachToLight(ParticleSystem& system, const SceneLight& light);
+// steps update steps (ticks); nothing for steps <= 0, at most PARTICLE_MAX_STEPS (the rest is
+// counted into frameStats().dropped).
 void updateParticles(ParticleSystem& system, int32_t steps);
+
+// Front end: the age below which a particle fades, lifeBase + lifeRandom - 1, at least 1.
+int32_t particleMaxAge(const ParticleSystem& system);
+// Front end: whether a bounded system's box can be on screen under the given matrices;
+// unbounded systems are.
+struct ViewMatrices;
+bool particleSystemInView(const ParticleSystem& system, const ViewMatrices& view);
+// Front end: appends the camera-facing quads of system to list (up and side from
+// effectViewBasis); quads past PARTICLE_MAX_QUADS in the list are dropped and counted.
+void particleBuildQuads(const ParticleSystem& system, const Vector3& up, const Vector3& side, ParticleQuadList& list);
+
+// All systems of the scene, after the blended objects, with the camera's view on the modelview
+// matrix: additive, no depth writes, no culling. Counts the systems drawn into frameStats().
 void drawParticleSystems(Scene3D& scene);

@@ -1,7 +1,135 @@
-// Stencil shadows (filled in by the shadow renderer).
+// The GL side of the stencil shadows: the volume strips as triangles and the pass that counts
+// them into the stencil buffer and darkens every pixel inside a volume.
+#include <GL/gl.h>
+#include <GL/glu.h>  // gluOrtho2D for the darkening quad
+
+#include <algorithm>  // std::min
+#include <array>
+#include <vector>
+
+#include "render/glcaps.h"      // compiled vertex arrays
+#include "render/placement.h"   // placeObject
+#include "render/render_internal.h"  // objectLightPositions
 #include "render/shadows.h"
 
-void computeShadowFlags(SceneObject&, const Scene3D&) {}
-void markFacingLights(SceneObject&, const Scene3D&, const Vector3*) {}
-void drawShadowVolumes(const Scene3D&, int32_t, const Vector3*, int32_t) {}
-void renderShadowPass(Scene3D&, int32_t) {}
+namespace {
+
+// Each strip a, a', b, b' as the two triangles a triangle strip makes of it: (a, a', b) and
+// (b, a', b'), so the winding is the strip's.
+const std::vector<GLuint>& stripIndices() {
+    static std::vector<GLuint> indices = [] {
+        std::vector<GLuint> v(size_t(SHADOW_MAX_STRIPS) * 6);
+        for (GLuint s = 0; s < GLuint(SHADOW_MAX_STRIPS); s++) {
+            const GLuint b = s * 4;
+            const GLuint tri[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+            for (int k = 0; k < 6; k++) v[s * 6 + k] = tri[k];
+        }
+        return v;
+    }();
+    return indices;
+}
+
+// One black quad with alpha shadowStrength over the viewport where the stencil is not zero.
+void darkenStencil(float strength) {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColor4f(0, 0, 0, strength);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glStencilFunc(GL_NOTEQUAL, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, 1, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glBegin(GL_TRIANGLE_STRIP);
+    glVertex3f(0, 1, 0);
+    glVertex3f(0, 0, 0);
+    glVertex3f(1, 1, 0);
+    glVertex3f(1, 0, 0);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace
+
+void shadowEmitVolumes(const ShadowVolumeList& list) {
+    if (list.strips <= 0) return;
+    if (glCaps().lockArrays && glCaps().unlockArraysProc) glCaps().unlockArraysProc();
+    // Only positions: the normal and texture-coordinate arrays the objects use stay off meanwhile.
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, list.vertices.data());
+    glDrawElements(GL_TRIANGLES, list.strips * 6, GL_UNSIGNED_INT, stripIndices().data());
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void drawShadowVolumes(const Scene3D& scene, int32_t objectIndex, const Vector3* lightPositions, int32_t light) {
+    if (objectIndex < 0 || objectIndex >= int32_t(scene.objects.size())) return;
+    ShadowVolumeList& list = effectsState().volumes;
+    shadowBuildVolumes(scene.objects[objectIndex], scene, lightPositions, light, list);
+    shadowEmitVolumes(list);
+}
+
+void renderShadowPass(Scene3D& scene, int32_t time) {
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    const int32_t lights = sceneLightCount(scene);
+    const int32_t iterations = scene.shadowPerLight ? lights : 1;
+    const int32_t objects = std::min(scene.objectCount, int32_t(scene.objects.size()));
+    ShadowVolumeList& list = effectsState().volumes;
+    // The casters this pass takes in, with the lights in their space and their facing bits,
+    // once for all iterations.
+    std::vector<int32_t>& casters = effectsState().casters;
+    std::vector<std::array<Vector3, MAX_SCENE_LIGHTS>>& lightsOf = effectsState().casterLights;
+    casters.clear();
+    lightsOf.clear();
+    for (int32_t i = 0; i < objects; i++) {
+        SceneObject& o = scene.objects[i];
+        if (!o.castsShadow || o.blended || o.refractive || !o.visible || o.dummy) continue;
+        casters.push_back(i);
+        lightsOf.emplace_back();
+        objectLightPositions(scene, i, time, Vector3{0, 0, 0}, lightsOf.back().data());  // no grid offset
+        markFacingLights(o, scene, lightsOf.back().data());
+    }
+    for (int32_t it = 0; it < iterations; it++) {
+        const int32_t light = scene.shadowPerLight ? it : -1;
+        if (it > 0) glClear(GL_STENCIL_BUFFER_BIT);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilFunc(GL_ALWAYS, 1, ~0u);
+        for (size_t c = 0; c < casters.size(); c++) {
+            const int32_t i = casters[c];
+            shadowBuildVolumes(scene.objects[i], scene, lightsOf[c].data(), light, list);
+            if (list.strips == 0) continue;
+            glPushMatrix();
+            placeObject(scene, i, time, true, false);
+            // Back faces are culled: the first draw counts the volumes' front faces up, the
+            // second, with the winding turned, their back faces down.
+            glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            shadowEmitVolumes(list);
+            glFrontFace(GL_CW);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+            shadowEmitVolumes(list);
+            glFrontFace(GL_CCW);
+            glPopMatrix();
+        }
+        darkenStencil(scene.shadowStrength);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_STENCIL_TEST);
+    // The colour mask is on again even when no iteration ran (no lights with ADDSHADOW).
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}

@@ -1,15 +1,40 @@
 #pragma once
-// Stencil shadow volumes of the objects that cast shadows.
+// Stencil shadow volumes of the objects that cast shadows: which lights' volumes an object
+// draws this frame, which faces face which light, the silhouette strips (front end, no GL call)
+// and the stencil pass that counts them and darkens what lies inside (back end).
 #include <cstdint>
 
 #include "geometry/scene3d.h"
+#include "render/effects_state.h"
 
-// Called by drawObject for a casting object after its visibility test: which lights' volumes to
-// draw this frame (lightShadowFlags); may mark an object visible whose shadow can be seen.
+// How far silhouette edges are extruded away from the light (the volumes have no far cap).
+constexpr float SHADOW_EXTRUSION = 100.0f;
+
+// Called by drawObject for a casting object after its visibility test (screenBounds written):
+// fills lightShadowFlags; an invisible object whose shadow may be seen is marked visible so the
+// shadow pass takes it in (its surface is not drawn).
 void computeShadowFlags(SceneObject& object, const Scene3D& scene);
-// The facing bits of every face for every light whose flag is set.
+// The facing bits of every face for every light whose flag is set (bit 15 - p of faceFlags).
+// The shadow pass runs it for every caster it takes in, with the light positions in the space
+// the volumes are drawn in, after the surface preparations of the frame (morph, FLEX) are done.
 void markFacingLights(SceneObject& object, const Scene3D& scene, const Vector3* lightPositions);
-// The volume quads of one object for one light, or for every light when light is -1.
+
+// Front end: whether the object's edge list can give its volume at all. An object with faces
+// but no edge list (more faces than edge entries can name, or a broken mesh) casts nothing; one
+// with open edges casts what its faces give. Either is said once per object on standard error.
+bool shadowCasterReady(const SceneObject& object);
+// Front end: the silhouette strips of one object for one light (or every flagged light when
+// light is -1) into list, replacing its contents. Strips past SHADOW_MAX_STRIPS and edge entries
+// naming faces the object does not have are dropped and counted into frameStats().dropped.
+void shadowBuildVolumes(const SceneObject& object, const Scene3D& scene, const Vector3* lightPositions,
+                        int32_t light, ShadowVolumeList& list);
+
+// Back end: the strips of list as triangles (the caller sets stencil, colour mask, face order).
+void shadowEmitVolumes(const ShadowVolumeList& list);
+// The volume strips of one object for one light, or for every light when light is -1, from the
+// facing bits markFacingLights left.
 void drawShadowVolumes(const Scene3D& scene, int32_t objectIndex, const Vector3* lightPositions, int32_t light);
-// The shadow pass of the scene frame, after the opaque objects.
+// The shadow pass of the scene frame, after the opaque objects: per light (ADDSHADOW) or all
+// lights together, count the volumes into the stencil buffer and darken where it is not zero.
+// The stencil buffer must have been cleared with the frame.
 void renderShadowPass(Scene3D& scene, int32_t time);

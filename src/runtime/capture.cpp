@@ -39,7 +39,10 @@ struct CaptureState {
     int framesWritten = 0;
     bool replaying = false;  // frames before the range: drawn for their state, not written
 };
-CaptureState gCapture;
+CaptureState& captureState() {
+    static CaptureState state;
+    return state;
+}
 
 // Frames larger than the screen are drawn into a framebuffer object instead of the window.
 typedef void (*GenProc)(GLsizei, GLuint*);
@@ -49,12 +52,12 @@ typedef void (*AttachProc)(GLenum, GLenum, GLenum, GLuint);
 
 bool captureUseFramebuffer(int width, int height) {
     if (!glutExtensionSupported("GL_ARB_framebuffer_object")) return false;
-    auto genFb = reinterpret_cast<GenProc>(glProcAddress("glGenFramebuffers"));
-    auto bindFb = reinterpret_cast<BindProc>(glProcAddress("glBindFramebuffer"));
-    auto genRb = reinterpret_cast<GenProc>(glProcAddress("glGenRenderbuffers"));
-    auto bindRb = reinterpret_cast<BindProc>(glProcAddress("glBindRenderbuffer"));
-    auto storage = reinterpret_cast<StorageProc>(glProcAddress("glRenderbufferStorage"));
-    auto attach = reinterpret_cast<AttachProc>(glProcAddress("glFramebufferRenderbuffer"));
+    auto genFb = reinterpret_cast<GenProc>(platformProcAddress("glGenFramebuffers"));
+    auto bindFb = reinterpret_cast<BindProc>(platformProcAddress("glBindFramebuffer"));
+    auto genRb = reinterpret_cast<GenProc>(platformProcAddress("glGenRenderbuffers"));
+    auto bindRb = reinterpret_cast<BindProc>(platformProcAddress("glBindRenderbuffer"));
+    auto storage = reinterpret_cast<StorageProc>(platformProcAddress("glRenderbufferStorage"));
+    auto attach = reinterpret_cast<AttachProc>(platformProcAddress("glFramebufferRenderbuffer"));
     const GLenum FRAMEBUFFER = 0x8D40, RENDERBUFFER = 0x8D41, COLOR0 = 0x8CE0, DEPTH_STENCIL_ATTACHMENT = 0x821A;
     const GLenum RGBA8 = 0x8058, DEPTH24_STENCIL8 = 0x88F0;
     GLuint fb = 0, colour = 0, depth = 0;
@@ -93,7 +96,7 @@ bool captureStartVideo(const RuntimeOptions& o, int width, int height, double fr
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
-    int rc = posix_spawnp(&gCapture.ffmpeg, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&captureState().ffmpeg, "ffmpeg", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (rc != 0) {
@@ -101,33 +104,33 @@ bool captureStartVideo(const RuntimeOptions& o, int width, int height, double fr
         std::fprintf(stderr, "tovexa: cannot start ffmpeg\n");
         return false;
     }
-    gCapture.pipe = fds[1];
+    captureState().pipe = fds[1];
     return true;
 }
 
 void captureFinishVideo() {
-    if (gCapture.pipe >= 0) {
-        close(gCapture.pipe);
-        gCapture.pipe = -1;
+    if (captureState().pipe >= 0) {
+        close(captureState().pipe);
+        captureState().pipe = -1;
         int status = 0;
-        waitpid(gCapture.ffmpeg, &status, 0);
+        waitpid(captureState().ffmpeg, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "tovexa: ffmpeg failed\n");
     }
     captureProgressEnd();
-    if (gCapture.framesWritten > 0)
-        std::fprintf(stderr, "tovexa: captured %d frames\n", gCapture.framesWritten);
+    if (captureState().framesWritten > 0)
+        std::fprintf(stderr, "tovexa: captured %d frames\n", captureState().framesWritten);
 }
 
 void captureWrite(const std::string& name) {
-    int w = gCapture.options.width, h = gCapture.options.height;
-    gCapture.pixels.resize(size_t(w) * h * 3);
+    int w = captureState().options.width, h = captureState().options.height;
+    captureState().pixels.resize(size_t(w) * h * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, gCapture.pixels.data());
-    if (gCapture.pipe >= 0) {
-        const uint8_t* p = gCapture.pixels.data();
-        size_t left = gCapture.pixels.size();
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, captureState().pixels.data());
+    if (captureState().pipe >= 0) {
+        const uint8_t* p = captureState().pixels.data();
+        size_t left = captureState().pixels.size();
         while (left > 0) {
-            ssize_t n = write(gCapture.pipe, p, left);
+            ssize_t n = write(captureState().pipe, p, left);
             if (n <= 0) {
                 std::fprintf(stderr, "tovexa: ffmpeg stopped taking frames\n");
                 platformExit(1);
@@ -136,24 +139,24 @@ void captureWrite(const std::string& name) {
             left -= size_t(n);
         }
     } else {
-        PngImage image{w, h, 3, std::vector<uint8_t>(gCapture.pixels.size())};
+        PngImage image{w, h, 3, std::vector<uint8_t>(captureState().pixels.size())};
         size_t stride = size_t(w) * 3;
         for (int r = 0; r < h; r++)
-            std::copy_n(gCapture.pixels.data() + size_t(h - 1 - r) * stride, stride, image.pixels.data() + r * stride);
-        std::string path = gCapture.options.captureDir + "/" + name;
+            std::copy_n(captureState().pixels.data() + size_t(h - 1 - r) * stride, stride, image.pixels.data() + r * stride);
+        std::string path = captureState().options.captureDir + "/" + name;
         std::string error;
         if (!pngWrite(path, image, &error)) {
             std::fprintf(stderr, "tovexa: %s: %s\n", path.c_str(), error.c_str());
             platformExit(1);
         }
     }
-    gCapture.framesWritten++;
+    captureState().framesWritten++;
 }
 
 // The last loading frame is drawn once the timeline is loaded: a --from at or beyond its end
 // would start the show at 0 while the clock stands at --from, which reads as lost sync.
 void captureCheckFrom() {
-    const RuntimeOptions& o = gCapture.options;
+    const RuntimeOptions& o = captureState().options;
     const Sequence& root = rootSequence();
     if (o.from < 0 || !o.frameTicks.empty() || clockSecondsToTicks(o.from) < root.end) return;
     std::fprintf(stderr, "tovexa: --from %g is at or beyond the end of the show (%.2f s): nothing to capture\n",
@@ -162,16 +165,16 @@ void captureCheckFrom() {
 }
 
 void captureBeforeSwap(bool loadingFrame) {
-    if (gCapture.replaying) return;
+    if (captureState().replaying) return;
     if (loadingFrame) {
-        gCapture.loadingIndex++;
-        if (gCapture.loadingIndex == 5) captureCheckFrom();
+        captureState().loadingIndex++;
+        if (captureState().loadingIndex == 5) captureCheckFrom();
         char name[64];
-        std::snprintf(name, sizeof name, "loading_%d.png", gCapture.loadingIndex);
-        if (gCapture.options.loading && gCapture.pipe < 0) captureWrite(name);
+        std::snprintf(name, sizeof name, "loading_%d.png", captureState().loadingIndex);
+        if (captureState().options.loading && captureState().pipe < 0) captureWrite(name);
         return;
     }
-    captureWrite(gCapture.frameName);
+    captureWrite(captureState().frameName);
     captureProgressFrame();
 }
 
@@ -185,7 +188,7 @@ std::string captureFrameName(long number) {
 void captureIgnoreRedraw() {}
 
 void captureDrawAt(int32_t ms, const std::string& name) {
-    gCapture.frameName = name;
+    captureState().frameName = name;
     audioVirtualSetTimeMs(ms);
     glutMainLoopEvent();
     displayFrame();
@@ -204,7 +207,7 @@ void captureDrawAt(int32_t ms, const std::string& name) {
 constexpr long CAPTURE_LEAD_IN_FRAMES = 3;
 
 void captureReplay(long firstFrame, long upTo, const std::function<int32_t(long)>& frameMs) {
-    gCapture.replaying = true;
+    captureState().replaying = true;
     for (long n = firstFrame; n < upTo; n++) {
         bool drawn = n >= upTo - CAPTURE_LEAD_IN_FRAMES;
         if (!drawn) {
@@ -214,13 +217,13 @@ void captureReplay(long firstFrame, long upTo, const std::function<int32_t(long)
         captureDrawAt(frameMs(n), "");
         glDisable(GL_SCISSOR_TEST);
     }
-    gCapture.replaying = false;
+    captureState().replaying = false;
 }
 
 }  // namespace
 
 void captureRun(const RuntimeOptions& o) {
-    gCapture.options = o;
+    captureState().options = o;
     RuntimeState& rt = runtimeState();
     int w = o.width, h = o.height;
     if (!o.captureDir.empty() && o.video.empty()) {

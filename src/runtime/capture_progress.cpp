@@ -20,7 +20,10 @@ struct ProgressState {
     Clock::time_point start{}, lastPrint{};
     bool printed = false;
 };
-ProgressState gProgress;
+ProgressState& progressState() {
+    static ProgressState state;
+    return state;
+}
 
 std::string progressDuration(double seconds) {
     long s = std::lround(std::max(0.0, seconds));
@@ -35,14 +38,14 @@ std::string progressDuration(double seconds) {
 double progressElapsed(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 void progressPrint(bool last) {
-    std::string line = captureProgressLine(gProgress.done, gProgress.total, progressElapsed(gProgress.start));
-    if (gProgress.terminal)
+    std::string line = captureProgressLine(progressState().done, progressState().total, progressElapsed(progressState().start));
+    if (progressState().terminal)
         std::fprintf(stderr, "\r%s\x1b[K%s", line.c_str(), last ? "\n" : "");
     else
         std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
-    gProgress.lastPrint = Clock::now();
-    gProgress.printed = true;
+    progressState().lastPrint = Clock::now();
+    progressState().printed = true;
 }
 
 }  // namespace
@@ -57,19 +60,19 @@ std::string captureProgressLine(long done, long total, double elapsedSeconds) {
 }
 
 void captureProgressStart(long total) {
-    gProgress = ProgressState{};
-    gProgress.total = total;
-    gProgress.terminal = isatty(STDERR_FILENO) != 0;
-    gProgress.start = gProgress.lastPrint = Clock::now();
+    progressState() = ProgressState{};
+    progressState().total = total;
+    progressState().terminal = isatty(STDERR_FILENO) != 0;
+    progressState().start = progressState().lastPrint = Clock::now();
 }
 
 void captureProgressFrame() {
-    if (gProgress.total <= 0) return;
-    gProgress.done++;
-    double interval = gProgress.terminal ? kTerminalInterval : kPlainInterval;
-    if (progressElapsed(gProgress.lastPrint) >= interval) progressPrint(false);
+    if (progressState().total <= 0) return;
+    progressState().done++;
+    double interval = progressState().terminal ? kTerminalInterval : kPlainInterval;
+    if (progressElapsed(progressState().lastPrint) >= interval) progressPrint(false);
 }
 
 void captureProgressEnd() {
-    if (gProgress.total > 0) progressPrint(true);
+    if (progressState().total > 0) progressPrint(true);
 }

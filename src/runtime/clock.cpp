@@ -10,14 +10,16 @@ int32_t clockMsToTicks(double ms) { return nearest(ms * 60.0 / 1000.0); }
 int32_t clockTicksToMs(double ticks) { return nearest(ticks * 1000.0 / 60.0); }
 int32_t clockSecondsToTicks(double seconds) { return nearest(seconds * 60.0); }
 
+namespace {
 // Locale-independent: "12.5" is twelve and a half whatever the environment says.
-static bool clockParseSeconds(const std::string& text, double& value) {
+bool clockParseSeconds(const std::string& text, double& value) {
     const char* first = text.data();
     const char* last = first + text.size();
     if (first != last && *first == '+') first++;
     auto [end, ec] = std::from_chars(first, last, value);
     return ec == std::errc() && end == last && std::isfinite(value);
 }
+}  // namespace
 
 bool clockStartTick(const std::vector<std::string>& params, int32_t sequenceStart, int32_t sequenceEnd,
                     int32_t& startTick, std::string& error) {

@@ -21,7 +21,9 @@
 #include "sequence/sequence.h"
 
 
-static constexpr const ViewSettings& kView = VIEW_SETTINGS;
+namespace {
+constexpr const ViewSettings& kView = VIEW_SETTINGS;
+}  // namespace
 
 RuntimeState& runtimeState() {
     static RuntimeState state;
@@ -60,7 +62,8 @@ void reshapeView(int width, int height) {
 
 void idleRedraw() { glutPostRedisplay(); }
 
-static void firstFrame() {
+namespace {
+void firstFrame() {
     RuntimeState& rt = runtimeState();
     Sequence& root = rootSequence();
     if (watchActive())
@@ -85,7 +88,7 @@ static void firstFrame() {
 
 // A paused show holds its picture: the sequencer does not run (feedback pictures and
 // explosions would move on), the frame kept on pausing is put back under a live overlay.
-static bool pausedFrame() {
+bool pausedFrame() {
     const PlaybackState& pb = playbackState();
     if (!pb.paused || pb.drawPaused || !playbackShowHeldFrame()) return false;
     RuntimeState& rt = runtimeState();
@@ -95,7 +98,7 @@ static bool pausedFrame() {
     return true;
 }
 
-static void laterFrame() {
+void laterFrame() {
     RuntimeState& rt = runtimeState();
     Sequence& root = rootSequence();
     PlaybackState& pb = playbackState();
@@ -127,6 +130,7 @@ static void laterFrame() {
     rt.framesTotal += 1;
     runtimeSwapBuffers(false);
 }
+}  // namespace
 
 void displayFrame() {
     if (runtimeState().firstFrame)

@@ -23,7 +23,8 @@
 #include "runtime/watch.h"
 #include "runtime/runtime.h"
 
-static void mainApplyOptions(const RuntimeOptions& o) {
+namespace {
+void mainApplyOptions(const RuntimeOptions& o) {
     LaunchSettings& s = launchSettings();
     s.fullscreen = o.fullscreen ? 1 : 0;
     s.width = o.width;
@@ -34,6 +35,7 @@ static void mainApplyOptions(const RuntimeOptions& o) {
     s.textureDepth = o.textures;
     s.soundDriver = o.sound;
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     RuntimeOptions options;

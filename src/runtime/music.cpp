@@ -9,12 +9,18 @@
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
 
-static struct {
+namespace {
+struct MusicState {
     int32_t channel = -1;
-} gMusic;
+};
+MusicState& musicState() {
+    static MusicState state;
+    return state;
+}
 
-static constexpr const char* MUSIC_CAPTION = "FMOD Error";
-static constexpr double MUSIC_WAIT_SECONDS = 5.0;
+constexpr const char* MUSIC_CAPTION = "FMOD Error";
+constexpr double MUSIC_WAIT_SECONDS = 5.0;
+}  // namespace
 
 // One box per failure: the program's text, then the library's reason when there is one.
 [[noreturn]] static void musicFail(const std::string& text, bool close, const std::string& reason = "") {
@@ -30,18 +36,20 @@ void musicInit(AudioOutput output) {
 }
 
 void musicStart() {
-    gMusic.channel = audioStreamPlay();
-    if (gMusic.channel < 0) musicFail("Couldn't play quillomera.mp3!", true);
+    musicState().channel = audioStreamPlay();
+    if (musicState().channel < 0) musicFail("Couldn't play quillomera.mp3!", true);
 }
 
 // Spins (no sleep, as the show's start must be exact) until ready() or the time limit.
+namespace {
 template <typename Ready>
-static bool musicSpinUntil(Ready ready) {
+bool musicSpinUntil(Ready ready) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(MUSIC_WAIT_SECONDS);
     while (!ready())
         if (std::chrono::steady_clock::now() > until) return false;
     return true;
 }
+}  // namespace
 
 void musicSync(int32_t startMs) {
     bool ok = musicSpinUntil([] { return audioIsPlaying(); });

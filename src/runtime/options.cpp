@@ -9,8 +9,9 @@
 #include <functional>
 #include <map>
 
+namespace {
 // One cache folder per source folder, under the user's cache.
-static std::string runtimeDefaultCache(const std::string& watchDir) {
+std::string runtimeDefaultCache(const std::string& watchDir) {
     std::string base;
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.cache";
@@ -21,7 +22,7 @@ static std::string runtimeDefaultCache(const std::string& watchDir) {
     return base + "/tovexa/watch-" + src.filename().string() + "-" + hash;
 }
 
-static bool optionsParseMode(const std::string& text, RuntimeOptions& o) {
+bool optionsParseMode(const std::string& text, RuntimeOptions& o) {
     int w = 0, h = 0, bpp = 32;
     char tail = 0;
     int n = std::sscanf(text.c_str(), "%dx%d:%d%c", &w, &h, &bpp, &tail);
@@ -34,6 +35,7 @@ static bool optionsParseMode(const std::string& text, RuntimeOptions& o) {
     }
     return false;
 }
+}  // namespace
 
 bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode) {
     CLI::App app{"Tovexa: plays the show in 343.dat in sync with quillomera.mp3.\n"

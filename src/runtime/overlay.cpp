@@ -81,11 +81,13 @@ void drawLoadingStep() {
     if (!ov.loadingHidden) runtimeSwapBuffers(true);
 }
 
-static std::string overlayRate(double frames, double ms) {
+namespace {
+std::string overlayRate(double frames, double ms) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", ms > 0 ? frames * 1000.0 / ms : 0.0);
     return text;
 }
+}  // namespace
 
 std::vector<std::string> overlayStatsLines(int32_t ms, int32_t startMs) {
     OverlayState& ov = overlayState();
@@ -137,11 +139,13 @@ void drawStatsOverlay(int32_t ms, int32_t startMs) {
 
 void overlayRestartRateWindow(int32_t ms) { overlayState().fpsWindowStart = ms; }
 
-static std::string overlaySeconds(int32_t ms) {
+namespace {
+std::string overlaySeconds(int32_t ms) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", ms / 1000.0);
     return text;
 }
+}  // namespace
 
 std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick) {
     const OverlayState& ov = overlayState();

@@ -1,7 +1,7 @@
 // Seeking, pausing and the loop range.
 #include "runtime/playback.h"
 
-#include <GL/freeglut.h>  // special keys, window size
+#include <GL/freeglut.h>  // special keys
 
 #include <algorithm>
 
@@ -9,6 +9,7 @@
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
 #include "sequence/sequence.h"
+#include "render/gl_context.h"  // the window size
 
 PlaybackState& playbackState() {
     static PlaybackState state;
@@ -73,8 +74,7 @@ void playbackApplyLoop(int32_t ms) {
 
 void playbackHoldFrame() {
     PlaybackState& pb = playbackState();
-    pb.heldWidth = glutGet(GLUT_WINDOW_WIDTH);
-    pb.heldHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    renderWindowSize(pb.heldWidth, pb.heldHeight);
     pb.held.resize(size_t(pb.heldWidth) * size_t(pb.heldHeight) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, pb.heldWidth, pb.heldHeight, GL_RGBA, GL_UNSIGNED_BYTE, pb.held.data());
@@ -85,8 +85,9 @@ void playbackHoldFrame() {
 // as the sequencer's finishing step would leave it.
 bool playbackShowHeldFrame() {
     const PlaybackState& pb = playbackState();
-    if (pb.held.empty() || pb.heldWidth != glutGet(GLUT_WINDOW_WIDTH) || pb.heldHeight != glutGet(GLUT_WINDOW_HEIGHT))
-        return false;
+    int32_t width = 0, height = 0;
+    renderWindowSize(width, height);
+    if (pb.held.empty() || pb.heldWidth != width || pb.heldHeight != height) return false;
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);

@@ -1,13 +1,15 @@
 // Loading a show, and unloading it again for a reload: every subsystem back to its state at
 // program start, so nothing of the old show leaks into the new one.
-#include <GL/freeglut.h>  // window size
 
 #include "fx2d/fx2d.h"
 #include "fx2d/sprites_section.h"
 #include "pack/pack.h"
 #include "pack/report.h"
 #include "proctex/proctex.h"
+#include "render/effects_state.h"
 #include "render/frame_stats.h"
+#include "render/terrain.h"
+#include "render/gl_context.h"  // the window size
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
@@ -19,9 +21,10 @@
 #include "sequence/sequence_file.h"
 #include "texture/texture.h"
 
+namespace {
 // The labels the overlay names events by are stored in the timeline file (the player's loader
 // skips them).
-static void showReadEventLabels() {
+void showReadEventLabels() {
     OverlayState& ov = overlayState();
     ov.eventLabels.clear();
     PackFile file;
@@ -31,6 +34,7 @@ static void showReadEventLabels() {
     packFileClose(file);
     for (const SeqFileEvent& e : seq.events) ov.eventLabels.push_back(e.label);
 }
+}  // namespace
 
 void runtimeLoadShow() {
     fx2dRegisterCommands();
@@ -57,6 +61,8 @@ void runtimeUnloadShow() {
     fx2dReset();
     sceneListReset();
     terrainListReset();
+    effectsReset();      // particle random state and the casters already reported
+    terrainMeshReset();  // the terrain builds' scratch
     sequenceReset();
     genReset();
     frameStats() = FrameStats{};
@@ -73,7 +79,9 @@ void runtimeUnloadShow() {
     glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    reshapeView(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    int32_t width = 0, height = 0;
+    renderWindowSize(width, height);
+    reshapeView(width, height);
 }
 
 void runtimeReloadShow() {

@@ -44,7 +44,10 @@ struct WatchState {
     std::vector<uint8_t> lastGoodScript;          // the joined script of the last good load
     bool haveGoodScript = false;
 };
-WatchState gWatch;
+WatchState& watchState() {
+    static WatchState state;
+    return state;
+}
 
 // A failing script load ends in this, not in the end of the program.
 struct WatchScriptError : std::runtime_error {
@@ -55,11 +58,11 @@ struct WatchScriptError : std::runtime_error {
 void watchScriptFailure(const ScriptNumberError& error, const std::string&) {
     std::string source = "script";
     int line = error.lineNumber, column = 1;
-    if (watchJoinedPlace(watchJoin(gWatch.srcDir, "scripts/script.ini"), error.lineNumber, source, line)) {
+    if (watchJoinedPlace(watchJoin(watchState().srcDir, "scripts/script.ini"), error.lineNumber, source, line)) {
         std::string message = error.what(), value;
         size_t q = message.find('"'), q2 = message.find('"', q + 1);
         if (q != std::string::npos && q2 != std::string::npos) value = message.substr(q + 1, q2 - q - 1);
-        std::ifstream in(fs::path(gWatch.srcDir) / source);
+        std::ifstream in(fs::path(watchState().srcDir) / source);
         std::string text;
         for (int i = 0; i < line && std::getline(in, text); i++) {
         }
@@ -84,20 +87,20 @@ void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 void showProblems() {
     OverlayState& ov = overlayState();
     ov.message.clear();
-    if (gWatch.problems.empty()) return;
-    ov.message = gWatch.problems.begin()->second;
-    if (gWatch.problems.size() > 1) ov.message += "  (+" + std::to_string(gWatch.problems.size() - 1) + " more)";
+    if (watchState().problems.empty()) return;
+    ov.message = watchState().problems.begin()->second;
+    if (watchState().problems.size() > 1) ov.message += "  (+" + std::to_string(watchState().problems.size() - 1) + " more)";
 }
 
 void problem(const std::string& member, const std::string& text) {
     std::fprintf(stderr, "tovexa: %s\n", text.c_str());
-    if (!gWatch.problems.count(member)) gWatch.problems[member] = text;
+    if (!watchState().problems.count(member)) watchState().problems[member] = text;
 }
 
 // The overlay names events by their place in the text timeline.
 void readEventPlaces() {
     OverlayState& ov = overlayState();
-    WatchJoined joined = watchJoin(gWatch.srcDir, "scripts/script.sqp");
+    WatchJoined joined = watchJoin(watchState().srcDir, "scripts/script.sqp");
     ov.eventPlaces.clear();
     for (int line : watchTimelineEventLines(joined.text)) {
         std::string source;
@@ -129,8 +132,8 @@ bool prepareCache(const fs::path& dir) {
 
 bool buildMember(const std::string& member) {
     std::vector<std::string> problems;
-    bool ok = watchBuildMember(gWatch.srcDir, member, gWatch.cacheDir, problems);
-    gWatch.problems.erase(member);
+    bool ok = watchBuildMember(watchState().srcDir, member, watchState().cacheDir, problems);
+    watchState().problems.erase(member);
     for (const std::string& p : problems) problem(member, p);
     return ok;
 }
@@ -139,17 +142,17 @@ bool buildMember(const std::string& member) {
 // (or, the first time, to the archive's), and the show loads again from there.
 void loadGuarded(bool reload) {
     const std::string scriptMember = "scripts/script.ini";
-    fs::path script = fs::path(gWatch.cacheDir) / scriptMember;
+    fs::path script = fs::path(watchState().cacheDir) / scriptMember;
     reportReset();
-    gWatch.problems.erase("load");
+    watchState().problems.erase("load");
     try {
         reload ? runtimeReloadShow() : runtimeLoadShow();
-        gWatch.lastGoodScript = readBytes(script);
-        gWatch.haveGoodScript = fs::exists(script);
+        watchState().lastGoodScript = readBytes(script);
+        watchState().haveGoodScript = fs::exists(script);
         // What the loaders reported as errors (they are on standard error already) goes over
         // the picture too; the show loaded what it could.
         for (const ReportEntry& e : reportState().entries)
-            if (e.level == ReportLevel::Error && !gWatch.problems.count("load")) gWatch.problems["load"] = reportFormat(e);
+            if (e.level == ReportLevel::Error && !watchState().problems.count("load")) watchState().problems["load"] = reportFormat(e);
         return;
     } catch (const WatchScriptError& e) {
         overlayState().loadingHidden = false;
@@ -157,8 +160,8 @@ void loadGuarded(bool reload) {
         problem(scriptMember, e.what());
     }
     std::error_code ec;
-    if (gWatch.haveGoodScript)
-        writeBytes(script, gWatch.lastGoodScript);
+    if (watchState().haveGoodScript)
+        writeBytes(script, watchState().lastGoodScript);
     else
         fs::remove(script, ec);
     // The last good script loaded before; should it fail now, the program ends as it always would.
@@ -168,36 +171,36 @@ void loadGuarded(bool reload) {
 }
 
 void addFolder(const std::string& relative) {
-    fs::path path = relative.empty() ? fs::path(gWatch.srcDir) : fs::path(gWatch.srcDir) / relative;
-    int wd = inotify_add_watch(gWatch.inotifyFd, path.c_str(),
+    fs::path path = relative.empty() ? fs::path(watchState().srcDir) : fs::path(watchState().srcDir) / relative;
+    int wd = inotify_add_watch(watchState().inotifyFd, path.c_str(),
                                IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE);
-    if (wd >= 0) gWatch.folders[wd] = relative;
+    if (wd >= 0) watchState().folders[wd] = relative;
 }
 
 void takeEvents() {
     alignas(inotify_event) char buffer[8192];
     for (;;) {
-        ssize_t n = read(gWatch.inotifyFd, buffer, sizeof buffer);
+        ssize_t n = read(watchState().inotifyFd, buffer, sizeof buffer);
         if (n <= 0) return;
         for (ssize_t at = 0; at < n;) {
             const inotify_event* e = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + e->len);
-            auto folder = gWatch.folders.find(e->wd);
-            if (folder == gWatch.folders.end() || e->len == 0) continue;
+            auto folder = watchState().folders.find(e->wd);
+            if (folder == watchState().folders.end() || e->len == 0) continue;
             std::string name = e->name;
             if (folder->second.empty()) {
                 // A new folder at the top is watched from now on; its files count at once.
                 if ((e->mask & IN_ISDIR) && (e->mask & (IN_CREATE | IN_MOVED_TO))) {
                     addFolder(name);
-                    for (const std::string& m : watchMembers(gWatch.srcDir)) gWatch.dirty.insert(m);
-                    gWatch.lastChange = Clock::now();
+                    for (const std::string& m : watchMembers(watchState().srcDir)) watchState().dirty.insert(m);
+                    watchState().lastChange = Clock::now();
                 }
                 continue;
             }
             std::string member = watchMemberOf(folder->second + "/" + name);
             if (member.empty()) continue;
-            gWatch.dirty.insert(member);
-            gWatch.lastChange = Clock::now();
+            watchState().dirty.insert(member);
+            watchState().lastChange = Clock::now();
         }
     }
 }
@@ -217,38 +220,39 @@ bool watchStart(const std::string& srcDir, const std::string& cacheDir, const st
         std::fprintf(stderr, "tovexa: --watch %s: not a folder\n", srcDir.c_str());
         return false;
     }
-    gWatch = WatchState{};
-    gWatch.srcDir = fs::absolute(srcDir).lexically_normal().string();
-    gWatch.cacheDir = fs::absolute(cacheDir).lexically_normal().string();
-    if (!prepareCache(gWatch.cacheDir)) return false;
-    for (const std::string& m : watchMembers(gWatch.srcDir)) buildMember(m);
-    fs::path music = findSoundtrack(gWatch.srcDir, fs::absolute(dataDir));
-    fs::path link = fs::path(gWatch.cacheDir) / MUSIC_FILE;
+    watchState() = WatchState{};
+    watchState().srcDir = fs::absolute(srcDir).lexically_normal().string();
+    watchState().cacheDir = fs::absolute(cacheDir).lexically_normal().string();
+    if (!prepareCache(watchState().cacheDir)) return false;
+    for (const std::string& m : watchMembers(watchState().srcDir)) buildMember(m);
+    fs::path music = findSoundtrack(watchState().srcDir, fs::absolute(dataDir));
+    fs::path link = fs::path(watchState().cacheDir) / MUSIC_FILE;
     fs::remove(link, ec);
     if (!music.empty()) fs::create_symlink(music, link, ec);
     fs::path archive = fs::absolute(fs::path(dataDir) / "343.dat");
-    if (chdir(gWatch.cacheDir.c_str()) != 0) {
-        std::fprintf(stderr, "tovexa: %s: cannot work there\n", gWatch.cacheDir.c_str());
+    if (chdir(watchState().cacheDir.c_str()) != 0) {
+        std::fprintf(stderr, "tovexa: %s: cannot work there\n", watchState().cacheDir.c_str());
         return false;
     }
     // The archive's members stand in for everything the folder does not make.
     if (fs::exists(archive)) packOpenArchive(archive.string());
-    gWatch.inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (gWatch.inotifyFd < 0) {
-        std::fprintf(stderr, "tovexa: cannot watch %s for changes\n", gWatch.srcDir.c_str());
+    watchState().inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watchState().inotifyFd < 0) {
+        std::fprintf(stderr, "tovexa: cannot watch %s for changes\n", watchState().srcDir.c_str());
         return false;
     }
     addFolder("");
-    for (const fs::directory_entry& d : fs::directory_iterator(gWatch.srcDir, ec))
+    for (const fs::directory_entry& d : fs::directory_iterator(watchState().srcDir, ec))
         if (d.is_directory()) addFolder(d.path().filename().string());
     readEventPlaces();
     showProblems();
     scriptSetFailureHandler(watchScriptFailure);
-    gWatch.active = true;
+    watchState().active = true;
+    std::fprintf(stderr, "tovexa: watching %s for changes\n", watchState().srcDir.c_str());
     return true;
 }
 
-bool watchActive() { return gWatch.active; }
+bool watchActive() { return watchState().active; }
 
 void watchLoadShow() {
     loadGuarded(false);
@@ -271,10 +275,10 @@ void watchRebuild(const std::vector<std::string>& members) {
 }
 
 void watchPoll() {
-    if (!gWatch.active) return;
+    if (!watchState().active) return;
     takeEvents();
-    if (gWatch.dirty.empty() || Clock::now() - gWatch.lastChange < kSettle) return;
-    std::vector<std::string> members(gWatch.dirty.begin(), gWatch.dirty.end());
-    gWatch.dirty.clear();
+    if (watchState().dirty.empty() || Clock::now() - watchState().lastChange < kSettle) return;
+    std::vector<std::string> members(watchState().dirty.begin(), watchState().dirty.end());
+    watchState().dirty.clear();
     watchRebuild(members);
 }

@@ -8,8 +8,9 @@
 #include "script/script_sections.h"
 #include "texture/texture_settings.h"
 
+namespace {
 // Words of the format, filter and wrap tables; 0 when a value is none of them.
-static GLenum formatWord(const std::string& v) {
+GLenum formatWord(const std::string& v) {
     if (v == "RGBA") return GL_RGBA;
     if (v == "RGB") return GL_RGB;
     if (v == "RGBA4") return GL_RGBA4;
@@ -19,24 +20,25 @@ static GLenum formatWord(const std::string& v) {
     return 0;
 }
 
-static GLenum filterWord(const std::string& v) {
+GLenum filterWord(const std::string& v) {
     if (v == "MIP") return textureSettings().mipFilter;
     if (v == "NORMAL") return textureSettings().normalFilter;
     if (v == "NEAREST") return GL_NEAREST;
     return 0;
 }
 
-static GLenum wrapWord(const std::string& v) {
+GLenum wrapWord(const std::string& v) {
     if (v == "REPEAT") return GL_REPEAT;
     if (v == "CLAMP") return GL_CLAMP;
     return 0;
 }
 
-static int32_t powerOfTwoAtLeast(int32_t minimum, int32_t size) {
+int32_t powerOfTwoAtLeast(int32_t minimum, int32_t size) {
     int32_t p = minimum;
     while (p < size && p < (1 << 30)) p *= 2;
     return p;
 }
+}  // namespace
 
 void materialRenderTargetSize(const std::string& value, int32_t windowWidth, int32_t windowHeight,
                               int32_t maxTextureSize, int32_t& width, int32_t& height) {
@@ -52,12 +54,14 @@ void materialRenderTargetSize(const std::string& value, int32_t windowWidth, int
 
 uint8_t materialOpacityByte(float opacity) { return uint8_t(std::clamp(nearest(double(opacity) * 255.0), 0, 255)); }
 
+namespace {
 // A word none of its table has leaves the setting of the line before.
-static void reportUnknownWord(const ScriptEntry& entry, const char* what, const std::string& word, const char* words) {
+void reportUnknownWord(const ScriptEntry& entry, const char* what, const std::string& word, const char* words) {
     reportError("", entry.lineNumber, 0,
                 std::string(what) + " \"" + word + "\" is none of " + words + "; the " + what +
                     " of the material before is used");
 }
+}  // namespace
 
 bool materialParseLine(const ScriptEntry& entry, MaterialWords& words, int32_t windowWidth, int32_t windowHeight,
                        MaterialRequest& request) {

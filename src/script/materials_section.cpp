@@ -14,17 +14,25 @@
 #include "texture/texture_settings.h"
 #include "texture/wavelet_image.h"
 
+namespace {
+// What the request asks of the upload.
+TextureUpload materialUpload(const MaterialRequest& r) {
+    return {r.format, r.filter, r.wrap, r.alpha, r.invert, r.compressible};
+}
+}  // namespace
+
+namespace {
 // A generator picture, or a black one for a render target, made into a texture. Sizes beyond
 // the generator's own limit are limited to the largest texture (and that limit): the texture
 // could not be larger anyway. Below that a generator program runs at its size and the upload
 // squashes it; render targets were limited to the largest texture when parsed.
-static int32_t generatedTexture(const MaterialRequest& r, TextureSize& size) {
+int32_t generatedTexture(const MaterialRequest& r, TextureSize& size) {
     if (r.width < 1 || r.height < 1) {
         reportWarning("", 0, 0,
                       reportText("material %s: size %d x %d is below 1; using a black picture", r.name.c_str(), r.width,
                                  r.height));
         const uint8_t black[3] = {0, 0, 0};
-        return uploadPixels(black, 1, 1, r.format, r.filter, r.wrap, r.alpha, r.invert, r.compressible, &size);
+        return uploadPixels(black, 1, 1, materialUpload(r), &size);
     }
     int32_t width = r.width, height = r.height;
     if (width > GEN_MAX_SIZE || height > GEN_MAX_SIZE) {
@@ -38,21 +46,19 @@ static int32_t generatedTexture(const MaterialRequest& r, TextureSize& size) {
     }
     if (r.source == MaterialSource::RenderTarget) {  // black; the generator's buffers are not needed
         const std::vector<uint8_t> black(size_t(width) * size_t(height) * 3, 0);
-        return uploadPixels(black.data(), width, height, r.format, r.filter, r.wrap, r.alpha, r.invert,
-                            r.compressible, &size);
+        return uploadPixels(black.data(), width, height, materialUpload(r), &size);
     }
     genInit(width, height);
     genRunProgramFile(r.file);
     const GenState& gen = genState();
-    int32_t texture = uploadPixels(gen.buffers[4].data(), gen.width, gen.height, r.format, r.filter, r.wrap, r.alpha,
-                                   r.invert, r.compressible, &size);
+    int32_t texture = uploadPixels(gen.buffers[4].data(), gen.width, gen.height, materialUpload(r), &size);
     genRelease();
     return texture;
 }
 
 // Without textures: every file the line names is read as the upload would read it, so the same
 // problems are reported; the material gets no texture.
-static void materialReadSources(const MaterialRequest& r, TextureSize& size) {
+void materialReadSources(const MaterialRequest& r, TextureSize& size) {
     std::vector<uint8_t> pixels, mask;
     WaveletHeader header, maskHeader;
     switch (r.source) {
@@ -83,6 +89,7 @@ static void materialReadSources(const MaterialRequest& r, TextureSize& size) {
         break;
     }
 }
+}  // namespace
 
 void materialBuild(const MaterialRequest& r) {
     Material m;
@@ -103,11 +110,11 @@ void materialBuild(const MaterialRequest& r) {
         m.translucent = r.alpha < 255;
         break;
     case MaterialSource::Picture:
-        m.texture = uploadImage(r.file, r.format, r.filter, r.wrap, r.alpha, r.invert, r.compressible, &size);
+        m.texture = uploadImage(r.file, materialUpload(r), &size);
         m.translucent = r.alpha < 255;
         break;
     case MaterialSource::PictureWithMask:
-        m.texture = uploadImageWithMask(r.file, r.mask, r.format, r.filter, r.wrap, r.invert, r.compressible, &size);
+        m.texture = uploadImageWithMask(r.file, r.mask, materialUpload(r), &size);
         m.translucent = size.masked ? 1 : 0;  // a dropped mask leaves the picture opaque
         break;
     }

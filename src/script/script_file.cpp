@@ -22,10 +22,14 @@ ScriptLine scriptNextLine(PackFile& file) {
 }
 
 namespace {
-ScriptFailureHandler gScriptFailure = nullptr;
+// Heard of an invalid number before the program ends (the live editor keeps the last good show).
+ScriptFailureHandler& scriptFailureHandler() {
+    static ScriptFailureHandler handler = nullptr;
+    return handler;
 }
+}  // namespace
 
-void scriptSetFailureHandler(ScriptFailureHandler handler) { gScriptFailure = handler; }
+void scriptSetFailureHandler(ScriptFailureHandler handler) { scriptFailureHandler() = handler; }
 
 ScriptLoadState& scriptLoadState() {
     static ScriptLoadState state;
@@ -54,7 +58,7 @@ void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch,
     try {
         scriptReadText(bytes, followLine, onSection);
     } catch (const ScriptNumberError& error) {
-        if (gScriptFailure) gScriptFailure(error, fileName);
+        if (ScriptFailureHandler handler = scriptFailureHandler()) handler(error, fileName);
         // The message box prints the same text on standard error.
         ReportState& reports = reportState();
         const bool echo = reports.toStandardError;

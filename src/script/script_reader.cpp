@@ -57,12 +57,14 @@ ScriptLine scriptNextLine(ScriptText& text) {
     return scriptClassifyLine(std::move(line));
 }
 
-static std::string trimBlanks(const std::string& s) {
+namespace {
+std::string trimBlanks(const std::string& s) {
     size_t first = s.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     size_t last = s.find_last_not_of(' ');
     return s.substr(first, last - first + 1);
 }
+}  // namespace
 
 ScriptStatement scriptSplitLine(const std::string& line) {
     ScriptStatement statement;

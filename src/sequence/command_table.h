@@ -29,7 +29,7 @@ enum class ParamTarget {
     Light,        // the lights whose names contain the text in the command's scenes
     Object,       // the objects whose names contain the text in the command's scenes
     EnvWord,      // "MODULATE" or "REPLACE"
-    StateName,    // a GL STATE name; its VALUE range comes from glStateValueRange
+    StateName,    // a GL STATE name; its VALUE range comes from screenStateValueRange
 };
 
 struct CommandParamSpec {
@@ -66,4 +66,4 @@ const CommandParamSpec* sequenceFindParam(const SequenceAction& action, const st
 void sequenceRunAction(const std::string& kind, const CommandRun& run);
 
 // The names GL STATE knows and the VALUE each accepts (after rounding; ALPHA takes any value).
-bool glStateValueRange(const std::string& name, float& minimum, float& maximum, bool& rounded);
+bool screenStateValueRange(const std::string& name, float& minimum, float& maximum, bool& rounded);

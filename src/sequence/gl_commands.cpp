@@ -9,7 +9,7 @@
 namespace {
 
 // A full-viewport quad in one colour, blended with whatever blending is set. Lighting stays off.
-void glFullScreenPoly(const CommandRun& run) {
+void screenFullScreenPoly(const CommandRun& run) {
     float r = commandNumber(run, "R"), g = commandNumber(run, "G"), b = commandNumber(run, "B");
     float a = commandNumber(run, "A");
     GLfloat saved[4];
@@ -33,7 +33,7 @@ void glFullScreenPoly(const CommandRun& run) {
     glColor4fv(saved);
 }
 
-void glClearColorCommand(const CommandRun& run) {
+void screenClearColorCommand(const CommandRun& run) {
     glClearColor(commandNumber(run, "R"), commandNumber(run, "G"), commandNumber(run, "B"), commandNumber(run, "A"));
 }
 
@@ -41,21 +41,21 @@ CommandParamSpec number(const char* name) { return {name}; }
 
 }  // namespace
 
-std::vector<SequenceAction> glCommandActions() {
+std::vector<SequenceAction> screenCommandActions() {
     const CommandParamSpec layer{"", ParamUse::Integer, ParamTarget::None, 0, 255};
     CommandParamSpec range1 = layer, range2 = layer;
     range1.name = "RANGE1";
     range2.name = "RANGE2";
     return {
-        {"FULLSCREENPOLY", nullptr, [](const CommandRun& run, CommandPass&) { glFullScreenPoly(run); },
+        {"FULLSCREENPOLY", nullptr, [](const CommandRun& run, CommandPass&) { screenFullScreenPoly(run); },
          {number("R"), number("G"), number("B"), number("A")}},
-        {"CLEARCOLOR", nullptr, [](const CommandRun& run, CommandPass&) { glClearColorCommand(run); },
+        {"CLEARCOLOR", nullptr, [](const CommandRun& run, CommandPass&) { screenClearColorCommand(run); },
          {number("R"), number("G"), number("B"), number("A")}},
-        {"STATE", nullptr, [](const CommandRun& run, CommandPass&) { glStateCommand(run); },
+        {"STATE", nullptr, [](const CommandRun& run, CommandPass&) { screenStateCommand(run); },
          {{"NAME", ParamUse::Text, ParamTarget::StateName}, number("VALUE")}},
-        {"VIEWPORT", nullptr, [](const CommandRun& run, CommandPass& pass) { glViewportCommand(run, pass); },
+        {"VIEWPORT", nullptr, [](const CommandRun& run, CommandPass& pass) { screenViewportCommand(run, pass); },
          {number("X"), number("Y"), number("DX"), number("DY")}},
-        {"GRAB", nullptr, glGrabCommand,
+        {"GRAB", nullptr, screenGrabCommand,
          {{"NAME", ParamUse::Text, ParamTarget::Material}, number("X"), number("Y"), number("TIMEPOS"), range1,
           range2}},
     };

@@ -10,12 +10,12 @@
 
 namespace {
 
-void glBlendCommand(int32_t n) {
+void screenBlendCommand(int32_t n) {
     if (n == 0) glDisable(GL_BLEND);
     else if (n == 1) glEnable(GL_BLEND);
 }
 
-void glBlendFuncCommand(int32_t n) {
+void screenBlendFuncCommand(int32_t n) {
     static const GLenum kFuncs[5][2] = {
         {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {GL_SRC_ALPHA, GL_ONE}, {GL_ONE, GL_ONE},
         {GL_DST_COLOR, GL_SRC_COLOR},           {GL_SRC_ALPHA, GL_SRC_COLOR},
@@ -23,7 +23,7 @@ void glBlendFuncCommand(int32_t n) {
     if (n >= 0 && n < 5) glBlendFunc(kFuncs[n][0], kFuncs[n][1]);
 }
 
-void glClearCommand(int32_t n) {
+void screenClearCommand(int32_t n) {
     GLbitfield mask = 0;
     if (n & 1) mask |= GL_COLOR_BUFFER_BIT;
     if (n & 2) mask |= GL_DEPTH_BUFFER_BIT;
@@ -32,7 +32,7 @@ void glClearCommand(int32_t n) {
 }
 
 // 0 starts a mask (whatever is drawn next marks the stencil), 1 draws inside it, -1 ends it.
-void glStencilCommand(int32_t n) {
+void screenStencilCommand(int32_t n) {
     if (n == 0) {
         glDisable(GL_BLEND);
         glDisable(GL_LIGHTING);
@@ -66,7 +66,7 @@ uint8_t stippleRandomByte(SequenceState& s) {
     return uint8_t(s.randomState >> 16);
 }
 
-void glStippleCommand(int32_t n) {
+void screenStippleCommand(int32_t n) {
     SequenceState& s = sequenceState();
     if (n == 0) {
         glDisable(GL_POLYGON_STIPPLE);
@@ -80,7 +80,7 @@ void glStippleCommand(int32_t n) {
 }
 
 
-void glAlphaCommand(int32_t, float value) { glColor4f(1, 1, 1, value); }
+void screenAlphaCommand(int32_t, float value) { glColor4f(1, 1, 1, value); }
 
 // Each name with its handler and the rounded values that do something.
 struct GlStateName {
@@ -91,12 +91,12 @@ struct GlStateName {
 };
 
 const GlStateName kGlStateNames[] = {
-    {"BLEND", [](int32_t n, float) { glBlendCommand(n); }, 0, 1, true},
-    {"BLENDFUNC", [](int32_t n, float) { glBlendFuncCommand(n); }, 0, 4, true},
-    {"ALPHA", glAlphaCommand, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), false},
-    {"CLEAR", [](int32_t n, float) { glClearCommand(n); }, 0, 7, true},
-    {"STENCIL", [](int32_t n, float) { glStencilCommand(n); }, -1, 1, true},
-    {"STIPPLE", [](int32_t n, float) { glStippleCommand(n); }, -1, 1, true},
+    {"BLEND", [](int32_t n, float) { screenBlendCommand(n); }, 0, 1, true},
+    {"BLENDFUNC", [](int32_t n, float) { screenBlendFuncCommand(n); }, 0, 4, true},
+    {"ALPHA", screenAlphaCommand, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), false},
+    {"CLEAR", [](int32_t n, float) { screenClearCommand(n); }, 0, 7, true},
+    {"STENCIL", [](int32_t n, float) { screenStencilCommand(n); }, -1, 1, true},
+    {"STIPPLE", [](int32_t n, float) { screenStippleCommand(n); }, -1, 1, true},
 };
 
 const GlStateName* findStateName(const std::string& name) {
@@ -107,7 +107,7 @@ const GlStateName* findStateName(const std::string& name) {
 
 }  // namespace
 
-bool glStateValueRange(const std::string& name, float& minimum, float& maximum, bool& rounded) {
+bool screenStateValueRange(const std::string& name, float& minimum, float& maximum, bool& rounded) {
     const GlStateName* s = findStateName(name);
     if (!s) return false;
     minimum = s->minimum;
@@ -116,7 +116,7 @@ bool glStateValueRange(const std::string& name, float& minimum, float& maximum, 
     return true;
 }
 
-void glStateCommand(const CommandRun& run) {
+void screenStateCommand(const CommandRun& run) {
     const GlStateName* s = findStateName(commandText(run, "NAME"));
     if (!s) return;
     float value = commandNumber(run, "VALUE");

@@ -62,7 +62,7 @@ void timeGrab(const CommandRun& run, CommandPass& pass, uint32_t texture, float 
 
 // Only the main pass changes the viewport; a second VIEWPORT in a pass is ignored unless one of
 // its values is 0 or less, which restores the viewport saved by the first.
-void glViewportCommand(const CommandRun& run, const CommandPass& pass) {
+void screenViewportCommand(const CommandRun& run, const CommandPass& pass) {
     if (!pass.finish) return;
     SequenceState& s = sequenceState();
     float x = commandNumber(run, "X"), y = commandNumber(run, "Y");
@@ -86,7 +86,7 @@ void glViewportCommand(const CommandRun& run, const CommandPass& pass) {
 }
 
 // A GRAB whose NAME names no material does nothing.
-void glGrabCommand(const CommandRun& run, CommandPass& pass) {
+void screenGrabCommand(const CommandRun& run, CommandPass& pass) {
     int m = findMaterial(commandText(run, "NAME"));
     if (m < 0) return;
     uint32_t texture = uint32_t(materialList().items[size_t(m)].texture);

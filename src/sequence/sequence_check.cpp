@@ -179,7 +179,7 @@ struct Checker {
         case ParamTarget::StateName: {
             float lo, hi;
             bool rounded;
-            if (!glStateValueRange(t, lo, hi, rounded)) {
+            if (!screenStateValueRange(t, lo, hi, rounded)) {
                 report(true, index,
                        owner + " NAME \"" + t + "\" is none of BLEND, BLENDFUNC, ALPHA, CLEAR, STENCIL, STIPPLE; the "
                                "command does nothing");

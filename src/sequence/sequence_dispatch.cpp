@@ -15,7 +15,7 @@ struct KindRow {
 
 std::vector<KindRow>& kindRows() {
     static std::vector<KindRow> rows = {
-        {"GL", glCommandActions()},
+        {"GL", screenCommandActions()},
         {"SCENE3D", scene3DCommandActions()},
     };
     return rows;

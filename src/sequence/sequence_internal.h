@@ -14,14 +14,14 @@ void dispatchCommand(const CommandRun& run, CommandPass& pass);
 bool knownCommandKind(const std::string& kind);
 
 // The rows of the sequencer's own kinds in the command table.
-std::vector<SequenceAction> glCommandActions();
+std::vector<SequenceAction> screenCommandActions();
 std::vector<SequenceAction> scene3DCommandActions();
 
 // GL commands: FULLSCREENPOLY, CLEARCOLOR, STATE, VIEWPORT, GRAB (through the table).
 void runGlCommand(const CommandRun& run, CommandPass& pass);
-void glStateCommand(const CommandRun& run);
-void glViewportCommand(const CommandRun& run, const CommandPass& pass);
-void glGrabCommand(const CommandRun& run, CommandPass& pass);
+void screenStateCommand(const CommandRun& run);
+void screenViewportCommand(const CommandRun& run, const CommandPass& pass);
+void screenGrabCommand(const CommandRun& run, CommandPass& pass);
 
 // The size of the show's window, and the largest texture side.
 int32_t maxTextureSide();

@@ -38,30 +38,40 @@ void rgbToGrey(const uint8_t* rgb, uint8_t* grey, size_t count);
 int32_t textureUploadRgba(std::vector<uint8_t> rgba, int32_t width, int32_t height, GLenum format, GLenum minFilter,
                           GLenum wrap, bool compressible, TextureSize* size = nullptr);
 
+// How a picture becomes a texture: its format, filters and wrap, the alpha given to every texel
+// (pictures with a mask take it from the mask), whether the colours are inverted, and whether
+// the texture may be stored compressed.
+struct TextureUpload {
+    GLenum format = GL_RGBA;
+    GLenum minFilter = GL_LINEAR;
+    GLenum wrap = GL_REPEAT;
+    uint8_t alpha = 255;
+    bool invert = false;
+    bool compressible = false;
+};
+
 // rgb: width * height * 3 bytes; not changed.
-int32_t uploadPixels(const uint8_t* rgb, int32_t width, int32_t height, GLenum format, GLenum minFilter, GLenum wrap,
-                     uint8_t alpha, bool invert, bool compressible, TextureSize* size = nullptr);
+int32_t uploadPixels(const uint8_t* rgb, int32_t width, int32_t height, const TextureUpload& how,
+                     TextureSize* size = nullptr);
 
 // Decoded pictures (as imageDecode gives them) made into textures.
-int32_t uploadDecodedImage(const std::vector<uint8_t>& pixels, const WaveletHeader& header, GLenum format,
-                           GLenum minFilter, GLenum wrap, uint8_t alpha, bool invert, bool compressible,
+int32_t uploadDecodedImage(const std::vector<uint8_t>& pixels, const WaveletHeader& header, const TextureUpload& how,
                            TextureSize* size = nullptr);
 // The mask must be a grey picture of the picture's size; otherwise the picture is used without
 // it (alpha 255) and the mismatch is named on standard error.
 int32_t uploadDecodedImageWithMask(const std::vector<uint8_t>& pixels, const WaveletHeader& header,
                                    const std::vector<uint8_t>& mask, const WaveletHeader& maskHeader,
-                                   const std::string& maskName, GLenum format, GLenum minFilter, GLenum wrap,
-                                   bool invert, bool compressible, TextureSize* size = nullptr);
+                                   const std::string& maskName, const TextureUpload& how,
+                                   TextureSize* size = nullptr);
 
 // Pictures by archive name (through imageLoad).
-int32_t uploadImage(const std::string& name, GLenum format, GLenum minFilter, GLenum wrap, uint8_t alpha, bool invert,
-                    bool compressible, TextureSize* size = nullptr);
+int32_t uploadImage(const std::string& name, const TextureUpload& how, TextureSize* size = nullptr);
 // Whether a decoded grey mask has its picture's size; reports it when not (the picture is then
 // drawn without a mask).
 bool textureMaskFits(const WaveletHeader& header, const std::vector<uint8_t>& mask, const WaveletHeader& maskHeader,
                      const std::string& maskName);
-int32_t uploadImageWithMask(const std::string& name, const std::string& maskName, GLenum format, GLenum minFilter,
-                            GLenum wrap, bool invert, bool compressible, TextureSize* size = nullptr);
+int32_t uploadImageWithMask(const std::string& name, const std::string& maskName, const TextureUpload& how,
+                            TextureSize* size = nullptr);
 
 // A 64-texel one-dimensional ramp of the colour (0..1 each) in four bands: 0, 100, 230, 255.
 int32_t makeToonRamp(float red, float green, float blue);

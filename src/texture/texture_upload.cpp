@@ -112,20 +112,21 @@ int32_t textureUploadRgba(std::vector<uint8_t> rgba, int32_t width, int32_t heig
     return int32_t(name);
 }
 
-int32_t uploadPixels(const uint8_t* rgb, int32_t width, int32_t height, GLenum format, GLenum minFilter, GLenum wrap,
-                     uint8_t alpha, bool invert, bool compressible, TextureSize* size) {
+int32_t uploadPixels(const uint8_t* rgb, int32_t width, int32_t height, const TextureUpload& how, TextureSize* size) {
     size_t n = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
     std::vector<uint8_t> rgba(n * 4);
     for (size_t i = 0; i < n; i++) {
         std::copy_n(rgb + i * 3, 3, &rgba[i * 4]);
-        rgba[i * 4 + 3] = alpha;
+        rgba[i * 4 + 3] = how.alpha;
     }
-    if (invert) textureInvert(rgba);
-    return textureUploadRgba(std::move(rgba), width, height, format, minFilter, wrap, compressible, size);
+    if (how.invert) textureInvert(rgba);
+    return textureUploadRgba(std::move(rgba), width, height, how.format, how.minFilter, how.wrap, how.compressible,
+                             size);
 }
 
+namespace {
 // A decoded picture as RGBA: grey widened, colour from blue-first order; alpha 0.
-static std::vector<uint8_t> decodedToRgba(const std::vector<uint8_t>& pixels, const WaveletHeader& header) {
+std::vector<uint8_t> decodedToRgba(const std::vector<uint8_t>& pixels, const WaveletHeader& header) {
     size_t n = size_t(header.width) * header.height;
     std::vector<uint8_t> rgba(n * 4, 0);
     if (header.bits == 8 && pixels.size() >= n) {
@@ -136,15 +137,15 @@ static std::vector<uint8_t> decodedToRgba(const std::vector<uint8_t>& pixels, co
     }
     return rgba;
 }
+}  // namespace
 
-int32_t uploadDecodedImage(const std::vector<uint8_t>& pixels, const WaveletHeader& header, GLenum format,
-                           GLenum minFilter, GLenum wrap, uint8_t alpha, bool invert, bool compressible,
+int32_t uploadDecodedImage(const std::vector<uint8_t>& pixels, const WaveletHeader& header, const TextureUpload& how,
                            TextureSize* size) {
     std::vector<uint8_t> rgba = decodedToRgba(pixels, header);
-    textureSetAlpha(rgba, alpha);
-    if (invert) textureInvert(rgba);
-    return textureUploadRgba(std::move(rgba), header.width, header.height, format, minFilter, wrap, compressible,
-                             size);
+    textureSetAlpha(rgba, how.alpha);
+    if (how.invert) textureInvert(rgba);
+    return textureUploadRgba(std::move(rgba), header.width, header.height, how.format, how.minFilter, how.wrap,
+                             how.compressible, size);
 }
 
 bool textureMaskFits(const WaveletHeader& header, const std::vector<uint8_t>& mask, const WaveletHeader& maskHeader,
@@ -161,15 +162,14 @@ bool textureMaskFits(const WaveletHeader& header, const std::vector<uint8_t>& ma
 
 int32_t uploadDecodedImageWithMask(const std::vector<uint8_t>& pixels, const WaveletHeader& header,
                                    const std::vector<uint8_t>& mask, const WaveletHeader& maskHeader,
-                                   const std::string& maskName, GLenum format, GLenum minFilter, GLenum wrap,
-                                   bool invert, bool compressible, TextureSize* size) {
+                                   const std::string& maskName, const TextureUpload& how, TextureSize* size) {
     std::vector<uint8_t> rgba = decodedToRgba(pixels, header);
     const bool fits = textureMaskFits(header, mask, maskHeader, maskName);
     if (fits) textureAlphaFromMask(rgba, mask);
     else textureSetAlpha(rgba, 255);
-    if (invert) textureInvert(rgba);
-    const int32_t texture = textureUploadRgba(std::move(rgba), header.width, header.height, format, minFilter, wrap,
-                                              compressible, size);
+    if (how.invert) textureInvert(rgba);
+    const int32_t texture = textureUploadRgba(std::move(rgba), header.width, header.height, how.format, how.minFilter,
+                                              how.wrap, how.compressible, size);
     if (size) size->masked = fits;
     return texture;
 }

@@ -31,10 +31,12 @@ WaveletHeader imageReadHeader(std::span<const uint8_t> bytes) {
 
 int imageChannels(const WaveletHeader& header) { return header.bits == 8 ? 1 : header.bits == 24 ? 3 : 0; }
 
-static uint64_t symbolBytes(uint32_t count) { return (uint64_t(count) + 3) / 4; }
-static uint64_t valueBytes(uint32_t count, int bits) { return (uint64_t(count) * uint64_t(bits) + 7) / 8; }
+namespace {
+uint64_t symbolBytes(uint32_t count) { return (uint64_t(count) + 3) / 4; }
+uint64_t valueBytes(uint32_t count, int bits) { return (uint64_t(count) * uint64_t(bits) + 7) / 8; }
 
-static uint64_t tableBytes(const WaveletHeader& h) { return uint64_t(h.levels + 2) * 8 * imageChannels(h); }
+uint64_t tableBytes(const WaveletHeader& h) { return uint64_t(h.levels + 2) * 8 * imageChannels(h); }
+}  // namespace
 
 std::string imageCheck(const WaveletHeader& h, size_t fileSize) {
     if (fileSize < WAVELET_HEADER_BYTES) return "file of " + std::to_string(fileSize) + " bytes is shorter than a header";
@@ -59,8 +61,9 @@ std::string imageCheck(const WaveletHeader& h, size_t fileSize) {
     return {};
 }
 
+namespace {
 // Value i of an LSB-first bit stream of width bits (the caller checked that it lies inside).
-static inline uint32_t packedValue(const uint8_t* stream, uint64_t i, int bits) {
+inline uint32_t packedValue(const uint8_t* stream, uint64_t i, int bits) {
     if (bits == 8) return stream[i];
     uint64_t bit = i * uint64_t(bits);
     const uint8_t* p = stream + bit / 8;
@@ -69,6 +72,7 @@ static inline uint32_t packedValue(const uint8_t* stream, uint64_t i, int bits) 
     if (shift + unsigned(bits) > 8) word |= uint32_t(p[1]) << 8;
     return (word >> shift) & ((1u << bits) - 1);
 }
+}  // namespace
 
 void imageExpandCoefficients(std::span<const uint8_t> symbols, uint32_t symbolCount, std::span<const uint8_t> values,
                              uint32_t valueCount, int valueBits, std::span<int32_t> c) {
@@ -229,9 +233,11 @@ void imageDequantize(std::span<const int32_t> coefficients, std::span<const doub
     std::fill(out, end, 0.0);  // what the streams leave is 0
 }
 
-static void samplesToBytes(const double* samples, uint8_t* bytes, size_t n) {
+namespace {
+void samplesToBytes(const double* samples, uint8_t* bytes, size_t n) {
     for (size_t i = 0; i < n; i++) bytes[i] = imageSampleToByte(samples[i]);
 }
+}  // namespace
 
 #if WAVELET_WIDE
 // Four samples to bytes in the low bytes of four words: clamp, then round by the shift.
@@ -260,8 +266,9 @@ WAVELET_WIDE_CODE static size_t samplesToColourWide(const double* Y, const doubl
 }
 #endif
 
+namespace {
 // n pixels from luma and colour differences: bytes blue, green, red, 0.
-static void samplesToColour(const double* Y, const double* U, const double* V, uint8_t* pixels, size_t n) {
+void samplesToColour(const double* Y, const double* U, const double* V, uint8_t* pixels, size_t n) {
     size_t i = 0;
 #if WAVELET_WIDE
     if (waveletDecoderState().wideVectors) i = samplesToColourWide(Y, U, V, pixels, n);
@@ -297,6 +304,7 @@ static void samplesToColour(const double* Y, const double* U, const double* V, u
         p[3] = 0;
     }
 }
+}  // namespace
 
 // Tables of all channels come first, then each channel's symbol and value streams.
 std::string imageDecode(std::span<const uint8_t> bytes, std::vector<uint8_t>& pixels, WaveletHeader& header) {

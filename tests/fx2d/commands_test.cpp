@@ -5,6 +5,7 @@
 
 #include <variant>
 
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 #include "script/material.h"
 #include "sequence/sequence.h"
@@ -136,7 +137,7 @@ protected:
     void SetUp() override {
         Commands::SetUp();
         if (IsSkipped()) return;
-        GL_TEST_CONTEXT(400, 300);  // the size the sprite tests use: no resizing between tests
+        TEST_GL_CONTEXT(400, 300);  // the size the sprite tests use: no resizing between tests
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         std::vector<uint32_t> blank(32 * 32, 0);

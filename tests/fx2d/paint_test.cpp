@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 #include "geometry/nearest.h"
 #include "support/golden.h"

@@ -62,7 +62,7 @@ class Show2d : public ::testing::Test {
 protected:
     Sequence section;
     void SetUp() override {
-        GL_TEST_CONTEXT(kW, kH);
+        TEST_GL_CONTEXT(kW, kH);
         fx2dReset();
         textureSettings().maxTextureSize = 1024;
         materialList().items = {
@@ -138,7 +138,7 @@ TEST_F(Show2d, GoldenFramesOfTheSection) {
         }
         runSequence(section, {target, previous});
         previous = target;
-        const auto frame = glTestReadFrame();
+        const auto frame = testGlReadFrame();
         size_t lit = 0;
         for (size_t i = 0; i < frame.size(); i += 4) lit += (frame[i] + frame[i + 1] + frame[i + 2]) > 60;
         EXPECT_GT(lit, size_t(kW * kH / 50)) << shot.name << ": the frame is nearly empty";

@@ -26,7 +26,7 @@ class SpriteGl : public ::testing::Test {
 protected:
     static constexpr int kW = 400, kH = 300;  // 300 pixels per sprite-space unit
     void SetUp() override {
-        GL_TEST_CONTEXT(kW, kH);
+        TEST_GL_CONTEXT(kW, kH);
         fx2dReset();
         spriteList().reserve(16);  // tests keep references to the sprites they add
         // The state the show starts with.
@@ -72,8 +72,8 @@ protected:
 
 TEST_F(SpriteGl, QuadShowsThePictureUprightAtTheCentre) {
     Sprite& s = addSprite(0.4f, 0.4f, quadrantTexture());
-    drawSprite(s, 0, false, 0, 1, 0, 0);
-    const auto frame = glTestReadFrame();
+    drawSprite(s, {0, false, SpriteStyle::Quad, 1, 0, 0});
+    const auto frame = testGlReadFrame();
     testOutputPng("fx2d/quad.png", frame, kW, kH);
     expectColours(frame, {{0.56f, 0.6f, kRed}, {0.76f, 0.6f, kGreen}, {0.56f, 0.4f, kBlue},
                           {0.76f, 0.4f, kWhite}, {0.40f, 0.5f, kBlack}, {0.66f, 0.75f, kBlack}});
@@ -84,8 +84,8 @@ TEST_F(SpriteGl, AnimateCentresAndTurnsAQuarter) {
     animateSprite(s, 0.5f, 0.5f, 0.6f, 0.2f, 0.25f);
     EXPECT_FLOAT_EQ(s.placementKeys.keys[0].value[0], 0.66665f);
     EXPECT_FLOAT_EQ(s.placementKeys.keys[0].value[2], 90.0f);
-    drawSprite(s, 0, false, 0, 1, 0, 0);
-    const auto frame = glTestReadFrame();
+    drawSprite(s, {0, false, SpriteStyle::Quad, 1, 0, 0});
+    const auto frame = testGlReadFrame();
     testOutputPng("fx2d/animate.png", frame, kW, kH);
     // Turned 90 degrees counter-clockwise: 0.2 wide and 0.6 tall, the top-left red now bottom-left.
     expectColours(frame, {{0.62f, 0.35f, kRed}, {0.62f, 0.65f, kGreen}, {0.72f, 0.35f, kBlue},
@@ -113,8 +113,8 @@ TEST_F(SpriteGl, FlipsMirrorWithCullingOnAndRestoreTheWinding) {
         Sprite& s = addSprite(0.4f, 0.4f, texture);
         s.flipX = c.flipX;
         s.flipY = c.flipY;
-        drawSprite(s, 0, false, 0, 1, 0, 0);
-        const auto frame = glTestReadFrame();
+        drawSprite(s, {0, false, SpriteStyle::Quad, 1, 0, 0});
+        const auto frame = testGlReadFrame();
         EXPECT_EQ(at(frame, 0.56f, 0.6f), c.topLeft) << c.flipX << c.flipY;
         EXPECT_EQ(at(frame, 0.76f, 0.6f), c.topRight) << c.flipX << c.flipY;
         EXPECT_EQ(at(frame, 0.56f, 0.4f), c.bottomLeft) << c.flipX << c.flipY;
@@ -126,8 +126,8 @@ TEST_F(SpriteGl, FlipsMirrorWithCullingOnAndRestoreTheWinding) {
 
 TEST_F(SpriteGl, PatternsThreeMirrorEverySecondTile) {
     Sprite& s = addSprite(0.6f, 0.6f, quadrantTexture());
-    drawSprite(s, 0, false, 2, 3, 0, 0);
-    const auto frame = glTestReadFrame();
+    drawSprite(s, {0, false, SpriteStyle::QuadTiles, 3, 0, 0});
+    const auto frame = testGlReadFrame();
     testOutputPng("fx2d/tiles.png", frame, kW, kH);
     const float left = 0.66665f - 0.3f, bottom = 0.2f;
     for (int i = 1; i <= 3; i++) {
@@ -148,10 +148,10 @@ TEST_F(SpriteGl, DepthTestAgainstTheSceneOrOverEverything) {
     Sprite& s = addSprite(0.4f, 0.4f, quadrantTexture());
     glClearDepth(0);  // as if a scene covered everything nearer than the sprite
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawSprite(s, 0, true, 0, 1, 0, 0);
-    EXPECT_EQ(at(glTestReadFrame(), 0.56f, 0.6f), kBlack);
-    drawSprite(s, 0, false, 0, 1, 0, 0);
-    EXPECT_EQ(at(glTestReadFrame(), 0.56f, 0.6f), kRed);
+    drawSprite(s, {0, true, SpriteStyle::Quad, 1, 0, 0});
+    EXPECT_EQ(at(testGlReadFrame(), 0.56f, 0.6f), kBlack);
+    drawSprite(s, {0, false, SpriteStyle::Quad, 1, 0, 0});
+    EXPECT_EQ(at(testGlReadFrame(), 0.56f, 0.6f), kRed);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     GLboolean mask = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
@@ -164,8 +164,8 @@ TEST_F(SpriteGl, GridVertexColoursAndPlainQuadFallbacks) {
     Sprite& s = addSprite(0.6f, 0.6f, white, 3, 3);
     const float rowColour[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     for (int i = 0; i < 9; i++) std::copy_n(rowColour[i / 3], 4, &s.gridColours[size_t(i) * 4]);
-    drawSprite(s, 0, false, 1, 1, 0, 0);
-    auto frame = glTestReadFrame();
+    drawSprite(s, {0, false, SpriteStyle::Grid, 1, 0, 0});
+    auto frame = testGlReadFrame();
     testOutputPng("fx2d/grid.png", frame, kW, kH);
     const Rgb top = at(frame, 0.66f, 0.79f), middle = at(frame, 0.66f, 0.5f), bottom = at(frame, 0.66f, 0.21f);
     EXPECT_GT(top[0], 240);  // row 0 is the top row
@@ -177,20 +177,20 @@ TEST_F(SpriteGl, GridVertexColoursAndPlainQuadFallbacks) {
     Sprite& plain = addSprite(0.4f, 0.4f, quadrants);
     Sprite& oneRow = addSprite(0.4f, 0.4f, quadrants, 4, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawSprite(plain, 0, false, 0, 1, 0, 0);
-    const auto quad = glTestReadFrame();
+    drawSprite(plain, {0, false, SpriteStyle::Quad, 1, 0, 0});
+    const auto quad = testGlReadFrame();
     for (Sprite* sp : {&plain, &oneRow}) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawSprite(*sp, 0, false, 1, 1, 0, 0);
-        EXPECT_EQ(glTestReadFrame(), quad);
+        drawSprite(*sp, {0, false, SpriteStyle::Grid, 1, 0, 0});
+        EXPECT_EQ(testGlReadFrame(), quad);
     }
 }
 
 TEST_F(SpriteGl, OtherStylesDrawNothing) {
     Sprite& s = addSprite(0.4f, 0.4f, quadrantTexture());
-    drawSprite(s, 0, false, 5, 1, 0, 0);
-    drawSprite(s, 0, false, -1, 1, 0, 0);
-    const auto frame = glTestReadFrame();
+    drawSprite(s, {0, false, SpriteStyle(5), 1, 0, 0});
+    drawSprite(s, {0, false, SpriteStyle(-1), 1, 0, 0});
+    const auto frame = testGlReadFrame();
     for (size_t i = 0; i < frame.size(); i += 4) ASSERT_EQ(frame[i] | frame[i + 1] | frame[i + 2], 0) << i;
 }
 
@@ -225,10 +225,10 @@ TEST_F(SpriteGl, FanVertexCountsAndScalingZeroTexels) {
     // PATTERNS 1: N = 12, a disc of 13 arc vertices (12 triangles) and four fans of 4 (3 each).
     const CountCase counts[] = {{1, 24}, {2, 48}, {0, 24}, {-3, 24}};
     for (const CountCase& c : counts) {
-        auto polygons = feedbackPolygons([&] { drawSprite(s, 10, false, 4, c.patterns, 0.01f, 0.0f); });
+        auto polygons = feedbackPolygons([&] { drawSprite(s, {10, false, SpriteStyle::Fan, c.patterns, 0.01f, 0.0f}); });
         EXPECT_EQ(polygons.size(), c.triangles) << "patterns " << c.patterns;
     }
-    auto polygons = feedbackPolygons([&] { drawSprite(s, 10, false, 4, 1, 0.01f, 0.0f); });
+    auto polygons = feedbackPolygons([&] { drawSprite(s, {10, false, SpriteStyle::Fan, 1, 0.01f, 0.0f}); });
     ASSERT_FALSE(polygons.empty());
     ASSERT_EQ(polygons[0].size(), 3u);
     // The disc: centre (0, 1), then arc indices 12 (mod 3 = 0) and 11 (mod 3 = 2).
@@ -245,7 +245,7 @@ TEST_F(SpriteGl, FanVertexCountsAndScalingZeroTexels) {
         }
     glEnable(GL_CULL_FACE);
     // The disc and the corner pieces face the viewer: with culling all 24 still appear.
-    EXPECT_EQ(feedbackPolygons([&] { drawSprite(s, 10, false, 4, 1, 0.01f, 0.0f); }).size(), 24u);
+    EXPECT_EQ(feedbackPolygons([&] { drawSprite(s, {10, false, SpriteStyle::Fan, 1, 0.01f, 0.0f}); }).size(), 24u);
 }
 
 // PATTERNS from the timeline is a plain number: a huge one must not stall the frame.
@@ -259,11 +259,11 @@ TEST_F(SpriteGl, HugePatternsAreLimitedAndSaidOnce) {
         fx2dState().limitsReported = 0;
         const size_t floats = 2000000;
         const size_t atLimit =
-            feedbackPolygons([&] { drawSprite(s, 10, false, c.style, c.limit, 0.01f, 0.0f); }, floats).size();
+            feedbackPolygons([&] { drawSprite(s, {10, false, SpriteStyle(c.style), c.limit, 0.01f, 0.0f}); }, floats).size();
         testing::internal::CaptureStderr();
         const size_t huge =
-            feedbackPolygons([&] { drawSprite(s, 10, false, c.style, c.patterns, 0.01f, 0.0f); }, floats).size();
-        drawSprite(s, 10, false, c.style, c.patterns, 0.01f, 0.0f);
+            feedbackPolygons([&] { drawSprite(s, {10, false, SpriteStyle(c.style), c.patterns, 0.01f, 0.0f}); }, floats).size();
+        drawSprite(s, {10, false, SpriteStyle(c.style), c.patterns, 0.01f, 0.0f});
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_GT(atLimit, size_t(c.limit)) << "style " << c.style;
         EXPECT_EQ(huge, atLimit) << "style " << c.style;
@@ -275,7 +275,7 @@ TEST_F(SpriteGl, HugePatternsAreLimitedAndSaidOnce) {
 }
 
 TEST_F(SpriteGl, ExtendedStyleOneMapsTheGridOntoA640x480Grab) {
-    GL_TEST_CONTEXT(640, 480);
+    TEST_GL_CONTEXT(640, 480);
     textureSettings().maxTextureSize = 4096;
     Sprite& s = addSprite(1, 1, 0, 5, 4);
     glColor4f(1, 1, 1, 0.5f);
@@ -292,7 +292,7 @@ TEST_F(SpriteGl, ExtendedStyleOneMapsTheGridOntoA640x480Grab) {
     EXPECT_FLOAT_EQ(s.gridTexCoords[last * 2], 1.25f);
     textureSettings() = TextureSettings{};
     glColor4f(1, 1, 1, 1);
-    GL_TEST_CONTEXT(kW, kH);
+    TEST_GL_CONTEXT(kW, kH);
 }
 
 TEST_F(SpriteGl, ExtendedPlasmaWithoutDepthIsTheRegularGrid) {
@@ -410,12 +410,12 @@ TEST_F(SpriteGl, ShowcaseGolden) {
     animateSprite(plasma, 0.75f, 0.3f, 0.4f, 0.4f, 0);
     animateSpriteGrid(plasma, 40, 0, 0.05f, 0.05f, 0.8f, 0.5f, 0.2f, 0, 0.01f);
 
-    drawSprite(quad, 0, false, 0, 1, 0, 0);
-    drawSprite(tiles, 0, false, 3, 2, 0, 0);
-    drawSprite(pieces, 0, false, 1, 1, 0, 0);
-    drawSprite(fan, 30, false, 4, 2, 0.01f, 0.25f);
-    drawSprite(plasma, 0, false, 1, 1, 0, 0);
-    const auto frame = glTestReadFrame();
+    drawSprite(quad, {0, false, SpriteStyle::Quad, 1, 0, 0});
+    drawSprite(tiles, {0, false, SpriteStyle::GridTiles, 2, 0, 0});
+    drawSprite(pieces, {0, false, SpriteStyle::Grid, 1, 0, 0});
+    drawSprite(fan, {30, false, SpriteStyle::Fan, 2, 0.01f, 0.25f});
+    drawSprite(plasma, {0, false, SpriteStyle::Grid, 1, 0, 0});
+    const auto frame = testGlReadFrame();
     EXPECT_EQ(goldenCompare("fx2d_sprites", frame, kW, kH, 2, 40), "");
 }
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 
 static MoveList makeMoveList(int32_t w, int32_t h, uint32_t colour = 0) {

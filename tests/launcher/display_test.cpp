@@ -10,7 +10,7 @@
 #include "support/gl_context.h"
 
 TEST(Reshape, HeightZeroGivesOneRowAndTheFixedAspect) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     glMatrixMode(GL_MODELVIEW);
     reshapeView(640, 0);
     GLint vp[4];
@@ -30,7 +30,7 @@ TEST(Reshape, HeightZeroGivesOneRowAndTheFixedAspect) {
 }
 
 TEST(Keyboard, KeysSwitchOnlyTheirSetting) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     GlCaps& caps = glCaps();
     caps = GlCaps{};
     runtimeState().statsVisible = false;

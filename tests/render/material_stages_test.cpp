@@ -147,7 +147,7 @@ const StageCase kStageCases[] = {
 }  // namespace
 
 TEST(MaterialStages, EachCombinationAgainstItsGoldenWithTheStateGivenBack) {
-    GL_TEST_CONTEXT(W, H);
+    TEST_GL_CONTEXT(W, H);
     beginSceneFrame(W, H);
     const Textures textures = makeTextures();
     const uint8_t grey[3] = {40, 40, 60};
@@ -171,7 +171,7 @@ TEST(MaterialStages, EachCombinationAgainstItsGoldenWithTheStateGivenBack) {
         glColor4f(1, 1, 1, 1);
         glPopMatrix();
         EXPECT_TRUE(before == after);
-        std::vector<uint8_t> frame = glTestReadFrame();
+        std::vector<uint8_t> frame = testGlReadFrame();
         EXPECT_GT(litPixels(frame, grey), 600);
         EXPECT_EQ(goldenCompare(std::string("scene_stage_") + c.name, frame, W, H, 3, 6), "");
     }
@@ -180,11 +180,11 @@ TEST(MaterialStages, EachCombinationAgainstItsGoldenWithTheStateGivenBack) {
 }
 
 TEST(MaterialStages, AnObjectWithNoStageDrawsNothing) {
-    GL_TEST_CONTEXT(W, H);
+    TEST_GL_CONTEXT(W, H);
     beginSceneFrame(W, H);
     Scene3D s = sceneFromDescription(kBall);
     s.objects[0].textured = 0;
     renderScene3D(s, 0, 0);
-    EXPECT_EQ(litPixels(glTestReadFrame()), 0);
+    EXPECT_EQ(litPixels(testGlReadFrame()), 0);
     EXPECT_EQ(frameStats().objectsDrawn, 1);  // it was in view and counted
 }

@@ -93,7 +93,7 @@ void drawObjects(const Scene3D& s, int32_t time, bool lit) {
 class Placement : public testing::Test {
 protected:
     void SetUp() override {
-        if (!glTestContext(160, 120)) GTEST_SKIP() << "no X display";
+        if (!testGlContext(160, 120)) GTEST_SKIP() << "no X display";
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
@@ -181,11 +181,11 @@ TEST(RotationAt, EmptyOneTwoAndThreeKeys) {
 // of the arms and swing round with the pivot.
 TEST_F(Placement, SpinningHierarchyFrame) {
     Scene3D s = sampleModel("hierarchy");
-    GL_TEST_CONTEXT(160, 120);
+    TEST_GL_CONTEXT(160, 120);
     for (int time : {0, 60}) {
         beginFrame({0, 0, 12}, {0, 1, 0});  // looking down the z axis onto the x-y plane
         drawObjects(s, time, false);
-        std::vector<uint8_t> frame = glTestReadFrame();
+        std::vector<uint8_t> frame = testGlReadFrame();
         testOutputPng("placement/hierarchy_" + std::to_string(time) + ".png", frame, 160, 120);
         auto at = [&](int x, int y) { return &frame[(size_t(y) * 160 + x) * 4]; };  // top row first
         // Where MOON1 (green, index 2) should be: project its placed centre.
@@ -233,7 +233,7 @@ TEST_F(Placement, SampleShowModelsFaceOutwards) {
         drawObjects(s, 0, true);
         glDisable(GL_LIGHTING);
         glDisable(GL_CULL_FACE);
-        std::vector<uint8_t> frame = glTestReadFrame();
+        std::vector<uint8_t> frame = testGlReadFrame();
         testOutputPng(std::string("placement/model_") + v.name + ".png", frame, 160, 120);
         int bright = 0;
         for (size_t p = 0; p < frame.size(); p += 4) bright += (frame[p] + frame[p + 1] + frame[p + 2]) > 150;

@@ -28,7 +28,7 @@ camera CAM 0 -8 3 0 0 0
 class SceneFrame : public testing::Test {
 protected:
     void SetUp() override {
-        if (!glTestContext(W, H)) GTEST_SKIP() << "no X display";
+        if (!testGlContext(W, H)) GTEST_SKIP() << "no X display";
         beginSceneFrame(W, H);
     }
     Scene3D cube() {
@@ -40,7 +40,7 @@ protected:
     std::vector<uint8_t> draw(Scene3D& s, int32_t t = 0, const char* png = nullptr) {
         beginSceneFrame(W, H);
         renderScene3D(s, t, t);
-        std::vector<uint8_t> frame = glTestReadFrame();
+        std::vector<uint8_t> frame = testGlReadFrame();
         if (png) testOutputPng(std::string("scene/") + png + ".png", frame, W, H);
         return frame;
     }
@@ -56,7 +56,7 @@ TEST_F(SceneFrame, LitUnlitAndFog) {
     Scene3D s = cube();
     std::vector<uint8_t> lit = draw(s, 0, "lit");
     EXPECT_EQ(frameStats().objectsDrawn, 1);
-    EXPECT_EQ(frameStats().objectPolys, s.objects[0].faceCount);
+    EXPECT_EQ(frameStats().objectPolys, s.objects[0].faceCount + 14);  // and the lamp's flare: 7 quads
     const int litFront = centre(lit)[0];
     EXPECT_GT(litFront, 60);
     EXPECT_LT(litFront, 250);  // shaded, not flat white

@@ -61,7 +61,7 @@ inline int32_t checkerTexture(int w, int h, int cell, const uint8_t a[4], const 
     return int32_t(t);
 }
 
-// A pixel of a frame read with glTestReadFrame (top row first), by GL window coordinates.
+// A pixel of a frame read with testGlReadFrame (top row first), by GL window coordinates.
 inline const uint8_t* framePixel(const std::vector<uint8_t>& frame, int w, int h, int x, int y) {
     return &frame[(size_t(h - 1 - y) * w + x) * 4];
 }

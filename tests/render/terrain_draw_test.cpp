@@ -57,7 +57,7 @@ LodTerrain& hillTerrain(int32_t texture) {
 class TerrainDraw : public testing::Test {
 protected:
     void SetUp() override {
-        if (!glTestContext(160, 120)) GTEST_SKIP() << "no X display";
+        if (!testGlContext(160, 120)) GTEST_SKIP() << "no X display";
         beginSceneFrame(160, 120, 0.1f, 0.1f, 0.3f);
     }
     void TearDown() override {
@@ -78,7 +78,7 @@ TEST_F(TerrainDraw, GroundAndScatteredRocksThroughTheSceneFrame) {
     Scene3D view = sceneFromDescription(kView, "VIEW.3DS");
     view.terrainIndex = 0;
     renderScene3D(view, 0, 0);
-    const std::vector<uint8_t> frame = glTestReadFrame();
+    const std::vector<uint8_t> frame = testGlReadFrame();
     testOutputPng("render/terrain_hills.png", frame, 160, 120);
 
     EXPECT_EQ(t.instanceCount, 2);
@@ -88,7 +88,7 @@ TEST_F(TerrainDraw, GroundAndScatteredRocksThroughTheSceneFrame) {
     EXPECT_EQ(sceneList()[0].objects[1].cullEnabled, 0);
     const SceneObject& ground = sceneList()[0].objects[1];
     EXPECT_GT(ground.faceCount, 50);
-    EXPECT_EQ(frameStats().objectPolys, ground.faceCount + 2 * rock.faceCount);
+    EXPECT_EQ(frameStats().objectPolys, ground.faceCount + 2 * rock.faceCount + 14);  // and a flare: 7 quads
 
     // The lower half of the picture is ground: green or brown, not the clear colour.
     int groundPixels = 0;
@@ -111,7 +111,7 @@ TEST_F(TerrainDraw, TranslucentGroundBlendsOverWhatIsThere) {
     view.lightingOn = 0;
     view.terrainIndex = 0;
     renderScene3D(view, 0, 0);
-    const std::vector<uint8_t> frame = glTestReadFrame();
+    const std::vector<uint8_t> frame = testGlReadFrame();
     const uint8_t* p = framePixel(frame, 160, 120, 80, 10);
     EXPECT_GE(p[2], 0.3 * 255 - 2) << "the clear colour is still under the ground";
     EXPECT_GT(p[0], 0.1 * 255 + 20);

@@ -3,11 +3,11 @@
 #include <GL/gl.h>
 #include "support/gl_context.h"
 TEST(GlContext, GrowsItsDrawable) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     glClearColor(0,0,0,1); glClear(GL_COLOR_BUFFER_BIT);
-    GL_TEST_CONTEXT(1024, 768);
+    TEST_GL_CONTEXT(1024, 768);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(1,0,0,1); glClear(GL_COLOR_BUFFER_BIT);
-    auto px = glTestReadPixels(1000, 700, 1, 1);
+    auto px = testGlReadPixels(1000, 700, 1, 1);
     EXPECT_EQ(px[0], 255);
 }

@@ -67,7 +67,7 @@ TEST_F(OverlayTest, AverageOnTheStartFrameIsZero) {
 }
 
 TEST_F(OverlayTest, EmptyTextRestoresState) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
     glMatrixMode(GL_TEXTURE);
@@ -87,12 +87,12 @@ TEST_F(OverlayTest, EmptyTextRestoresState) {
 }
 
 TEST_F(OverlayTest, TextDrawsStrokesWhereAsked) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     drawText("WWW", 0.5f, 0.5f, 0.001f, 0.001f, 1, 1, 1);
-    std::vector<uint8_t> px = glTestReadFrame();
+    std::vector<uint8_t> px = testGlReadFrame();
     int lit = 0, litLeft = 0;
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++)
@@ -105,12 +105,12 @@ TEST_F(OverlayTest, TextDrawsStrokesWhereAsked) {
 }
 
 TEST_F(OverlayTest, StatisticsDrawInTheLowerLeftCorner) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     drawStatsOverlay(12345, 0);
-    std::vector<uint8_t> px = glTestReadFrame();
+    std::vector<uint8_t> px = testGlReadFrame();
     testOutputPng("runtime/stats_overlay.png", px, 320, 240);
     int lowerLeft = 0, elsewhere = 0;
     for (int y = 0; y < 240; y++)
@@ -125,7 +125,7 @@ TEST_F(OverlayTest, StatisticsDrawInTheLowerLeftCorner) {
 // The dropped count sits on the row of "objs", right of it: with a long value its strokes reach
 // further right than with 0, and nothing of it lands left of its column.
 TEST_F(OverlayTest, DroppedWorkShowsBesideTheObjectCount) {
-    GL_TEST_CONTEXT(320, 240);
+    TEST_GL_CONTEXT(320, 240);
     glDisable(GL_DEPTH_TEST);
     auto rightmostInRow = [](int32_t dropped, int& leftOfColumn) {
         glClearColor(0, 0, 0, 1);
@@ -133,7 +133,7 @@ TEST_F(OverlayTest, DroppedWorkShowsBesideTheObjectCount) {
         frameStats() = FrameStats{};
         frameStats().dropped = dropped;
         drawStatsOverlay(12345, 0);
-        std::vector<uint8_t> px = glTestReadFrame();
+        std::vector<uint8_t> px = testGlReadFrame();
         if (dropped) testOutputPng("runtime/stats_overlay_dropped.png", px, 320, 240);
         int rightmost = -1;
         leftOfColumn = 0;

@@ -327,7 +327,8 @@ TEST(Player, WatchedSourcesAreRebuiltAndReloaded) {
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    usleep(500000);  // the player builds, opens and starts watching
+    // The player builds, opens and starts watching; a slow machine may take a while.
+    bool watching = playerWaitFor(err, "for changes", 30);
     std::ofstream(timeline) << good + "  layer 999\n";
     bool reported = playerWaitFor(err, "timeline/show.txt:8:3: 'layer' is given twice for this event", 10);
     std::ofstream(timeline) << good;
@@ -338,6 +339,7 @@ TEST(Player, WatchedSourcesAreRebuiltAndReloaded) {
     waitpid(pid, &status, 0);
     std::ifstream in(err);
     std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(watching) << text;
     EXPECT_TRUE(reported) << text;
     EXPECT_TRUE(reloaded) << "the music's position is kept: " << text;
     EXPECT_TRUE(running) << "nothing ended the player: " << text;

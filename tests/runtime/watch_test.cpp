@@ -134,7 +134,7 @@ protected:
     fs::path src, cache, before;
 
     void SetUp() override {
-        if (!glTestContext(kW, kH)) GTEST_SKIP() << "no X display";
+        if (!testGlContext(kW, kH)) GTEST_SKIP() << "no X display";
         textureSettings().maxTextureSize = 1024;
         before = fs::current_path();
         fs::path root = fs::path(TOVEXA_TEST_OUTPUT) / "watch" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -176,7 +176,7 @@ protected:
         runSequence(rootSequence(), {301, 300});
         runSequence(rootSequence(), {302, 301});
         glFinish();
-        return glTestReadFrame();
+        return testGlReadFrame();
     }
 };
 

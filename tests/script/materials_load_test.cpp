@@ -76,7 +76,7 @@ std::vector<uint8_t> textureTexels(int32_t texture, int w, int h) {
 }
 
 TEST(MaterialsLoad, PicturesMasksTargetsAndDamage) {
-    GL_TEST_CONTEXT(800, 600);
+    TEST_GL_CONTEXT(800, 600);
     SettingsGuard guard;
     textureSettings().maxTextureSize = 2048;
     textureSettings().textureDepth = 0;
@@ -141,7 +141,7 @@ TEST(MaterialsLoad, PicturesMasksTargetsAndDamage) {
 }
 
 TEST(MaterialsLoad, GeneratorProgramsGetTheirSize) {
-    GL_TEST_CONTEXT(800, 600);
+    TEST_GL_CONTEXT(800, 600);
     SettingsGuard guard;
     textureSettings().maxTextureSize = 256;
     ScratchDir scratch("materials_generator");
@@ -179,7 +179,7 @@ TEST(MaterialsLoad, RenderTargetsFollowTheWindowAndTheLimit) {
     };
     for (Case c : {Case{800, 600, 2048, "?", 1024, 1024}, Case{640, 480, 2048, "?", 1024, 512},
                    Case{640, 480, 256, "512", 256, 256}, Case{640, 480, 8192, "8192", 8192, 8192}}) {
-        GL_TEST_CONTEXT(c.windowW, c.windowH);
+        TEST_GL_CONTEXT(c.windowW, c.windowH);
         textureSettings().maxTextureSize = c.maxSize;
         ScratchDir scratch("materials_targets");
         scratch.write("scripts/script.ini",
@@ -205,7 +205,7 @@ void expectShowMaterials() {
 }
 
 TEST(MaterialsLoad, EveryMaterialOfTheShowHasATexture) {
-    GL_TEST_CONTEXT(800, 600);
+    TEST_GL_CONTEXT(800, 600);
     SettingsGuard guard;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);

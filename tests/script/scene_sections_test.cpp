@@ -144,7 +144,7 @@ struct ObjectCase {
 };
 
 TEST_F(SceneScript, ObjectSettings) {
-    GL_TEST_CONTEXT(64, 64);  // TOON makes a ramp texture
+    TEST_GL_CONTEXT(64, 64);  // TOON makes a ramp texture
     const ObjectCase cases[] = {
         {"COPY = 2, 0.5, 3", [](const SceneObject& o) {
              EXPECT_EQ(o.copyCount.x, 2);

@@ -28,9 +28,12 @@ namespace {
 // Script lines end in CR LF. Loose files in a scratch working directory, and clean record lists around each test.
 class TerrainSection : public testing::Test {
 protected:
-    fs::path old = fs::current_path(), dir = fs::path(TOVEXA_TEST_OUTPUT) / "terrain_section";
+    fs::path old = fs::current_path(), dir;
     void SetUp() override {
-        if (!glTestContext(64, 64)) GTEST_SKIP() << "no X display";
+        if (!testGlContext(64, 64)) GTEST_SKIP() << "no X display";
+        // A folder per test: the tests of one program run side by side in their own processes.
+        dir = fs::path(TOVEXA_TEST_OUTPUT) / "terrain_section" /
+              testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir / "models");
         fs::current_path(dir);

@@ -64,7 +64,7 @@ struct GlCommands : ::testing::Test {
 
 // VALUE 5 clears colour and stencil but not depth; VALUE 0 clears nothing.
 TEST_F(GlCommands, ClearBitsSelectTheBuffers) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     struct Case { int value; bool colour, depth, stencil; };
     const Case cases[] = {{5, true, false, true}, {0, false, false, false}, {7, true, true, true}, {2, false, true, false}};
     for (const Case& c : cases) {
@@ -88,7 +88,7 @@ TEST_F(GlCommands, ClearBitsSelectTheBuffers) {
 }
 
 TEST_F(GlCommands, BlendFuncRoundsHalvesToEven) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     struct Case { float value; GLint src, dst; };
     const Case cases[] = {
         {0, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {1, GL_SRC_ALPHA, GL_ONE}, {2.4f, GL_ONE, GL_ONE},
@@ -112,7 +112,7 @@ TEST_F(GlCommands, BlendFuncRoundsHalvesToEven) {
 
 // Additive blending over the clear colour: the full-screen layer adds its colour.
 TEST_F(GlCommands, FullScreenPolyBlendsOverTheFrame) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
     runText(oneEvent(R"(  GL CLEARCOLOR R=0.2 G=0.4 B=0 A=1
   GL STATE NAME="CLEAR" VALUE=7
@@ -134,7 +134,7 @@ TEST_F(GlCommands, FullScreenPolyBlendsOverTheFrame) {
 }
 
 TEST_F(GlCommands, FullScreenPolyKeepsTheCurrentColour) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     Sequence s = sequenceFromText(oneEvent("  GL STATE NAME=\"ALPHA\" VALUE=0.25\n  GL FULLSCREENPOLY R=1 G=0 B=0 A=1\n"));
     const SequenceEvent& e = s.events[0];
     CommandRun alpha{e, e.commands[0], 0, 0, 0, 0}, poly{e, e.commands[1], 0, 0, 0, 0};
@@ -162,7 +162,7 @@ std::array<GLint, 4> viewportAfter(const std::string& commands) {
 }
 
 TEST_F(GlCommands, ViewportIsClampedToTextureAndWindowSize) {
-    GL_TEST_CONTEXT(1024, 768);
+    TEST_GL_CONTEXT(1024, 768);
     EXPECT_EQ(viewportAfter("  GL VIEWPORT X=10 Y=10 DX=4000 DY=4000\n"), (std::array<GLint, 4>{10, 10, 1014, 758}));
     glViewport(0, 0, 1024, 768);
     sequenceState().viewportChanged = false;
@@ -171,7 +171,7 @@ TEST_F(GlCommands, ViewportIsClampedToTextureAndWindowSize) {
 }
 
 TEST_F(GlCommands, ASecondViewportIsIgnoredUnlessItRestores) {
-    GL_TEST_CONTEXT(1024, 768);
+    TEST_GL_CONTEXT(1024, 768);
     EXPECT_EQ(viewportAfter("  GL VIEWPORT X=10 Y=20 DX=100 DY=50\n  GL VIEWPORT X=1 Y=1 DX=5 DY=5\n"),
               (std::array<GLint, 4>{10, 20, 100, 50}));
     sequenceState().viewportChanged = false;
@@ -183,13 +183,13 @@ TEST_F(GlCommands, ASecondViewportIsIgnoredUnlessItRestores) {
 
 // A viewport limits the full-screen layer; the pass ends with the full viewport again.
 TEST_F(GlCommands, ViewportLimitsDrawingUntilTheFrameEnds) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     runText(oneEvent(R"(  GL CLEARCOLOR R=0 G=0 B=1 A=1
   GL STATE NAME="CLEAR" VALUE=7
   GL VIEWPORT X=32 Y=16 DX=64 DY=32
   GL FULLSCREENPOLY R=1 G=1 B=0 A=1
 )"));
-    testOutputPng("sequence/viewport.png", glTestReadFrame(), glTestWidth(), glTestHeight());
+    testOutputPng("sequence/viewport.png", testGlReadFrame(), testGlWidth(), testGlHeight());
     EXPECT_RGB(pixel(32, 16), 255, 255, 0);
     EXPECT_RGB(pixel(95, 47), 255, 255, 0);
     EXPECT_RGB(pixel(31, 16), 0, 0, 255);
@@ -205,7 +205,7 @@ TEST_F(GlCommands, ViewportLimitsDrawingUntilTheFrameEnds) {
 // A stencil mask drawn through a viewport limits the later layer to that rectangle; the mask
 // layer itself draws no colour.
 TEST_F(GlCommands, StencilMaskLimitsALaterFullScreenPoly) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     runText(R"(
 end 100
 event
@@ -245,7 +245,7 @@ bool stippleBit(const uint8_t* pattern, int x, int y) {
 
 // STIPPLE 1 draws the insect figure; STIPPLE -1 draws a new random pattern that stays.
 TEST_F(GlCommands, StippleDrawsThePatternAndRandomPatternsStay) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     const char* draw = R"(  GL CLEARCOLOR R=0 G=0 B=0 A=1
   GL STATE NAME="CLEAR" VALUE=1
   GL STATE NAME="STIPPLE" VALUE=%d
@@ -257,7 +257,7 @@ TEST_F(GlCommands, StippleDrawsThePatternAndRandomPatternsStay) {
         std::snprintf(buf, sizeof buf, draw, value);
         runText(oneEvent(buf));
         const uint8_t* pattern = sequenceState().stipple;
-        std::vector<uint8_t> frame = glTestReadPixels(0, 0, 64, 64);
+        std::vector<uint8_t> frame = testGlReadPixels(0, 0, 64, 64);
         testOutputPng("sequence/stipple" + std::to_string(value) + ".png", frame, 64, 64);
         int wrong = 0, set = 0;
         for (int y = 0; y < 64; y++)
@@ -281,7 +281,7 @@ TEST_F(GlCommands, StippleDrawsThePatternAndRandomPatternsStay) {
 // A grab after a viewport copies the viewport's corner and gives the rest of the pass the full
 // viewport back.
 TEST_F(GlCommands, GrabCopiesAViewportCornerIntoTheTexture) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     uint32_t tex = makeTarget("TARGET", 64, 64, 0);
     runText(R"(
 end 100
@@ -311,13 +311,13 @@ event
     EXPECT_RGB(texel(48, 0), 0, 0, 0);     // beyond the grab: untouched
     EXPECT_RGB(texel(0, 24), 0, 0, 0);
     // The later layer covered the whole window, so the viewport was restored by the grab.
-    testOutputPng("sequence/grab.png", glTestReadFrame(), glTestWidth(), glTestHeight());
+    testOutputPng("sequence/grab.png", testGlReadFrame(), testGlWidth(), testGlHeight());
     EXPECT_RGB(pixel(200, 200), 255, 0, 255);
     EXPECT_RGB(pixel(10, 10), 255, 255, 0);
 }
 
 TEST_F(GlCommands, GrabOfAnUnknownMaterialDoesNothing) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     uint32_t tex = makeTarget("TARGET", 16, 16, 7);
     runText(oneEvent("  GL CLEARCOLOR R=1 G=1 B=1 A=1\n  GL STATE NAME=\"CLEAR\" VALUE=1\n"
                      "  GL GRAB NAME=\"TARGE\" X=16 Y=16 TIMEPOS=-1\n"));
@@ -326,7 +326,7 @@ TEST_F(GlCommands, GrabOfAnUnknownMaterialDoesNothing) {
 
 // A time grab renders layer 5 as at 12 s into the texture on the first frame only.
 TEST_F(GlCommands, TimeGrabRendersOtherLayersOnce) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     uint32_t tex = makeTarget("GRABBED", 32, 32, 0);
     Sequence s = sequenceFromText(R"(
 end 100
@@ -369,7 +369,7 @@ event
 
 // Past the sequence's end the time grab renders at the current tick and grabs every frame.
 TEST_F(GlCommands, TimeGrabBeyondTheEndUsesTheCurrentTick) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     makeTarget("GRABBED", 16, 16, 0);
     Sequence s = sequenceFromText(R"(
 end 100
@@ -384,7 +384,7 @@ event
 }
 
 TEST_F(GlCommands, CopyToTextureLimitsTheSizeToTheLargestTexture) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     uint32_t tex = makeTarget("T", 16, 16, 0);
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -58,7 +58,7 @@ protected:
 }  // namespace
 
 TEST_F(SceneCommands, RenderDrawsEveryMatchingSceneButNotATerrainModel) {
-    GL_TEST_CONTEXT(64, 64);
+    TEST_GL_CONTEXT(64, 64);
     addScene("CITY");
     addScene("CITY2");
     addScene("CITYTREES");

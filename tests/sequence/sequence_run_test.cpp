@@ -54,7 +54,7 @@ event
 )";
 
 TEST(Sequencer, FirstActiveEventOfALayerRunsAndLayer20Never) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     Sequence s = sequenceFromText(kOverlap);
     struct Case { int32_t now; float red; };
     const Case cases[] = {
@@ -69,7 +69,7 @@ TEST(Sequencer, FirstActiveEventOfALayerRunsAndLayer20Never) {
 }
 
 TEST(Sequencer, AnEventWithoutCommandsStillTakesItsLayer) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     Sequence s = sequenceFromText(R"(
 end 10
 event
@@ -88,7 +88,7 @@ event
 // The red value follows the local time through a linear key list: keys at 0 and 100 ticks
 // (length 99 ticks) give red = localTime / 100.
 TEST(Sequencer, LocalTimeUsesSpeedAndOffset) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     Sequence s = sequenceFromText(R"(
 end 10
 event
@@ -106,7 +106,7 @@ event
 }
 
 TEST(Sequencer, PastTheEndDrawsNothingAndKeepsTheState) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     Sequence s = sequenceFromText(R"(
 end 1
 event
@@ -127,7 +127,7 @@ event
 }
 
 TEST(Sequencer, UnknownKindsActionsAndNamesDoNothing) {
-    GL_TEST_CONTEXT(256, 256);
+    TEST_GL_CONTEXT(256, 256);
     Sequence s = sequenceFromText(R"(
 end 10
 event

@@ -27,7 +27,7 @@ struct ShowTimeline : ::testing::Test {
     std::vector<uint8_t> frameAt(double seconds) {
         int32_t tick = int32_t(seconds * 60);
         runSequence(show, {tick, tick - 1});
-        std::vector<uint8_t> frame = glTestReadFrame();
+        std::vector<uint8_t> frame = testGlReadFrame();
         std::ostringstream name;
         name << "sequence/show-" << seconds << ".png";
         testOutputPng(name.str(), frame, kSize, kSize);
@@ -44,27 +44,27 @@ struct ShowTimeline : ::testing::Test {
 TEST_F(ShowTimeline, EndsAt95SecondsAndStartsBlack) {
     EXPECT_EQ(show.end, 95 * 60);
     EXPECT_GE(show.events.size(), 15u);
-    GL_TEST_CONTEXT(kSize, kSize);
+    TEST_GL_CONTEXT(kSize, kSize);
     std::vector<uint8_t> f = frameAt(0);
     EXPECT_EQ(colours(f), (std::set<uint32_t>{0}));
 }
 
 // The blue of the intro is brightest on each beat and darkest between beats.
 TEST_F(ShowTimeline, IntroBreathesOnTheBeat) {
-    GL_TEST_CONTEXT(kSize, kSize);
+    TEST_GL_CONTEXT(kSize, kSize);
     int onBeat = at(frameAt(6.0), 10, 10)[2], between = at(frameAt(6.25), 10, 10)[2];
     EXPECT_GT(onBeat, between + 40);
 }
 
 TEST_F(ShowTimeline, FlashesAddOnTheBeat) {
-    GL_TEST_CONTEXT(kSize, kSize);
+    TEST_GL_CONTEXT(kSize, kSize);
     int onBeat = at(frameAt(10.0), 10, 10)[0], between = at(frameAt(10.25), 10, 10)[0];
     EXPECT_GT(onBeat, between + 60);
 }
 
 // Inside the insect mask the colour layer shows, outside it the dark ground.
 TEST_F(ShowTimeline, StencilMaskShowsColourThroughTheInsects) {
-    GL_TEST_CONTEXT(kSize, kSize);
+    TEST_GL_CONTEXT(kSize, kSize);
     std::vector<uint8_t> f = frameAt(20.0);
     EXPECT_EQ(colours(f).size(), 2u);
     const uint8_t* corner = at(f, 0, 0);
@@ -74,7 +74,7 @@ TEST_F(ShowTimeline, StencilMaskShowsColourThroughTheInsects) {
 // The box mask starts each bar as a square of about 100 pixels in the lower-left corner and
 // grows (24.0 s itself still belongs to the insect mask: an event's last tick is included).
 TEST_F(ShowTimeline, BoxMaskGrowsOverTheBar) {
-    GL_TEST_CONTEXT(kSize, kSize);
+    TEST_GL_CONTEXT(kSize, kSize);
     std::vector<uint8_t> start = frameAt(24.05), half = frameAt(24.5);
     EXPECT_GT(at(start, 50, kSize - 1 - 50)[0], 100);
     EXPECT_GT(at(start, 99, kSize - 1 - 99)[0], 100);
@@ -84,7 +84,7 @@ TEST_F(ShowTimeline, BoxMaskGrowsOverTheBar) {
 }
 
 TEST_F(ShowTimeline, StaticAndInsectsOverTheWash) {
-    GL_TEST_CONTEXT(kSize, kSize);
+    TEST_GL_CONTEXT(kSize, kSize);
     EXPECT_GE(colours(frameAt(34.0)).size(), 2u);  // the insect stipple over the wash
     std::vector<uint8_t> a = frameAt(35.6), b = frameAt(35.7);
     EXPECT_NE(a, b);  // a new random pattern every frame
@@ -93,7 +93,7 @@ TEST_F(ShowTimeline, StaticAndInsectsOverTheWash) {
 
 // Every second of the first minute after the fade-in draws a visible frame.
 TEST_F(ShowTimeline, TheFirstMinuteIsNeverBlack) {
-    GL_TEST_CONTEXT(kSize, kSize);
+    TEST_GL_CONTEXT(kSize, kSize);
     for (int s = 2; s <= 60; s++) {
         std::vector<uint8_t> f = frameAt(s);
         int brightest = 0;

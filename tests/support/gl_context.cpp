@@ -13,9 +13,9 @@ static struct {
     int width = 0, height = 0;
 } gTestGl;
 
-static void glTestDisplay() {}
+static void testGlDisplay() {}
 
-bool glTestContext(int width, int height) {
+bool testGlContext(int width, int height) {
     if (!std::getenv("DISPLAY")) return false;
     if (!gTestGl.window) {
         int argc = 1;
@@ -25,7 +25,7 @@ bool glTestContext(int width, int height) {
         glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
         glutInitWindowSize(width, height);
         gTestGl.window = glutCreateWindow("tovexa-test");
-        glutDisplayFunc(glTestDisplay);
+        glutDisplayFunc(testGlDisplay);
         glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     }
     glutSetWindow(gTestGl.window);
@@ -47,10 +47,10 @@ bool glTestContext(int width, int height) {
     return true;
 }
 
-int glTestWidth() { return gTestGl.width; }
-int glTestHeight() { return gTestGl.height; }
+int testGlWidth() { return gTestGl.width; }
+int testGlHeight() { return gTestGl.height; }
 
-std::vector<uint8_t> glTestReadPixels(int x, int y, int width, int height) {
+std::vector<uint8_t> testGlReadPixels(int x, int y, int width, int height) {
     std::vector<uint8_t> bottomUp(size_t(width) * height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
@@ -61,4 +61,4 @@ std::vector<uint8_t> glTestReadPixels(int x, int y, int width, int height) {
     return rows;
 }
 
-std::vector<uint8_t> glTestReadFrame() { return glTestReadPixels(0, 0, gTestGl.width, gTestGl.height); }
+std::vector<uint8_t> testGlReadFrame() { return testGlReadPixels(0, 0, gTestGl.width, gTestGl.height); }

@@ -7,16 +7,16 @@
 
 // Creates the window once per process (RGBA, double-buffered, depth and stencil) and makes it
 // current with the given size. Returns false when no display is available.
-bool glTestContext(int width = 800, int height = 600);
+bool testGlContext(int width = 800, int height = 600);
 
 // Reads the back buffer as RGBA rows, top row first.
-std::vector<uint8_t> glTestReadPixels(int x, int y, int width, int height);
-std::vector<uint8_t> glTestReadFrame();  // the whole window
-int glTestWidth();
-int glTestHeight();
+std::vector<uint8_t> testGlReadPixels(int x, int y, int width, int height);
+std::vector<uint8_t> testGlReadFrame();  // the whole window
+int testGlWidth();
+int testGlHeight();
 
 // Skips the current test when there is no display.
-#define GL_TEST_CONTEXT(w, h)                                             \
+#define TEST_GL_CONTEXT(w, h)                                             \
     do {                                                                  \
-        if (!glTestContext((w), (h))) GTEST_SKIP() << "no X display";     \
+        if (!testGlContext((w), (h))) GTEST_SKIP() << "no X display";     \
     } while (0)

@@ -58,7 +58,7 @@ std::vector<uint8_t> readTexture(int w, int h) {
 }
 
 TEST(TextureUpload, FormatsAndFiltersReadBack) {
-    GL_TEST_CONTEXT(64, 64);
+    TEST_GL_CONTEXT(64, 64);
     SettingsGuard guard;
     textureSettings().maxTextureSize = 256;
     std::vector<uint8_t> rgb(16 * 16 * 3, 90);
@@ -73,7 +73,7 @@ TEST(TextureUpload, FormatsAndFiltersReadBack) {
                    Case{GL_RGB8, 1, GL_LINEAR_MIPMAP_NEAREST, GL_RGB8, GL_LINEAR},
                    Case{GL_RGBA, 0, GL_NEAREST_MIPMAP_LINEAR, GL_RGBA, GL_NEAREST}}) {
         textureSettings().textureDepth = c.depth;
-        GLint name = uploadPixels(rgb.data(), 16, 16, c.format, c.filter, GL_CLAMP, 255, false, false);
+        GLint name = uploadPixels(rgb.data(), 16, 16, {c.format, c.filter, GL_CLAMP});
         ASSERT_NE(name, 0);
         glBindTexture(GL_TEXTURE_2D, GLuint(name));
         EXPECT_EQ(levelParam(0, GL_TEXTURE_INTERNAL_FORMAT), c.wantFormat);
@@ -90,7 +90,7 @@ TEST(TextureUpload, FormatsAndFiltersReadBack) {
 }
 
 TEST(TextureUpload, OversizedPictureIsSquashedToTheLimit) {
-    GL_TEST_CONTEXT(64, 64);
+    TEST_GL_CONTEXT(64, 64);
     SettingsGuard guard;
     textureSettings().maxTextureSize = 256;
     // 512 x 256: left half red, right half blue.
@@ -98,7 +98,7 @@ TEST(TextureUpload, OversizedPictureIsSquashedToTheLimit) {
     for (int y = 0; y < 256; y++)
         for (int x = 0; x < 512; x++) rgb[(size_t(y) * 512 + x) * 3 + (x < 256 ? 0 : 2)] = 255;
     TextureSize size;
-    GLint name = uploadPixels(rgb.data(), 512, 256, GL_RGBA, GL_LINEAR, GL_REPEAT, 200, false, false, &size);
+    GLint name = uploadPixels(rgb.data(), 512, 256, {GL_RGBA, GL_LINEAR, GL_REPEAT, 200}, &size);
     glBindTexture(GL_TEXTURE_2D, GLuint(name));
     EXPECT_EQ(size.width, 256);
     EXPECT_EQ(size.height, 256);
@@ -115,20 +115,20 @@ TEST(TextureUpload, OversizedPictureIsSquashedToTheLimit) {
 }
 
 TEST(TextureUpload, GreyPictureAlphaAndInvert) {
-    GL_TEST_CONTEXT(64, 64);
+    TEST_GL_CONTEXT(64, 64);
     WaveletHeader header;
     header.width = 4;
     header.height = 2;
     header.bits = 8;
     std::vector<uint8_t> grey = {0, 10, 20, 30, 40, 50, 60, 255};
-    glBindTexture(GL_TEXTURE_2D, GLuint(uploadDecodedImage(grey, header, GL_RGBA, GL_NEAREST, GL_CLAMP, 128, false, false)));
+    glBindTexture(GL_TEXTURE_2D, GLuint(uploadDecodedImage(grey, header, {GL_RGBA, GL_NEAREST, GL_CLAMP, 128})));
     auto t = readTexture(4, 2);
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(t[i * 4], grey[i]);
         EXPECT_EQ(t[i * 4 + 1], grey[i]);
         EXPECT_EQ(t[i * 4 + 3], 128);
     }
-    glBindTexture(GL_TEXTURE_2D, GLuint(uploadDecodedImage(grey, header, GL_RGBA, GL_NEAREST, GL_CLAMP, 128, true, false)));
+    glBindTexture(GL_TEXTURE_2D, GLuint(uploadDecodedImage(grey, header, {GL_RGBA, GL_NEAREST, GL_CLAMP, 128, true})));
     t = readTexture(4, 2);
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(t[i * 4 + 2], 255 - grey[i]);
@@ -137,7 +137,7 @@ TEST(TextureUpload, GreyPictureAlphaAndInvert) {
 }
 
 TEST(TextureUpload, MaskGivesAlphaAndAMismatchedMaskIsDropped) {
-    GL_TEST_CONTEXT(64, 64);
+    TEST_GL_CONTEXT(64, 64);
     WaveletHeader colour;
     colour.width = 2;
     colour.height = 2;
@@ -147,22 +147,22 @@ TEST(TextureUpload, MaskGivesAlphaAndAMismatchedMaskIsDropped) {
     WaveletHeader maskHeader = colour;
     maskHeader.bits = 8;
     std::vector<uint8_t> mask = {0, 85, 170, 255};
-    glBindTexture(GL_TEXTURE_2D, GLuint(uploadDecodedImageWithMask(pixels, colour, mask, maskHeader, "M", GL_RGBA,
-                                                                   GL_NEAREST, GL_CLAMP, false, false)));
+    glBindTexture(GL_TEXTURE_2D, GLuint(uploadDecodedImageWithMask(pixels, colour, mask, maskHeader, "M",
+                                                                   {GL_RGBA, GL_NEAREST, GL_CLAMP})));
     auto t = readTexture(2, 2);
     EXPECT_EQ(t, (std::vector<uint8_t>{3, 2, 1, 0, 6, 5, 4, 85, 9, 8, 7, 170, 12, 11, 10, 255}));
 
     WaveletHeader wrongSize = maskHeader;
     wrongSize.width = 4;
     std::vector<uint8_t> wideMask(8, 9);
-    glBindTexture(GL_TEXTURE_2D, GLuint(uploadDecodedImageWithMask(pixels, colour, wideMask, wrongSize, "M", GL_RGBA,
-                                                                   GL_NEAREST, GL_CLAMP, false, false)));
+    glBindTexture(GL_TEXTURE_2D, GLuint(uploadDecodedImageWithMask(pixels, colour, wideMask, wrongSize, "M",
+                                                                   {GL_RGBA, GL_NEAREST, GL_CLAMP})));
     t = readTexture(2, 2);
     for (int i = 0; i < 4; i++) EXPECT_EQ(t[i * 4 + 3], 255);
 }
 
 TEST(TextureUpload, ToonRampTexels) {
-    GL_TEST_CONTEXT(64, 64);
+    TEST_GL_CONTEXT(64, 64);
     GLuint name = GLuint(makeToonRamp(1.0f, 0.5f, 0.0f));
     ASSERT_NE(name, 0u);
     glBindTexture(GL_TEXTURE_1D, name);
