@@ -29,8 +29,8 @@ LodTerrain landscape(int32_t size) {
 }
 
 // The show's projection (45 degrees, aspect 1.3333, near 1, far 50) looking from eye to target.
-TerrainView showView(const Vector3& eye, const Vector3& target) {
-    TerrainView v;
+ViewMatrices showView(const Vector3& eye, const Vector3& target) {
+    ViewMatrices v;
     const double f = 1 / std::tan(22.5 * 3.14159265358979 / 180), n = 1, fa = 50;
     double* p = v.projection;
     for (int i = 0; i < 16; i++) p[i] = 0;
@@ -54,7 +54,7 @@ void meshBuild(benchmark::State& state, bool freshScratch) {
     LodTerrain t = landscape(int32_t(state.range(0)));
     SceneObject ground;
     const Vector3 eye{3, -20, 2.5f};
-    const TerrainView view = showView(eye, {3, 10, 0});
+    const ViewMatrices view = showView(eye, {3, 10, 0});
     terrainMeshReset();
     TerrainMeshStats stats;
     for (auto _ : state) {

@@ -9,6 +9,10 @@
 
 constexpr float BOUNDS_START = 10000000.0f;
 
+// The box of points widened by widen on every side, in BoxCorners order; no points: the
+// inverted start box (widened).
+void boundsOfPoints(const std::vector<Vector3>& points, float widen, BoxCorners& bounds);
+
 // Fills bounds from the positions; an object without vertices keeps the inverted start box.
 void computeBounds(SceneObject& object);
 
@@ -30,6 +34,16 @@ std::vector<WideEdge> edgeListEntries(const std::vector<Vector3>& positions,
 // check the fast build and to measure it against.
 std::vector<WideEdge> edgeListEntriesPairwise(const std::vector<Vector3>& positions,
                                               const std::vector<Triangle>& triangles);
+
+// Unit vertex normals and face normals: unnormalised face normals summed into the vertices,
+// summed again over vertices at the same position, then normalised; a zero sum becomes
+// (0.57735, 0.57735, 0.57735). Faces naming vertices that do not exist are skipped.
+void meshNormals(const std::vector<Vector3>& positions, const std::vector<Triangle>& triangles,
+                 std::vector<Vector3>& normals, std::vector<Vector3>& faceNormals);
+
+// A closed sphere mesh of 10 × 4^subdivisions + 2 shared points, counter-clockwise outward.
+void meshIcosphere(int32_t subdivisions, float radius, std::vector<Vector3>& positions,
+                   std::vector<Triangle>& triangles);
 
 // Per-vertex tangents and binormals for bump mapping; the arrays must hold vertexCount entries.
 void computeTangentFrames(SceneObject& object);

@@ -54,6 +54,7 @@ struct FlexState {
     std::vector<Vector3> controlFaceNormals;
     std::vector<EdgeEntry> controlEdges;
     int32_t controlVertexCount = 0, controlFaceCount = 0, controlEdgeCount = 0;
+    uint8_t nonFiniteReported = 0;  // the warning about a non-finite step was given
 };
 
 // The arrays hold exactly vertexCount (per vertex) or faceCount (per face) entries once a mesh

@@ -180,3 +180,5 @@ int32_t ceilToInt(float x) {
 int32_t randomInt(int32_t n) {
     return int32_t(double(std::rand()) / (double(RAND_MAX) + 1.0) * n);
 }
+
+void randomReset() { std::srand(1); }  // the C run-time starts as if seeded with 1

@@ -83,3 +83,4 @@ bool segmentHitsTriangle(const Vector3& origin, const Vector3& d, const Vector3&
 int32_t floorToInt(float x);
 int32_t ceilToInt(float x);
 int32_t randomInt(int32_t n);  // 0 .. n-1 from the C run-time's rand()
+void randomReset();            // rand() back to its sequence at program start

@@ -69,6 +69,17 @@ void renderBegin2D(double right) {
     glLoadIdentity();
 }
 
+void renderFullScreenQuad() {
+    renderBegin2D(1);
+    glBegin(GL_TRIANGLE_STRIP);
+    glVertex3f(0, 1, 0);
+    glVertex3f(0, 0, 0);
+    glVertex3f(1, 1, 0);
+    glVertex3f(1, 0, 0);
+    glEnd();
+    renderEnd2D();
+}
+
 void renderEnd2D() {
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();

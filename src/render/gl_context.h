@@ -35,3 +35,7 @@ void renderWindowSize(int32_t& width, int32_t& height);
 // matrix current.
 void renderBegin2D(double right);
 void renderEnd2D();
+
+// One quad over the whole viewport in the colour and blending that are set (the 2D space is
+// begun and ended around it).
+void renderFullScreenQuad();

@@ -7,6 +7,10 @@
 #include "geometry/scene3d.h"
 #include "geometry/scene_object.h"
 
+// Everything the renderer keeps between frames (the draw list, the terrain builds' scratch, the
+// shadow, particle and flare state) back to its state at program start; a reload calls it.
+void renderReset();
+
 // Per-vertex tangents and binormals for bump mapping; nothing for dummies or when the GL offers
 // texture-env-dot3 (that path does not use them).
 void computeTangents(SceneObject& object);

@@ -7,6 +7,7 @@
 
 #include "geometry/scene3d.h"
 #include "geometry/scene_object.h"
+#include "render/view_matrices.h"
 
 // Object instances one frame of one scene may draw, COPY grid copies included; more are dropped
 // and counted into frameStats().dropped.
@@ -51,7 +52,6 @@ struct RenderState {
 void materialMemoryBegin();
 void materialMemoryEnd();
 RenderState& renderState();
-void renderReset();
 
 // Front end (no GL): the instances of a scene's three passes in drawing order.
 void buildSceneDrawList(const Scene3D& scene, SceneDrawList& list);
@@ -60,15 +60,6 @@ Vector3 copyGridOffset(const SceneObject& object, int32_t ix, int32_t iy, int32_
 // The three COPY counts rounded to the nearest integer (halves to even), never negative.
 void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz);
 
-// The matrices a projection reads (as glGet gives them) and the projection itself, the same
-// arithmetic as gluProject; false where the point projects to w = 0.
-struct ViewMatrices {
-    double modelview[16];
-    double projection[16];
-    int32_t viewport[4];
-};
-bool projectPoint(const ViewMatrices& view, const Vector3& p, double& winX, double& winY, double& winZ);
-ViewMatrices readViewMatrices();  // from the current GL state
 
 // The visibility test of drawObject: writes screenBounds and returns whether the bounds box can
 // be on screen (some corner inside each of the six limits of the viewport and depth range).

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr int32_t FLEX_ITERATIONS = 20;        // soft-body steps per frame for objects in view
-constexpr int32_t FLEX_HIDDEN_ITERATIONS = 6;  // and for objects out of view
-constexpr int32_t FLEX_MAX_STEP = 4;           // ticks; a longer frame is simulated as this one
-
 void drawSceneTerrain(Scene3D& scene, int32_t time, const FrameSavedState& saved) {
     std::deque<LodTerrain>& terrains = terrainList();
     if (scene.terrainIndex < 0 || scene.terrainIndex >= int32_t(terrains.size())) return;
@@ -28,18 +24,6 @@ void drawSceneTerrain(Scene3D& scene, int32_t time, const FrameSavedState& saved
                                     : fallback;
     drawTerrain(terrains[size_t(scene.terrainIndex)], time, camera);
     frameRestoreState(saved);
-}
-
-void stepSoftBodies(Scene3D& scene, int32_t frameStep) {
-    const int32_t step = std::min(frameStep, FLEX_MAX_STEP);
-    if (step <= 0) return;
-    const int32_t count = std::min<int32_t>(scene.objectCount, int32_t(scene.objects.size()));
-    for (int32_t k = 1; k <= FLEX_ITERATIONS; k++)
-        for (int32_t i = 0; i < count; i++) {
-            const SceneObject& o = scene.objects[size_t(i)];
-            if (o.dummy || !o.flexible) continue;
-            if (o.visible || k <= FLEX_HIDDEN_ITERATIONS) flexStep(scene, i, float(step) * 0.005f);
-        }
 }
 
 void runParticles(Scene3D& scene, int32_t frameStep) {
@@ -75,7 +59,7 @@ void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
     glPopMatrix();
 
     drawSceneTerrain(scene, time, saved);
-    stepSoftBodies(scene, frameStep);
+    flexStepScene(scene, frameStep);
 
     SceneDrawList& list = renderState().drawList;
     buildSceneDrawList(scene, list);

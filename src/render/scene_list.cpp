@@ -4,7 +4,10 @@
 
 #include "geometry/nearest.h"
 #include "render/frame_stats.h"
+#include "render/effects_state.h"
+#include "render/render.h"
 #include "render/render_internal.h"
+#include "render/terrain.h"
 
 RenderState& renderState() {
     static RenderState state;
@@ -15,6 +18,8 @@ void renderReset() {
     renderState().drawList.count = 0;
     renderState().drawList.dropped = 0;
     renderState().material = MaterialMemory{};
+    terrainMeshReset();
+    effectsReset();
 }
 
 void materialMemoryBegin() { renderState().material = MaterialMemory{true, false, {}}; }

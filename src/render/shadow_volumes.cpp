@@ -1,12 +1,12 @@
 // The GL side of the stencil shadows: the volume strips as triangles and the pass that counts
 // them into the stencil buffer and darkens every pixel inside a volume.
 #include <GL/gl.h>
-#include <GL/glu.h>  // gluOrtho2D for the darkening quad
 
 #include <algorithm>  // std::min
 #include <array>
 #include <vector>
 
+#include "render/gl_context.h"  // the darkening quad
 #include "render/glcaps.h"      // compiled vertex arrays
 #include "render/placement.h"   // placeObject
 #include "render/render_internal.h"  // objectLightPositions
@@ -38,23 +38,7 @@ void darkenStencil(float strength) {
     glStencilFunc(GL_NOTEQUAL, 0, ~0u);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glBegin(GL_TRIANGLE_STRIP);
-    glVertex3f(0, 1, 0);
-    glVertex3f(0, 0, 0);
-    glVertex3f(1, 1, 0);
-    glVertex3f(1, 0, 0);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    renderFullScreenQuad();
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 }

@@ -7,6 +7,7 @@
 
 #include "geometry/lod_terrain.h"
 #include "geometry/scene3d.h"
+#include "render/view_matrices.h"
 
 constexpr int32_t TERRAIN_MAX_DETAIL = 4;  // detail levels 0 .. 4
 constexpr int32_t TERRAIN_MAX_EDGE = 4096;  // largest width or height the loader accepts
@@ -28,11 +29,6 @@ void buildTerrainScatterMap(const uint8_t* lodMap, uint8_t* scatterMap, int32_t 
 
 // The view the nodes are tested against: what GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX and
 // GL_VIEWPORT give.
-struct TerrainView {
-    double modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    int32_t viewport[4] = {0, 0, 1, 1};
-};
 
 // What one build did, beside the mesh in the object and the instances in the terrain.
 struct TerrainMeshStats {
@@ -47,7 +43,7 @@ struct TerrainMeshStats {
 // one level apart, each leaf a fan whose sides meet the neighbours without cracks. Dropped work is
 // also added to frameStats().dropped.
 TerrainMeshStats buildTerrainMesh(LodTerrain& terrain, SceneObject& object, const Vector3& eye,
-                                  const TerrainView& view);
+                                  const ViewMatrices& view);
 
 // The node map of the last build (width x height values, for tests and the benchmark).
 const uint8_t* terrainNodeMap();

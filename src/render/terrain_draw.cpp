@@ -48,16 +48,6 @@ Vector3 eyeAt(const SceneCamera& camera, int32_t time) {
     return eye;
 }
 
-TerrainView currentView() {
-    TerrainView view;
-    glGetDoublev(GL_MODELVIEW_MATRIX, view.modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, view.projection);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    for (int k = 0; k < 4; k++) view.viewport[k] = viewport[k];
-    return view;
-}
-
 }  // namespace
 
 void drawTerrain(LodTerrain& terrain, int32_t time, const SceneCamera& camera) {
@@ -67,7 +57,7 @@ void drawTerrain(LodTerrain& terrain, int32_t time, const SceneCamera& camera) {
     if (terrain.objectIndex < 0 || size_t(terrain.objectIndex) >= scene.objects.size()) return;
     SceneObject& ground = scene.objects[size_t(terrain.objectIndex)];
 
-    buildTerrainMesh(terrain, ground, eyeAt(camera, time), currentView());
+    buildTerrainMesh(terrain, ground, eyeAt(camera, time), readViewMatrices());
 
     glPushMatrix();
     ground.cullEnabled = 0;  // the mesh holds only what is near enough and in view

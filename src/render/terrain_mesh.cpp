@@ -283,7 +283,7 @@ bool buildable(const LodTerrain& t) {
 }  // namespace
 
 TerrainMeshStats buildTerrainMesh(LodTerrain& terrain, SceneObject& object, const Vector3& eye,
-                                  const TerrainView& view) {
+                                  const ViewMatrices& view) {
     object.vertexCount = 0;
     object.faceCount = 0;
     terrain.instanceCount = 0;

@@ -34,6 +34,8 @@ void runtimeLoadShow();
 // sequencer state) and puts back the GL state a show may have changed, so that loading again
 // starts exactly as the program's first frame does.
 void runtimeUnloadShow();
+// The part of the unload that resets the soft bodies' own state (contacts, random source).
+void runtimeResetSceneEffects();
 // Unloads and loads again, hidden; the music plays on.
 void runtimeReloadShow();
 

@@ -6,15 +6,17 @@
 #include "pack/pack.h"
 #include "pack/report.h"
 #include "proctex/proctex.h"
-#include "render/effects_state.h"
 #include "render/frame_stats.h"
-#include "render/terrain.h"
 #include "render/gl_context.h"  // the window size
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
 #include "script/material.h"
+#include "geometry/flex.h"
 #include "geometry/scene3d.h"
+#include "geometry/vecmath.h"
+#include "render/render.h"
+#include "script/scene_sections.h"
 #include "script/script.h"
 #include "script/script_sections.h"
 #include "sequence/sequence.h"
@@ -55,14 +57,24 @@ void runtimeLoadShow() {
     packReleaseLoadArea();
 }
 
+// What the soft bodies keep between frames outside the scene records: the contact list and the
+// random source. (The particles' and flares' state is the renderer's, reset by renderReset.)
+void runtimeResetSceneEffects() { flexReset(); }
+
 void runtimeUnloadShow() {
     textureReleaseAll();
     materialListReset();
     fx2dReset();
+    // The 3D side: scenes with their objects, lights, cameras and particle systems, terrains, the
+    // scene loader, the renderer's own state (draw list, terrain scratch, the shadow, particle and
+    // flare state with the particles' random numbers), and the C run-time's random sequence the
+    // terrain recipes and scattering draw from.
     sceneListReset();
     terrainListReset();
-    effectsReset();      // particle random state and the casters already reported
-    terrainMeshReset();  // the terrain builds' scratch
+    sceneSectionsReset();
+    renderReset();
+    runtimeResetSceneEffects();
+    randomReset();
     sequenceReset();
     genReset();
     frameStats() = FrameStats{};

@@ -3,6 +3,7 @@
 #include "pack/report.h"
 #include "script/material.h"
 #include "script/scene_sections.h"
+#include "script/script_sections.h"
 
 namespace {
 
@@ -21,15 +22,32 @@ void sceneLightSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderStat
     const std::string& key = entry.statement.key;
     const std::vector<std::string>& v = entry.statement.values;
     const size_t lights = std::min(size_t(std::max(scene.lightCount, 0)), scene.lights.size());
+    auto anyMatch = [&] {
+        for (size_t i = 0; i < lights; i++)
+            if (sceneNameMatches(loader.filter, scene.lights[i].name)) return true;
+        return false;
+    };
     if (key == "CURRENTLIGHT" && !v.empty()) {
         loader.filter = v[0];
         loader.pulseCounter = 1;
-        bool any = false;
-        for (size_t i = 0; i < lights; i++) any = any || sceneNameMatches(loader.filter, scene.lights[i].name);
-        if (!any)
-            reportWarning(loader.fileName, entry.lineNumber, 0,
-                          "no light of scene " + scene.name + " has \"" + v[0] + "\" in its name");
-    } else if (key == "TEXTUREMAP" && v.size() >= 2) {
+        loader.filterLightsReported = true;
+        loader.filterObjectsReported = false;
+        if (!anyMatch())
+            sceneReportError(entry, loader,
+                             "CURRENTLIGHT: no light of scene " + scene.name + " has \"" + v[0] + "\" in its name" +
+                                 (lights == 0 ? " (it has no lights)" : ""));
+        return;
+    }
+    if (!scriptKeyAccepts("LIGHTS", key, v.size())) return;  // the key table reports it
+    if (!loader.filterLightsReported && !anyMatch()) {
+        sceneReportError(entry, loader,
+                         loader.filter.empty()
+                             ? key + ": no CURRENTLIGHT comes before this line, so it changes no light"
+                             : key + ": the filter \"" + loader.filter + "\" of the last CURRENTOBJ matches no light of scene " +
+                                   scene.name + "; the LIGHTS lines after it change nothing");
+        loader.filterLightsReported = true;
+    }
+    if (key == "TEXTUREMAP" && v.size() >= 2) {
         const int32_t streaks = lastMaterialTexture(v[0], entry, loader);
         const int32_t glow = lastMaterialTexture(v[1], entry, loader);
         for (size_t i = 0; i < lights; i++) {

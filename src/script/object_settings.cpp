@@ -3,6 +3,7 @@
 #include "pack/report.h"
 #include "script/material.h"
 #include "script/scene_sections.h"
+#include "script/script_sections.h"
 #include "texture/texture.h"
 #include "texture/wavelet_image.h"
 
@@ -171,17 +172,31 @@ bool objectKey(SceneObject& o, const std::string& key, const KeyContext& c) {
 void sceneObjectSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader) {
     const std::string& key = entry.statement.key;
     const Values& v = entry.statement.values;
+    auto anyMatch = [&] {
+        for (const SceneObject& o : scene.objects)
+            if (sceneNameMatches(loader.filter, o.name)) return true;
+        return false;
+    };
     if (key == "CURRENTOBJ") {
         if (v.empty()) return;
         loader.filter = v[0];
-        bool any = false;
-        for (const SceneObject& o : scene.objects) any = any || sceneNameMatches(loader.filter, o.name);
-        if (!any)
-            reportWarning(loader.fileName, entry.lineNumber, 0,
-                          "no object of scene " + scene.name + " has \"" + v[0] + "\" in its name");
+        loader.filterObjectsReported = true;  // here, if at all
+        loader.filterLightsReported = false;
+        if (!anyMatch()) sceneReportError(entry, loader, "CURRENTOBJ: no object of scene " + scene.name + " has \"" + v[0] + "\" in its name");
         return;
     }
+    if (!scriptKeyAccepts("OBJS", key, v.size())) return;  // the key table reports it
+    if (!loader.filterObjectsReported && !anyMatch()) {
+        sceneReportError(entry, loader,
+                         loader.filter.empty()
+                             ? key + ": no CURRENTOBJ comes before this line, so it changes no object"
+                             : key + ": the filter \"" + loader.filter + "\" of the last CURRENTLIGHT matches no object of scene " +
+                                   scene.name + "; the OBJS lines after it change nothing");
+        loader.filterObjectsReported = true;
+    }
+    if (key == "FLEX" && v.size() >= 11) loader.flexLine = entry.lineNumber;
     const KeyContext context{entry, loader, v};
     for (SceneObject& o : scene.objects)
         if (sceneNameMatches(loader.filter, o.name) && !objectKey(o, key, context)) return;
+    sceneCheckObjectLine(entry, loader);
 }

@@ -1,6 +1,7 @@
 // PARSYS lines of a "3DS" section: particle systems on the lights whose names contain the first
 // value, or one free system where no light matches.
 #include "render/particles.h"
+#include "pack/report.h"
 #include "script/material.h"
 #include "script/scene_sections.h"
 
@@ -40,8 +41,9 @@ void sceneParticleSystems(const ScriptEntry& entry, Scene3D& scene, SceneLoaderS
     const std::vector<Material>& materials = materialList().items;
     int m = findMaterial(v[1]);
     if (m < 0) {
-        sceneMaterial(v[1], entry, loader);  // reports it; the last material stands in
         m = int(materials.size()) - 1;
+        sceneMaterial(v[1], entry, loader,
+                      m >= 0 ? "the last material, " + materials[size_t(m)].name + ", is used" : "the particles have no texture");
     }
     const int32_t texture = m >= 0 ? materials[size_t(m)].texture : 0;
     const ParsysValues p{v};
@@ -52,5 +54,12 @@ void sceneParticleSystems(const ScriptEntry& entry, Scene3D& scene, SceneLoaderS
         addSystem(scene, p, &scene.lights[i], texture);
         matched = true;
     }
-    if (!matched) addSystem(scene, p, nullptr, texture);
+    if (matched) return;
+    addSystem(scene, p, nullptr, texture);
+    // "?" takes a light's colour: a free system with one was meant for a light the name missed.
+    if (v[2] == "?" || v[3] == "?" || v[4] == "?")
+        sceneReportError(entry, loader,
+                         "PARSYS: no light of scene " + scene.name + " has \"" + v[0] +
+                             "\" in its name, so one free system is made at the position of values 6 to 8 and its "
+                             "\"?\" colours are 0");
 }

@@ -13,6 +13,7 @@
 #include "script/material.h"
 #include "script/scene_sections.h"
 #include "script/script.h"
+#include "script/script_sections.h"
 #include "script/terrain_section.h"
 
 SceneSectionsState& sceneSectionsState() {
@@ -30,11 +31,12 @@ bool sceneNameMatches(const std::string& filter, const std::string& name) {
     return upper.find(filter) != std::string::npos;
 }
 
-int sceneMaterial(const std::string& name, const ScriptEntry& entry, const SceneLoaderState& loader) {
+int sceneMaterial(const std::string& name, const ScriptEntry& entry, const SceneLoaderState& loader,
+                  const std::string& instead) {
     const int index = findMaterial(name);
     if (index < 0)
-        reportWarning(loader.fileName, entry.lineNumber, 0,
-                      entry.statement.key + ": no material is called \"" + name + "\"");
+        reportError(loader.fileName, entry.lineNumber, 0,
+                    entry.statement.key + ": no material is called \"" + name + "\"; " + instead);
     return index;
 }
 
@@ -108,6 +110,12 @@ int32_t morphScene(Scene3D& scene, const Vector3& scale, int32_t period) {
 
 namespace {
 
+// The deferred set-up, its reports placed at the scene's FLEX line or the line that made it.
+void setUpAtLine(Scene3D& scene, const SceneLoaderState& loader) {
+    ReportContext context(loader.fileName, loader.flexLine > 0 ? loader.flexLine : loader.sceneLine);
+    setUpSceneObjects(scene);
+}
+
 // One key of a "3DS" section on the current scene (the scene list is not empty).
 void sceneKey(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader) {
     const std::string& key = entry.statement.key;
@@ -119,7 +127,13 @@ void sceneKey(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader
                 scene.terrainIndex = int32_t(i);
                 return;
             }
-        reportWarning(loader.fileName, entry.lineNumber, 0, "no terrain is called \"" + v[0] + "\"");
+        std::string known;
+        for (const LodTerrain& t : terrains) known += (known.empty() ? "" : ", ") + t.name;
+        reportError(loader.fileName, entry.lineNumber, 0,
+                    "LODTERRAIN: no terrain is called \"" + v[0] + "\" (" +
+                        (known.empty() ? std::string("no terrain is defined before this line")
+                                       : "the terrains defined before this line are " + known) +
+                        "); the scene shows none");
     } else if (key == "AMBIENT" && (v.empty() || v.size() >= 3)) {
         for (int k = 0; k < 3; k++) scene.ambient[k] = v.empty() ? 0 : scriptFloat(v[size_t(k)]);
         scene.lightingOn = !v.empty();
@@ -139,6 +153,12 @@ void sceneKey(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader
         const int32_t period = scriptInt(v[0]);
         Vector3 scale{1, 1, 1};
         if (v.size() >= 4) scale = {scriptFloat(v[1]), scriptFloat(v[2]), scriptFloat(v[3])};
+        if (scene.objects.size() == 1)  // (an empty scene was reported by the 3DS reader)
+            reportWarning(loader.fileName, entry.lineNumber, 0,
+                          "MORPH: scene " + scene.name + " has one object; nothing is morphed");
+        else if (scene.objects.size() > 1 && period <= 0)
+            reportWarning(loader.fileName, entry.lineNumber, 0,
+                          "MORPH: period " + v[0] + " is not positive; the shapes never change");
         if (morphScene(scene, scale, period) > 0)
             reportWarning(loader.fileName, entry.lineNumber, 0,
                           "MORPH keeps at most " + std::to_string(MAX_MORPH_FRAMES) +
@@ -146,6 +166,7 @@ void sceneKey(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader
     } else if (key == "PARSYS" && v.size() >= 22) {
         sceneParticleSystems(entry, scene, loader);
     }
+    sceneCheckSceneLine(entry, loader);
 }
 
 void loadMesh(const std::string& fileName, Scene3D& scene) {
@@ -158,14 +179,16 @@ void loadMesh(const std::string& fileName, Scene3D& scene) {
 
 // A new scene from a SCENENAME line. A scene still waiting for its set-up (two scenes in one
 // section) gets it now, so SHADOW, FLEX and BUMPMAP objects work in it too.
-void newScene(const std::string& fileName, SceneLoaderState& loader) {
+void newScene(const std::string& fileName, int32_t line, SceneLoaderState& loader) {
     std::deque<Scene3D>& scenes = sceneList();
-    if (loader.pendingSetUp && !scenes.empty()) setUpSceneObjects(scenes.back());
+    if (loader.pendingSetUp && !scenes.empty()) setUpAtLine(scenes.back(), loader);
     scenes.emplace_back();
     Scene3D& scene = scenes.back();
     loadMesh(fileName, scene);
     scene.name = fileName.substr(0, 255);
     loader.pendingSetUp = true;
+    loader.filterObjectsReported = loader.filterLightsReported = false;  // new targets
+    loader.sceneLine = line, loader.flexLine = 0;
 }
 
 void sceneLine(const ScriptEntry& entry) {
@@ -176,16 +199,26 @@ void sceneLine(const ScriptEntry& entry) {
         loadTerrainLine(entry, loader.fileName);
         if (scenes.size() > before) {
             // The terrain's scene is the current one now; an earlier one still waiting is set up.
-            if (loader.pendingSetUp && before > 0) setUpSceneObjects(scenes[before - 1]);
+            if (loader.pendingSetUp && before > 0) setUpAtLine(scenes[before - 1], loader);
             loader.pendingSetUp = true;
+            loader.filterObjectsReported = loader.filterLightsReported = false;
+            loader.sceneLine = entry.lineNumber, loader.flexLine = 0;
         }
         return;
     }
     if (entry.section == "3DS" && entry.statement.key == "SCENENAME") {
-        if (!entry.statement.values.empty()) newScene(entry.statement.values[0], loader);
+        if (!entry.statement.values.empty()) newScene(entry.statement.values[0], entry.lineNumber, loader);
         return;
     }
-    if (scenes.empty()) return;  // settings before any scene change nothing
+    if (scenes.empty()) {  // settings before any scene change nothing
+        const bool settings = entry.section == "3DS" || entry.section == "OBJS" || entry.section == "LIGHTS";
+        if (settings && !loader.noSceneReported && scriptKeyAccepts(entry.section, entry.statement.key, entry.statement.values.size()))
+            reportError(loader.fileName, entry.lineNumber, 0,
+                        "[" + entry.section + "] comes before any scene (a SCENENAME line or a LODTERRAIN section); "
+                        "its lines change nothing");
+        loader.noSceneReported = true;
+        return;
+    }
     if (entry.section == "3DS")
         sceneKey(entry, scenes.back(), loader);
     else if (entry.section == "OBJS")
@@ -196,15 +229,16 @@ void sceneLine(const ScriptEntry& entry) {
 
 void sectionStart(const std::string& section) {
     SceneLoaderState& loader = sceneSectionsState().loader;
+    loader.noSceneReported = false;
     if (loader.pendingSetUp && (section == "3DS" || section == "LODTERRAIN") && !sceneList().empty()) {
-        setUpSceneObjects(sceneList().back());
+        setUpAtLine(sceneList().back(), loader);
         loader.pendingSetUp = false;
     }
 }
 
 void finishLoading() {
     SceneLoaderState& loader = sceneSectionsState().loader;
-    if (loader.pendingSetUp && !sceneList().empty()) setUpSceneObjects(sceneList().back());
+    if (loader.pendingSetUp && !sceneList().empty()) setUpAtLine(sceneList().back(), loader);
     loader = SceneLoaderState{};
 }
 

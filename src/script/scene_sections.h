@@ -5,6 +5,7 @@
 // recent scene.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -17,6 +18,13 @@ struct SceneLoaderState {
     bool pendingSetUp = false;  // the current scene's objects still need their set-up
     std::string filter;         // CURRENTOBJ / CURRENTLIGHT text; empty matches nothing
     int32_t pulseCounter = 1;
+    // What has been said about the filter since it was last set (or the section started), so a
+    // filter that matches no object or no light is reported once, not at every key after it.
+    bool filterObjectsReported = false, filterLightsReported = false;
+    bool noSceneReported = false;  // settings before any scene: reported once per section
+    // Where the current scene's set-up reports what it refuses: its last FLEX line, else the line
+    // that made the scene.
+    int32_t sceneLine = 0, flexLine = 0;
 };
 
 // How a SCENENAME line reads its 3D Studio file; load3dsScene unless a test replaces it.
@@ -47,5 +55,25 @@ void sceneParticleSystems(const ScriptEntry& entry, Scene3D& scene, SceneLoaderS
 
 // True when the filter is not empty and occurs in the upper-cased name.
 bool sceneNameMatches(const std::string& filter, const std::string& name);
-// Index of the first material called name, or -1 with a warning naming the line.
-int sceneMaterial(const std::string& name, const ScriptEntry& entry, const SceneLoaderState& loader);
+// Index of the first material called name, or -1 with an error naming the line and, after it,
+// what the player does instead.
+int sceneMaterial(const std::string& name, const ScriptEntry& entry, const SceneLoaderState& loader,
+                  const std::string& instead = "the texture stays as it was");
+
+// Reports at the line being read.
+void sceneReportError(const ScriptEntry& entry, const SceneLoaderState& loader, const std::string& text);
+void sceneReportWarning(const ScriptEntry& entry, const SceneLoaderState& loader, const std::string& text);
+// The value as a number without throwing (false when it is none: the key's own reading reports
+// that); for checks that run after a line has been applied.
+bool sceneNumber(const std::string& value, float& out);
+// Reports a value outside lo..hi that the player holds there (or whose effect it describes).
+void sceneCheckRange(const ScriptEntry& entry, const SceneLoaderState& loader, const std::string& what,
+                     const std::string& value, float lo, float hi, const std::string& effect = "is held there");
+// Reports a word that none of the listed words matches, with what the player does instead.
+void sceneCheckWord(const ScriptEntry& entry, const SceneLoaderState& loader, const std::string& what,
+                    const std::string& word, std::initializer_list<const char*> words, const std::string& effect);
+
+// The values of a line that load without complaint but that the player cannot use as written:
+// unknown words and values outside their range. Run once per line, after it is applied.
+void sceneCheckObjectLine(const ScriptEntry& entry, const SceneLoaderState& loader);
+void sceneCheckSceneLine(const ScriptEntry& entry, const SceneLoaderState& loader);

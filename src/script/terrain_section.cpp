@@ -46,11 +46,46 @@ void resetPlacement(SceneObject& o) {
 }
 
 // The material of value 10 when it names one: exact name, else the last of the list.
-const Material* namedMaterial(const std::string& name) {
+const Material* namedMaterial(const std::string& name, const std::string& terrain, const ScriptEntry& entry,
+                              const std::string& fileName) {
     const auto& items = materialList().items;
     const int found = findMaterial(name);
     if (found >= 0) return &items[size_t(found)];
+    reportError(fileName, entry.lineNumber, 0,
+                "terrain \"" + terrain + "\": no material is called \"" + name + "\"; " +
+                    (items.empty() ? std::string("the ground has no texture")
+                                   : "the last material, " + items.back().name + ", is used"));
     return items.empty() ? nullptr : &items.back();
+}
+
+// A number the terrain holds within a range, or whose effect outside it is described.
+void checkRange(const ScriptEntry& entry, const std::string& fileName, const std::string& what, float value,
+                float lo, float hi, const std::string& effect) {
+    if (value >= lo && value <= hi) return;
+    reportWarning(fileName, entry.lineNumber, 0,
+                  what + " " + reportText("%g", double(value)) + " is outside " + reportText("%g", double(lo)) + ".." +
+                      reportText("%g", double(hi)) + "; " + effect);
+}
+
+// The words and values the loader reads without a complaint of its own but cannot use as written.
+void checkTerrainValues(const ScriptEntry& entry, const std::string& fileName, const std::string& name,
+                        const std::string& modelFile) {
+    const std::vector<std::string>& v = entry.statement.values;
+    const std::string who = "terrain \"" + name + "\": ";
+    if (v.size() > 14 && v[14] != "MODULATE" && v[14] != "REPLACE" && !contains(v[14], ".3DS"))
+        reportError(fileName, entry.lineNumber, 0,
+                    who + "value 15 \"" + v[14] + "\" is none of MODULATE, REPLACE or a .3DS file; MODULATE is used");
+    if (v.size() > 15 && modelFile.empty())
+        reportError(fileName, entry.lineNumber, 0,
+                    who + "value 16 \"" + v[15] + "\" is no .3DS file; no objects are scattered");
+    auto number = [&](size_t k) { return scriptFloat(v[k]); };
+    if (number(10) <= 0 || number(11) <= 0)
+        reportWarning(fileName, entry.lineNumber, 0,
+                      who + "extent " + v[10] + " x " + v[11] + " is not positive on both axes; the ground is flat or mirrored");
+    if (!modelFile.empty())
+        checkRange(entry, fileName, who + "scatter threshold", number(13), 0, 8, "it is held there");
+    if (v[9].empty() || v[9][0] < 'A' || v[9][0] > 'Z')
+        checkRange(entry, fileName, who + "opacity", number(9), 0, 1, "it is held there");
 }
 
 }  // namespace
@@ -129,7 +164,7 @@ bool loadTerrainLine(const ScriptEntry& entry, const std::string& fileName) {
     SceneObject& ground = scene.objects[size_t(t.objectIndex)];
     if (!v[9].empty() && v[9][0] >= 'A' && v[9][0] <= 'Z') {
         genRelease();
-        const Material* m = namedMaterial(v[9]);
+        const Material* m = namedMaterial(v[9], t.name, entry, fileName);
         ground.textureMap = m ? m->texture : 0;
         ground.blended = m ? m->translucent : 0;
     } else {
@@ -158,5 +193,6 @@ bool loadTerrainLine(const ScriptEntry& entry, const std::string& fileName) {
     if (!modelFile.empty())
         buildTerrainScatterMap(t.lodMap.data(), t.scatterMap.data(), width, height, width / 64, scriptInt(v[13]),
                                scattered);
+    checkTerrainValues(entry, fileName, t.name, modelFile);
     return true;
 }

@@ -19,14 +19,7 @@ void screenFullScreenPoly(const CommandRun& run) {
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glColor4f(r, g, b, a);
-    renderBegin2D(1);
-    glBegin(GL_TRIANGLE_STRIP);
-    glVertex3f(0, 1, 0);
-    glVertex3f(0, 0, 0);
-    glVertex3f(1, 1, 0);
-    glVertex3f(1, 0, 0);
-    glEnd();
-    renderEnd2D();
+    renderFullScreenQuad();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glDepthMask(GL_TRUE);

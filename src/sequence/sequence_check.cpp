@@ -1,6 +1,7 @@
 // The timeline check: every command against the command table and the loaded names.
 #include "sequence/sequence_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -92,13 +93,19 @@ struct Checker {
                        numberText(lo) + " to " + numberText(hi) + (rounded ? " (rounded)" : ""));
     }
 
-    // The scenes a command's NAME selects.
+    // The scenes a scene command's NAME selects. The scene commands match by plain containment,
+    // so an empty text (or, but for RENDER, no NAME at all) selects every scene.
     std::vector<const CheckScene*> scenesOf(const SequenceCommand& c) const {
         std::vector<const CheckScene*> out;
+        bool given = false;
         for (const SequenceParam& p : c.params)
-            if (p.name == "NAME")
+            if (p.name == "NAME") {
+                given = true;
                 for (const CheckScene& s : names.scenes)
-                    if (contains(s.name, p.text)) out.push_back(&s);
+                    if (s.name.find(p.text) != std::string::npos) out.push_back(&s);
+            }
+        if (!given && c.action != "RENDER")
+            for (const CheckScene& s : names.scenes) out.push_back(&s);
         return out;
     }
 
@@ -143,9 +150,21 @@ struct Checker {
             break;
         }
         case ParamTarget::Scene: {
-            bool any = false;
-            for (const CheckScene& s : names.scenes) any = any || contains(s.name, t);
-            if (!any) missing(t.empty() ? "scene (an empty name matches nothing)" : "scene");
+            std::vector<const CheckScene*> matched, drawn;
+            for (const CheckScene& s : names.scenes)
+                if (s.name.find(t) != std::string::npos) {
+                    matched.push_back(&s);
+                    if (s.terrain.empty()) drawn.push_back(&s);
+                }
+            if (matched.empty()) {
+                missing("scene");
+            } else if (c.action == "RENDER" && drawn.empty()) {
+                report(true, index,
+                       owner + " NAME \"" + t + "\" matches only the scene of terrain " + matched[0]->terrain +
+                           ", which is drawn by the scenes that name the terrain with LODTERRAIN, never by RENDER");
+            } else if (t.empty() && names.scenes.size() > 1) {
+                report(false, index, owner + " NAME is empty, so it selects every scene");
+            }
             break;
         }
         case ParamTarget::Material: {
@@ -159,17 +178,26 @@ struct Checker {
         case ParamTarget::Object: {
             std::vector<const CheckScene*> scenes = scenesOf(c);
             if (scenes.empty()) break;  // reported at NAME
-            bool any = false;
+            const bool camera = spec.target == ParamTarget::Camera;
+            const bool distort = c.action == "OBJDISTORT" && spec.target == ParamTarget::Object;
+            bool any = false, deformable = false;
             for (const CheckScene* s : scenes) {
-                const auto& list = spec.target == ParamTarget::Camera ? s->cameras
-                                   : spec.target == ParamTarget::Light ? s->lights
-                                                                        : s->objects;
-                for (const std::string& n : list) any = any || (spec.target == ParamTarget::Camera ? n == t : contains(n, t));
+                const auto& list = camera ? s->cameras : spec.target == ParamTarget::Light ? s->lights : s->objects;
+                for (size_t i = 0; i < list.size(); i++) {
+                    const bool hit = camera ? list[i] == t : list[i].find(t) != std::string::npos;
+                    any = any || hit;
+                    if (hit && distort && i < s->deformable.size()) deformable = deformable || s->deformable[i];
+                }
             }
-            const char* what = spec.target == ParamTarget::Camera ? "camera of its scenes"
+            const char* what = camera ? "camera of its scenes (cameras are matched by their exact name)"
                                : spec.target == ParamTarget::Light ? "light of its scenes"
                                                                     : "object of its scenes";
-            if (!any) missing(what);
+            if (!any)
+                missing(what);
+            else if (distort && !deformable)
+                report(true, index,
+                       owner + " ONAME \"" + t + "\" matches no object it can deform (dummies, terrains, morphing "
+                               "and soft-body objects keep the shape they are given every frame)");
             break;
         }
         case ParamTarget::EnvWord:
@@ -241,7 +269,16 @@ struct Checker {
             if (s.use != ParamUse::Text) continue;
             bool given = false;
             for (const SequenceParam& p : c.params) given = given || p.name == s.name;
-            if (!given && s.target != ParamTarget::MoveListMap && s.target != ParamTarget::EnvWord)
+            if (given || s.target == ParamTarget::MoveListMap || s.target == ParamTarget::EnvWord) continue;
+            // The scene commands other than RENDER read a missing name as empty, which every scene,
+            // light and object name contains; a camera is matched by its exact name.
+            const bool everything = c.kind == "SCENE3D" && c.action != "RENDER" &&
+                                    (s.target == ParamTarget::Scene || s.target == ParamTarget::Light ||
+                                     s.target == ParamTarget::Object);
+            if (everything)
+                report(false, -1, owner + " has no " + s.name + ", so it acts on every " +
+                                      (s.target == ParamTarget::Scene ? "scene" : s.target == ParamTarget::Light ? "light" : "object"));
+            else
                 report(true, -1, owner + " has no " + s.name + ", so it " +
                                      (s.target == ParamTarget::StateName ? "does nothing" : "matches nothing"));
         }
@@ -273,12 +310,25 @@ SequenceCheckNames sequenceCheckNamesLoaded() {
             if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
         return s;
     };
-    for (const Scene3D& s : sceneList()) {
+    const std::deque<Scene3D>& scenes = sceneList();
+    for (size_t i = 0; i < scenes.size(); i++) {
+        const Scene3D& s = scenes[i];
         CheckScene c;
         c.name = s.name;
-        for (const SceneCamera& cam : s.cameras) c.cameras.push_back(upper(cam.name));
+        const size_t cameras = std::min(size_t(std::max(s.cameraCount, 0)), s.cameras.size());
+        for (size_t k = 0; k < cameras; k++) c.cameras.push_back(upper(s.cameras[k].name));
         for (const SceneLight& l : s.lights) c.lights.push_back(upper(l.name));
-        for (const SceneObject& o : s.objects) c.objects.push_back(upper(o.name));
+        const LodTerrain* terrain = nullptr;
+        for (const LodTerrain& t : terrainList())
+            if (t.sceneIndex == int32_t(i)) terrain = &t;
+        if (terrain) c.terrain = terrain->name;
+        for (size_t k = 0; k < s.objects.size(); k++) {
+            const SceneObject& o = s.objects[k];
+            c.objects.push_back(upper(o.name));
+            const bool ground = terrain && terrain->objectIndex == int32_t(k);
+            const bool morphing = o.morphPeriod > 0 && o.frameCount > 1;
+            c.deformable.push_back(!o.dummy && o.vertexCount > 0 && !ground && !morphing && !o.flexible);
+        }
         names.scenes.push_back(std::move(c));
     }
     return names;

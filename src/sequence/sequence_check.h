@@ -13,6 +13,8 @@
 struct CheckScene {
     std::string name;
     std::vector<std::string> cameras, lights, objects;  // upper case
+    std::vector<uint8_t> deformable;  // per object: OBJDISTORT can change its shape
+    std::string terrain;  // the terrain whose scene this is (RENDER does not draw it), or empty
 };
 
 struct CheckMoveList {

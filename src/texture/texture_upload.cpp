@@ -187,6 +187,7 @@ std::vector<uint8_t> toonRampTexels(float red, float green, float blue) {
 
 int32_t makeToonRamp(float red, float green, float blue) {
     std::vector<uint8_t> texels = toonRampTexels(red, green, blue);
+    if (!glGetString(GL_VERSION)) return 0;  // no GL context (the validator): no texture
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLuint name = textureNew();
     glBindTexture(GL_TEXTURE_1D, name);

@@ -45,8 +45,8 @@ std::vector<uint8_t> randomHeights(int32_t w, int32_t h, std::mt19937& rng) {
 
 // A view that sees the whole terrain: x and y scaled to within half the viewport, heights to
 // within the depth range.
-TerrainView wholeView(const LodTerrain& t) {
-    TerrainView v;
+ViewMatrices wholeView(const LodTerrain& t) {
+    ViewMatrices v;
     v.projection[0] = 1.0 / t.sizeX;
     v.projection[5] = 1.0 / t.sizeY;
     v.projection[10] = 0.5 / (t.heightScale + 1);
@@ -55,8 +55,8 @@ TerrainView wholeView(const LodTerrain& t) {
 }
 
 // gluPerspective and gluLookAt as matrices.
-TerrainView lookAt(const Vector3& eye, const Vector3& centre, int32_t width = 320, int32_t height = 240) {
-    TerrainView v;
+ViewMatrices lookAt(const Vector3& eye, const Vector3& centre, int32_t width = 320, int32_t height = 240) {
+    ViewMatrices v;
     const double fovy = 45.0 * 3.14159265358979 / 180.0, aspect = 1.3333, zNear = 1, zFar = 50;
     const double f = 1.0 / std::tan(fovy / 2);
     std::fill(v.projection, v.projection + 16, 0.0);
@@ -86,7 +86,7 @@ TerrainView lookAt(const Vector3& eye, const Vector3& centre, int32_t width = 32
 }
 
 // Where a world point lands in the window, and whether it is inside the viewport and depth range.
-bool inView(const TerrainView& v, double x, double y, double z) {
+bool inView(const ViewMatrices& v, double x, double y, double z) {
     double eye[4], clip[4];
     for (int r = 0; r < 4; r++) eye[r] = v.modelview[r] * x + v.modelview[4 + r] * y + v.modelview[8 + r] * z + v.modelview[12 + r];
     for (int r = 0; r < 4; r++)
@@ -225,7 +225,7 @@ TEST(TerrainMesh, FlatGroundIsRefinedByDistanceAlone) {
 TEST(TerrainMesh, CulledNodesLeaveHolesOnlyOutOfView) {
     std::mt19937 rng(3);
     LodTerrain t = makeTerrain(128, 128, randomHeights(128, 128, rng), 32, 3, 4);
-    const TerrainView view = lookAt({-2, -12, 3}, {6, 4, 0});
+    const ViewMatrices view = lookAt({-2, -12, 3}, {6, 4, 0});
     SceneObject o;
     buildTerrainMesh(t, o, {-2, -12, 3}, view);
     int culled = 0;
@@ -366,7 +366,7 @@ TEST(TerrainMesh, NeighbouringFansMeetWithoutCracksFromAnyCamera) {
         for (int i = 0; i < 60; i++) {
             t.detailLevel = i % 5;
             const Vector3 eye{across(rng), across(rng), up(rng)};
-            const TerrainView view = (i % 3 == 0) ? wholeView(t)
+            const ViewMatrices view = (i % 3 == 0) ? wholeView(t)
                                                   : lookAt(eye, {eye.x + 10 * look(rng), eye.y + 10 * look(rng), 0});
             SceneObject o;
             const TerrainMeshStats stats = buildTerrainMesh(t, o, eye, view);

@@ -2,8 +2,6 @@
 // Capture uses a virtual clock, so the same data always gives the same frames.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +10,7 @@
 #include <vector>
 
 #include "support/golden.h"
-#include "texture/png_file.h"
+#include "support/show_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -38,24 +36,17 @@ TEST(ShowCapture, ChosenTicksMatchTheirGoldenFrames) {
     fs::path show = TOVEXA_SHOW_DIR;
     if (!fs::exists(show / "343.dat") || !fs::exists(show / "quillomera.mp3")) GTEST_SKIP() << "the show is not built";
     fs::path out = fs::path(TOVEXA_TEST_OUTPUT) / "show-capture";
-    fs::remove_all(out);
     std::string ticks;
     for (const ShowShot& shot : kShowShots) ticks += (ticks.empty() ? "" : ",") + std::to_string(shot.tick);
-    std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 timeout 300 ") + TOVEXA_BIN_DIR + "/tovexa --data " +
-                      show.string() + " --mode 400x300 --capture " + out.string() + " --frame-ticks " + ticks;
-    int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+    const std::string failed = captureShowTicks(ticks, out);
+    ASSERT_EQ(failed, "");
     for (const ShowShot& shot : kShowShots) {
-        char file[64];
-        std::snprintf(file, sizeof file, "frame_%06d.png", shot.tick);
-        PngImage frame;
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
         std::string error;
-        ASSERT_TRUE(pngRead((out / file).string(), frame, &error)) << file << ": " << error;
-        std::vector<uint8_t> rgba(size_t(frame.width) * frame.height * 4, 255);
-        for (size_t i = 0; i < size_t(frame.width) * frame.height; i++)
-            for (int c = 0; c < 3; c++) rgba[i * 4 + c] = frame.pixels[i * frame.channels + c];
+        ASSERT_TRUE(readCapturedFrame(out, shot.tick, rgba, width, height, error)) << error;
         // Software rendering is exact from run to run; a little slack covers Mesa versions.
-        EXPECT_EQ(goldenCompare(shot.name, rgba, frame.width, frame.height, 3, frame.width * frame.height / 200), "")
+        EXPECT_EQ(goldenCompare(shot.name, rgba, width, height, 3, width * height / 200), "")
             << "tick " << shot.tick;
     }
 }

@@ -17,6 +17,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "pack/pack.h"
+#include "render/gl_context.h"
 #include "runtime/overlay.h"
 #include "runtime/runtime.h"
 #include "runtime/watch.h"
@@ -116,6 +117,36 @@ const char* kTimeline =
     "  SPRITE ANIMATE NAME=\"SGLOW\" X=0.7 Y=0.8 DX=0.4 DY=0.4 ROT=0\n"
     "  SPRITE RENDER NAME=\"SGLOW\" DEPTH=0 STYLE=0 PATTERNS=1 SPEED=0 SCALING=0\n";
 
+// A 3D scene over a generated terrain scattered with pebbles, whose commands change the scene's
+// records for the rest of the run: a camera switch, a recoloured light, a distortion that keeps
+// the undistorted shape in the object. The terrain's heights and scattering draw random numbers.
+const char* kSceneScript =
+    "[LODTERRAIN]\n"
+    "PARAM=DUNES,32,32,1,0.8,0.6,0.3,0.5,2,1,24,24,1,0,MODULATE,MODELS\\PEBBLE.3DS\n"
+    "[3DS]\n"
+    "SCENENAME=MODELS\\ORB.3DS\n"
+    "LODTERRAIN=DUNES\n"
+    "FOG=0.1,0.1,0.2,0.5,6,30\n"
+    "[OBJS]\n"
+    "CURRENTOBJ=ORB\n"
+    "TEXTUREMAP=GLOW\n";
+const char* kOrb =
+    "frames 0 600\nambient 0.2 0.2 0.2\n"
+    "mesh ORB\n  sphere 1 16 10\n"
+    "node ORB\n  rot 0 0 0 0 1\n  rot 600 360 0 0 1\n"
+    "light KEY 4 -4 4 1 0.9 0.8\n"
+    "camera NEAR 0 -14 9 0 0 0 0 40\ncamera FAR 0 -5 2 0 0 0 0 40\n";
+const char* kPebble = "mesh PEBBLE\n  sphere 0.4 6 4\n";
+const char* kSceneTimeline =
+    "event \"scene\"\n  layer 3\n  start 0\n  length 20\n"
+    "  GL STATE NAME=\"CLEAR\" VALUE=2\n"
+    "  GL VIEWPORT X=80 Y=5 DX=116 DY=87\n"
+    "  SCENE3D CAM NAME=\"ORB\" CNAME=\"FAR\" ZSCALE=1\n"
+    "  SCENE3D LIGHT NAME=\"ORB\" LNAME=\"KEY\" R=0.3 G=1 B=0.5 SIZE=1\n"
+    "  SCENE3D OBJDISTORT NAME=\"ORB\" ONAME=\"ORB\" STYLE=1 AX=0.01 AY=0.02 AZ=0.015 SX=0.4 SY=0.3 SZ=0.2\n"
+    "  SCENE3D RENDER NAME=\"ORB\"\n"
+    "  GL VIEWPORT X=0 Y=0 DX=0 DY=0\n";
+
 void writeText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
@@ -135,6 +166,7 @@ protected:
 
     void SetUp() override {
         if (!testGlContext(kW, kH)) GTEST_SKIP() << "no X display";
+        renderStartState();  // as the player sets it up before the first frame
         textureSettings().maxTextureSize = 1024;
         before = fs::current_path();
         fs::path root = fs::path(TOVEXA_TEST_OUTPUT) / "watch" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -143,6 +175,10 @@ protected:
         cache = root / "cache";
         writeText(src / "script" / "10-show.ini", kScript);
         writeText(src / "timeline" / "show.txt", kTimeline);
+        writeText(src / "script" / "30-scene.ini", kSceneScript);
+        writeText(src / "timeline" / "show2.txt", kSceneTimeline);
+        writeText(src / "models" / "orb.scene", kOrb);
+        writeText(src / "models" / "pebble.scene", kPebble);
         // Seed 0 draws from the generator's running random state, which the seeded noise after it
         // leaves set: a reload must start the generator afresh.
         writeText(src / "textures" / "glow.txt",
@@ -197,7 +233,9 @@ TEST_F(WatchShow, FiftyReloadsKeepMemoryFlatAndFramesExact) {
     EXPECT_GE(textures, 3u);
     size_t settled = 0;
     for (int reload = 1; reload <= 50; reload++) {
-        watchRebuild({"scripts/script.sqp"});
+        // The script too now and then, so the scenes and the terrain are rebuilt from source.
+        watchRebuild(reload % 10 == 1 ? std::vector<std::string>{"scripts/script.ini", "scripts/script.sqp"}
+                                      : std::vector<std::string>{"scripts/script.sqp"});
         std::vector<uint8_t> frame = framesAt300();
         ASSERT_EQ(differingPixels(frame, fresh), 0) << "reload " << reload;
         ASSERT_EQ(textureLiveCount(), textures) << "reload " << reload;
@@ -227,9 +265,9 @@ TEST_F(WatchShow, TimelineErrorIsPlacedAndTheShowPlaysOn) {
     writeText(src / "timeline" / "show.txt", broken);
     watchRebuild({"scripts/script.sqp"});
     EXPECT_EQ(overlayState().message, "timeline/show.txt:18:9: the layer must be from 0 to 255");
-    EXPECT_EQ(rootSequence().events.size(), 3u) << "the loaded show stays";
+    EXPECT_EQ(rootSequence().events.size(), 4u) << "the loaded show stays";
     EXPECT_EQ(rootSequence().events[2].layer, 2);
     // The overlay names events by their line in the last good text.
-    ASSERT_EQ(overlayState().eventPlaces.size(), 3u);
+    ASSERT_EQ(overlayState().eventPlaces.size(), 4u);
     EXPECT_EQ(overlayState().eventPlaces[2], "timeline/show.txt:17");
 }

@@ -116,7 +116,8 @@ TEST_F(SceneScript, ParticleSystemsOnLightsAndFree) {
     EXPECT_EQ(s.particleSystems[2].name, "SMOKE");  // free: no light is called SMOKE
     EXPECT_FLOAT_EQ(s.particleSystems[2].emitterPos.x, 1.0f);
     EXPECT_EQ(s.particleSystems[2].texture, 13);  // unknown material: the last one
-    EXPECT_EQ(reportState().warnings, 1);
+    EXPECT_EQ(reportState().errors, 1);  // the material; a free system without "?" is meant as one
+    EXPECT_EQ(reportState().warnings, 0);
 }
 
 TEST_F(SceneScript, SetUpRunsWhenTheNextSceneStartsAndForEveryScene) {

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "check_show.h"
+#include "model3ds/writer3ds.h"
+#include "support/flex_scene.h"
 
 namespace fs = std::filesystem;
 
@@ -120,6 +122,98 @@ TEST(Check, BrokenShows) {
           "t.txt:14:3: error: unknown command kind \"LASER\" (the kinds are GL, SCENE3D, SPRITE, MOVELIST)",
           "t.txt:15:15: warning: GL VIEWPORT gives X more than once; the last one is used",
           "t.txt:16:3: error: GL STATE has no NAME, so it does nothing"}},
+        {"scene sections: numbers, words, names and files",
+         "[OBJS]\nCURRENTOBJ = RING\nTEXTUREMAP = STAR\n"
+         "[3DS]\nSCENENAME = MODELS\\LIGHTS.3DS\nSHADOWSTRENGTH = 1.5\nFOG = 0, 0, 0, 0.5, 20, 10\nLODTERRAIN = NOWHERE\n"
+         "PARSYS = SPARK, NOPE, ?, ?, 1, 0,0,0, 0,0,0, 0,0,0, 10, 30, 10, 0.2, 0.1, 0.1, 0, 1\n"
+         "PARSYS = RED, STAR, 1, 1, 1, 0,0,0, 0,0,0, 0,0,0, 0, 1, 0, 0.2, 0.1, 0.1, 0, 1\n"
+         "[OBJS]\nTEXTUREMAP = STAR\nCURRENTOBJ = RING\nBLENDFUNC = SRCA, ONEX\nTEXTUREMAP = STAR, MULTIPLY\n"
+         "SURFACE = 1,1,1,1,1,1,1,1,1,2\nFLEX = BOX\nENVMAP = STAR, PLANAR\nSILHOUETTE = -2\nGLOSSMAP = NOPE\n"
+         "CURRENTOBJ = TEAPOT\nSHADOW = 1\n"
+         "[LIGHTS]\nSIZE = 2\nCURRENTLIGHT = YELLOW\nCURRENTLIGHT = RED\nTEXTUREMAP = NOPE, STAR\n"
+         "[3DS]\nSCENENAME = MODELS\\GONE.3DS\nMORPH = 10\n[3DS]\nSCENENAME = MODELS\\MORPH.3DS\nMORPH = 0\n"
+         "[OBJS]\nCURRENTOBJ = KNOT\nFLEX = 2000, 4, 9, 1, 1, 0, 0, -0.25, 0.08, 1, 5\n",
+         "",
+         {"scripts\\script.ini:9: error: [OBJS] comes before any scene (a SCENENAME line or a LODTERRAIN section); "
+          "its lines change nothing",
+          "scripts\\script.ini:13: warning: SHADOWSTRENGTH: strength 1.5 is outside 0..1 and the shadow's alpha is "
+          "held there",
+          "scripts\\script.ini:14: warning: FOG: the fog starts at 20 and ends at 10; it thickens from its start to "
+          "its end, so the start must come first",
+          "scripts\\script.ini:15: error: LODTERRAIN: no terrain is called \"NOWHERE\" (no terrain is defined before "
+          "this line); the scene shows none",
+          "scripts\\script.ini:16: error: PARSYS: no material is called \"NOPE\"; the last material, TARGET, is used",
+          "scripts\\script.ini:16: error: PARSYS: no light of scene MODELS\\LIGHTS.3DS has \"SPARK\" in its name, so "
+          "one free system is made at the position of values 6 to 8 and its \"?\" colours are 0",
+          "scripts\\script.ini:17: warning: PARSYS: particle count 0 makes no particles",
+          "scripts\\script.ini:17: warning: PARSYS: life 1 and random life 0 do not give particles an age to fade "
+          "over (the random life must not be negative and the two must add up to at least 2)",
+          "scripts\\script.ini:19: error: TEXTUREMAP: no CURRENTOBJ comes before this line, so it changes no object",
+          "scripts\\script.ini:21: error: BLENDFUNC: destination \"ONEX\" is none of ONE, SRCC, ONEM; the factor "
+          "stays as it was",
+          "scripts\\script.ini:22: error: TEXTUREMAP: texture mode \"MULTIPLY\" is none of MODULATE, REPLACE; the "
+          "mode stays as it was",
+          "scripts\\script.ini:23: warning: SURFACE: shininess 2 is outside 0..1 and is held there",
+          "scripts\\script.ini:24: error: FLEX: mode \"BOX\" is none of BBOX, VERTEX, NONE; the line only switches "
+          "the soft body off (a soft body takes 11 values)",
+          "scripts\\script.ini:25: error: ENVMAP: \"PLANAR\" is not LINEAR; only the material is read",
+          "scripts\\script.ini:26: warning: SILHOUETTE: width -2 draws no outline (0 is none, 1 and more draw one)",
+          "scripts\\script.ini:27: error: GLOSSMAP: no material is called \"NOPE\"; the texture stays as it was",
+          "scripts\\script.ini:28: error: CURRENTOBJ: no object of scene MODELS\\LIGHTS.3DS has \"TEAPOT\" in its "
+          "name",
+          "scripts\\script.ini:31: error: SIZE: the filter \"TEAPOT\" of the last CURRENTOBJ matches no light of "
+          "scene MODELS\\LIGHTS.3DS; the LIGHTS lines after it change nothing",
+          "scripts\\script.ini:32: error: CURRENTLIGHT: no light of scene MODELS\\LIGHTS.3DS has \"YELLOW\" in its "
+          "name",
+          "scripts\\script.ini:34: error: TEXTUREMAP: no material is called \"NOPE\"; the texture stays as it was",
+          "scripts\\script.ini:36: error: 3DS file MODELS\\GONE.3DS: missing or empty file; the scene is empty",
+          "scripts\\script.ini:40: warning: MORPH: period 0 is not positive; the shapes never change",
+          "scripts\\script.ini:43: warning: FLEX: value 3 (bounce) 9 is outside 0.6 ... 1.5 at 60 frames per second: "
+          "the body does not come to rest",
+          "scripts\\script.ini:43: warning: FLEX object KNOTA is not made flexible: the mesh is not closed (face 0 "
+          "has an open edge)"}},
+        {"terrain lines and the scene commands",
+         "[3DS]\nSCENENAME = MODELS\\LIGHTS.3DS\n[3DS]\nSCENENAME = MODELS\\HIERARCHY.3DS\n[LODTERRAIN]\n"
+         "PARAM = VALE, 32, 32, 1, 0.5, 0.5, 0.5, 0, 2, NOPE, 10, 10, 2, 0, GLOW\n"
+         "PARAM = HILL, 32, 32, 1, 0.5, 0.5, 0.5, 0, 2, 1.5, 0, 10, 2, 12, MODULATE, MODELS\\LIGHTS.3DS\n"
+         "PARAM = DALE, 32, 32, 1, 0.5, 0.5, 0.5, 0, 2, 1, 10, 10, 2, 0, MODULATE, ROCKS\n",
+         "  SCENE3D RENDER NAME=\"LIGHTS\"\n"
+         "  SCENE3D CAM NAME=\"LIGHTS\" CNAME=\"CAMERA1\" ZSCALE=1\n"
+         "  SCENE3D LIGHT NAME=\"LIGHTS\" LNAME=\"YELLOW\" R=1 G=1 B=1 SIZE=1\n"
+         "  SCENE3D OBJDISTORT NAME=\"LIGHTS\" ONAME=\"TEAPOT\" STYLE=0\n"
+         "  SCENE3D OBJDISTORT NAME=\"HIERARCHY\" ONAME=\"PIVOT\" STYLE=2\n"
+         "  SCENE3D OBJDISTORT NAME=\"HIERARCHY\" ONAME=\"MOON\" STYLE=linear(0:0, 1:4)\n"
+         "  SCENE3D LIGHT LNAME=\"RED\" R=1 G=0 B=0 SIZE=1\n"
+         "  SCENE3D OBJ NAME=\"NOWHERE\" ONAME=\"X\"\n"
+         "  SCENE3D RENDER NAME=\"VALE\"\n"
+         "  SCENE3D OBJDISTORT NAME=\"HILL\" ONAME=\"HILL\" STYLE=1\n"
+         "  SCENE3D CAM NAME=\"LIGHTS\" CNAME=\"CAMERA01\" ZSCALE=1\n"
+         "  SCENE3D RENDER NAME=\"\"\n",
+         {// the timeline is named by its absolute path, which sorts before the script
+          "t.txt:8:29: error: SCENE3D CAM CNAME \"CAMERA1\" matches no camera of its scenes (cameras are matched by "
+          "their exact name)",
+          "t.txt:9:31: error: SCENE3D LIGHT LNAME \"YELLOW\" matches no light of its scenes",
+          "t.txt:10:36: error: SCENE3D OBJDISTORT ONAME \"TEAPOT\" matches no object of its scenes",
+          "t.txt:11:39: error: SCENE3D OBJDISTORT ONAME \"PIVOT\" matches no object it can deform (dummies, "
+          "terrains, morphing and soft-body objects keep the shape they are given every frame)",
+          "t.txt:12:52: error: SCENE3D OBJDISTORT STYLE reaches 2.5124; the player accepts -1 to 2 (rounded)",
+          "t.txt:13:3: warning: SCENE3D LIGHT has no NAME, so it acts on every scene",
+          "t.txt:14:15: error: SCENE3D OBJ NAME \"NOWHERE\" matches no scene",
+          "t.txt:15:18: error: SCENE3D RENDER NAME \"VALE\" matches only the scene of terrain VALE, which is drawn by "
+          "the scenes that name the terrain with LODTERRAIN, never by RENDER",
+          "t.txt:16:34: error: SCENE3D OBJDISTORT ONAME \"HILL\" matches no object it can deform (dummies, terrains, "
+          "morphing and soft-body objects keep the shape they are given every frame)",
+          "t.txt:18:18: warning: SCENE3D RENDER NAME is empty, so it selects every scene",
+          "scripts\\script.ini:13: error: terrain \"VALE\": no material is called \"NOPE\"; the last material, "
+          "TARGET, is used",
+          "scripts\\script.ini:13: error: terrain \"VALE\": value 15 \"GLOW\" is none of MODULATE, REPLACE or a .3DS "
+          "file; MODULATE is used",
+          "scripts\\script.ini:14: warning: terrain \"HILL\": extent 0 x 10 is not positive on both axes; the ground "
+          "is flat or mirrored",
+          "scripts\\script.ini:14: warning: terrain \"HILL\": scatter threshold 12 is outside 0..8; it is held there",
+          "scripts\\script.ini:14: warning: terrain \"HILL\": opacity 1.5 is outside 0..1; it is held there",
+          "scripts\\script.ini:15: error: terrain \"DALE\": value 16 \"ROCKS\" is no .3DS file; no objects are "
+          "scattered"}},
     };
     const fs::path root = fs::path(TOVEXA_TEST_OUTPUT) / "check";
     for (const BrokenShow& c : cases) {
@@ -128,7 +222,11 @@ TEST(Check, BrokenShows) {
         writeFile(root / "scripts" / "script.ini", crlf(kScript + c.script));
         writeFile(root / "t.txt", kTimelineHead + c.commands);
         writeFile(root / "quillomera.mp3", "");
-        fs::copy_file(fs::path(TOVEXA_SHOW_DIR).parent_path() / "show-stage" / "fx2d" / "star.pic", root / "STAR.PIC");
+        const fs::path stage = fs::path(TOVEXA_SHOW_DIR).parent_path() / "show-stage";
+        fs::copy_file(stage / "fx2d" / "star.pic", root / "STAR.PIC");
+        fs::create_directories(root / "models");
+        for (const char* model : {"lights.3ds", "hierarchy.3ds", "morph.3ds"})
+            fs::copy_file(stage / "models" / model, root / "models" / model);
         CheckResult r = checkShow({root.string(), (root / "t.txt").string()});
         std::vector<std::string> got = formatted(r);
         for (std::string& g : got) {  // the timeline is named by the path it was given
@@ -153,4 +251,30 @@ TEST(Check, MissingTimelineAndSoundtrackAreErrors) {
                   "scripts\\script.ini: error: the scene script is missing or empty: the show has no materials, "
                   "sprites or scenes",
                   "scripts\\script.sqp: error: the timeline is missing or empty: the show ends at once"}));
+}
+
+// Bodies whose FLEX values were not measured to come to rest get one warning each, naming the
+// value, its range and the lowest failing frame rate; values inside the ranges pass.
+TEST(Check, SoftBodiesOutsideTheirRestingRanges) {
+    const fs::path root = fs::path(TOVEXA_TEST_OUTPUT) / "check-flex";
+    fs::remove_all(root);
+    std::vector<std::string> errors;
+    const std::vector<uint8_t> model = compile3dsDescription(
+        "mesh TABLE\n  box 4 4 1\n" + flexIcosphereMesh("CALM", 1, {-2, 0, 3}) + flexIcosphereMesh("WILD", 1, {2, 0, 3}),
+        "JELLY.3DS", errors);
+    ASSERT_TRUE(errors.empty());
+    fs::create_directories(root / "models");
+    std::ofstream(root / "models" / "jelly.3ds", std::ios::binary).write(reinterpret_cast<const char*>(model.data()),
+                                                                        std::streamsize(model.size()));
+    writeFile(root / "scripts" / "script.ini",
+              crlf("[3DS]\nSCENENAME = MODELS\\JELLY.3DS\n[OBJS]\nCURRENTOBJ = CALM\n"
+                   "FLEX = 2000, 4, 0.9, 1, 1, 0, 0, -0.25, 0.08, 1, 5\nCURRENTOBJ = WILD\n"
+                   "FLEX = 4000, 4, 0.9, 1, 1, 0, 0, -0.25, 0.08, 1, 5\n"));
+    writeFile(root / "t.txt", std::string(kTimelineHead) + "  SCENE3D RENDER NAME=\"JELLY\"\n");
+    writeFile(root / "quillomera.mp3", "");
+    CheckResult r = checkShow({root.string(), (root / "t.txt").string()});
+    EXPECT_EQ(formatted(r), std::vector<std::string>{
+                                "scripts\\script.ini: warning: FLEX object WILD of MODELS\\JELLY.3DS: value 1 (stiffness) "
+                                "4000 per unit mass is outside 1280 ... 3000 at 15 frames per second: the body does not "
+                                "come to rest"});
 }

@@ -10,10 +10,12 @@
 
 #include "fx2d/fx2d.h"
 #include "fx2d/sprites_section.h"
+#include "geometry/flex.h"
 #include "geometry/scene3d.h"
 #include "pack/pack.h"
 #include "proctex/proctex.h"
 #include "script/material.h"
+#include "script/scene_sections.h"
 #include "script/script.h"
 #include "script/script_reader.h"
 #include "script/script_sections.h"
@@ -35,6 +37,8 @@ void resetShow() {
     materialList().items.clear();
     fx2dReset();
     sceneListReset();
+    terrainListReset();
+    sceneSectionsReset();
     sequenceReset();
     genReset();
     scriptLoadReset();
@@ -57,6 +61,24 @@ void loadTextTimeline(const std::string& path, SeqTextLines& lines) {
     }
     std::vector<uint8_t> bytes = seqFileWrite(file);
     parseSequence(rootSequence(), bytes);
+}
+
+// FLEX values outside the ranges measured to come to rest on a box: the contact rule adds energy,
+// so such bodies keep hopping, shake themselves apart or blow up. One warning per body, for the
+// lowest of the frame rates 15, 30 and 60 at which its values fail.
+void checkSoftBodies() {
+    for (const Scene3D& scene : sceneList()) {
+        for (const SceneObject& o : scene.objects) {
+            if (!o.flexible || o.dummy || o.flex[0].controlVertexCount <= 0) continue;
+            for (float fps : {15.0f, 30.0f, 60.0f}) {
+                std::string message;
+                if (flexParametersStable(o.flexValues, fps, message, flexShortestEdge(o), o.flex[0].controlVertexCount))
+                    continue;
+                reportWarning(kScriptFile, 0, 0, "FLEX object " + o.name + " of " + scene.name + ": " + message);
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -102,6 +124,7 @@ CheckResult checkShow(const CheckOptions& options) {
         loadMaterials(kScriptFile);
         loadSpritesAndMoveLists(kScriptFile);
         loadScenes(kScriptFile);
+        checkSoftBodies();
         SeqTextLines lines;
         std::string timelineName = kSequenceFile;
         if (!timeline.empty()) {
