@@ -165,9 +165,11 @@ void addKnot(MeshDesc& m, int p, int q, float major, float minor, float tube, in
         vec3Normalize(side);
         Vector3 up = vec3Cross(side, t);
         float b = v * 2 * PI_F;
+        // Around the tube from up towards -side, so that u x v (along the curve, around the tube)
+        // points out of the tube like the other shapes' faces.
         float cb = std::cos(b) * tube, sb = std::sin(b) * tube;
-        return Vector3{c.x + up.x * cb + side.x * sb, c.y + up.y * cb + side.y * sb,
-                       c.z + up.z * cb + side.z * sb};
+        return Vector3{c.x + up.x * cb - side.x * sb, c.y + up.y * cb - side.y * sb,
+                       c.z + up.z * cb - side.z * sb};
     });
 }
 
