@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "geometry/geometry.h"
 #include "model3ds/build3ds.h"
 #include "model3ds/model3ds.h"
 #include "model3ds/writer3ds.h"
@@ -88,7 +89,7 @@ TEST(Make3ds, ErrorsNameTheLine) {
         {"mesh A\n  torus 2 1 100000 100000\n", "test.scene:2: mesh A: this torus would give the mesh"},
         {"mesh A\n  knot 2 3 2 1 0.3 100000 100000\n", "test.scene:2: mesh A: this knot would give the mesh"},
         {"mesh A\n  sphere 1 150 150\n  sphere 1 150 150\n",
-         "test.scene:3: mesh A: this sphere would give the mesh 90000 faces; a mesh holds at most 65535"},
+         "test.scene:3: mesh A: this sphere would give the mesh 89700 faces; a mesh holds at most 65535"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -139,5 +140,21 @@ TEST(Make3ds, ShapesFaceOutwards) {
             else EXPECT_GT(v, 0) << c.text;
             if (!flipped && c.volume > 0) EXPECT_NEAR(v, c.volume, c.volume * 0.03) << c.text;
         }
+    }
+}
+
+// The closed shapes have exactly equal positions along their seams and at the poles, so their
+// edge lists pair every face and no edge is open (shadows and soft bodies need closed meshes).
+TEST(Make3ds, ClosedShapesHaveNoOpenEdges) {
+    for (const char* text : {"mesh A\n  sphere 1 24 16\n", "mesh A\n  torus 2 0.5 32 12\n",
+                             "mesh A\n  knot 3 2 2 0.8 0.3 120 10\n", "mesh A\n  box 1 2 3\n"}) {
+        Scene3D s = compileAndRead(text);
+        ASSERT_EQ(s.objectCount, 1) << text;
+        SceneObject& o = s.objects[0];
+        buildEdgeList(o);
+        ASSERT_GT(o.edgeCount, 0) << text;
+        int open = 0;
+        for (const EdgeEntry& e : o.edges) open += e.faceB >= EDGE_OPEN;
+        EXPECT_EQ(open, 0) << text;
     }
 }
