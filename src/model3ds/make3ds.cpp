@@ -93,7 +93,13 @@ void addVertex(MeshDesc& m, float x, float y, float z, float u, float v) {
     m.uvs.push_back({u, v});
 }
 
+// A face with two corners at one position (a grid's cells at a sphere's poles) has no area and
+// no neighbour across its collapsed edge: it is left out.
 void addFace(MeshDesc& m, uint32_t a, uint32_t b, uint32_t c) {
+    const auto same = [&](uint32_t i, uint32_t j) {
+        return i < m.positions.size() && j < m.positions.size() && vec3Equal(m.positions[i], m.positions[j]);
+    };
+    if (same(a, b) || same(b, c) || same(a, c)) return;
     m.faces.insert(m.faces.end(), {uint16_t(a), uint16_t(b), uint16_t(c)});
     m.smooth.push_back(m.group);
 }
@@ -135,16 +141,22 @@ void addBox(MeshDesc& m, float sx, float sy, float sz) {
     }
 }
 
+// The angle of a closed grid's parameter: the last row or column is the first again, computed the
+// same way, so a seam's vertices have exactly the same positions and the mesh is closed (edge lists
+// pair its faces, shadows and soft bodies can use it).
+float wrappedTurn(float t) { return (t >= 1.0f ? 0.0f : t) * 2 * PI_F; }
+
 void addSphere(MeshDesc& m, float r, int segments, int rings) {
     addGrid(m, segments, rings, [&](float u, float v) {
-        float a = u * 2 * PI_F, b = (v - 0.5f) * PI_F;
+        if (v <= 0.0f || v >= 1.0f) return Vector3{0, 0, v <= 0.0f ? -r : r};  // one point at each pole
+        float a = wrappedTurn(u), b = (v - 0.5f) * PI_F;
         return Vector3{r * std::cos(b) * std::cos(a), r * std::cos(b) * std::sin(a), r * std::sin(b)};
     });
 }
 
 void addTorus(MeshDesc& m, float major, float minor, int segments, int sides) {
     addGrid(m, segments, sides, [&](float u, float v) {
-        float a = u * 2 * PI_F, b = v * 2 * PI_F;
+        float a = wrappedTurn(u), b = wrappedTurn(v);
         float d = major + minor * std::cos(b);
         return Vector3{d * std::cos(a), d * std::sin(a), minor * std::sin(b)};
     });
@@ -158,16 +170,19 @@ void addKnot(MeshDesc& m, int p, int q, float major, float minor, float tube, in
         return Vector3{d * std::cos(p * a), d * std::sin(p * a), minor * std::sin(q * a)};
     };
     addGrid(m, segments, sides, [&](float u, float v) {
-        Vector3 c = curve(u), n = curve(u + 0.001f);
+        const float along = u >= 1.0f ? 0.0f : u;  // the tube's end is its start again
+        Vector3 c = curve(along), n = curve(along + 0.001f);
         Vector3 t = vec3Sub(n, c);
         vec3Normalize(t);
         Vector3 side = vec3Cross(t, c);  // c is never parallel to the tangent on a knot
         vec3Normalize(side);
         Vector3 up = vec3Cross(side, t);
-        float b = v * 2 * PI_F;
+        float b = wrappedTurn(v);
+        // Around the tube from up towards -side, so that u x v (along the curve, around the tube)
+        // points out of the tube like the other shapes' faces.
         float cb = std::cos(b) * tube, sb = std::sin(b) * tube;
-        return Vector3{c.x + up.x * cb + side.x * sb, c.y + up.y * cb + side.y * sb,
-                       c.z + up.z * cb + side.z * sb};
+        return Vector3{c.x + up.x * cb - side.x * sb, c.y + up.y * cb - side.y * sb,
+                       c.z + up.z * cb - side.z * sb};
     });
 }
 

@@ -26,7 +26,14 @@ void setEnabled(GLenum cap, GLboolean on) {
         glDisable(cap);
 }
 
+// Within an object pass a material equal to the one sent last is not sent again.
 void setMaterial(const SceneObject& o) {
+    MaterialMemory& memory = renderState().material;
+    if (memory.active) {
+        if (memory.known && std::equal(o.surface, o.surface + 10, memory.values)) return;
+        std::copy(o.surface, o.surface + 10, memory.values);
+        memory.known = true;
+    }
     const GLfloat ambient[4] = {o.surface[0], o.surface[1], o.surface[2], 1};
     const GLfloat diffuse[4] = {o.surface[3], o.surface[4], o.surface[5], 1};
     const GLfloat specular[4] = {o.surface[6], o.surface[7], o.surface[8], 1};

@@ -33,10 +33,24 @@ struct SceneDrawList {
     bool anyBlended = false, anyRefractive = false;
 };
 
-// Everything the scene renderer keeps between calls: only the list it refills every frame.
+// The material drawObject last sent, while an object pass runs: objects of one pass that share a
+// material do not send it again. Nothing but the pass's own drawing runs between its objects, so
+// the GL still holds what was sent; outside the passes every object sends its material.
+struct MaterialMemory {
+    bool active = false;  // inside an object pass
+    bool known = false;   // values hold what the GL has
+    float values[10] = {};
+};
+
+// Everything the scene renderer keeps between calls: the list it refills every frame and the
+// material of the running pass.
 struct RenderState {
     SceneDrawList drawList;
+    MaterialMemory material;
 };
+// Starts and ends the material memory of one object pass.
+void materialMemoryBegin();
+void materialMemoryEnd();
 RenderState& renderState();
 
 // Front end (no GL): the instances of a scene's three passes in drawing order.

@@ -17,9 +17,14 @@ RenderState& renderState() {
 void renderReset() {
     renderState().drawList.count = 0;
     renderState().drawList.dropped = 0;
+    renderState().material = MaterialMemory{};
     terrainMeshReset();
     effectsReset();
 }
+
+void materialMemoryBegin() { renderState().material = MaterialMemory{true, false, {}}; }
+
+void materialMemoryEnd() { renderState().material = MaterialMemory{}; }
 
 void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz) {
     // A negative count would draw nothing; the grid is symmetric, so its size is what matters.

@@ -58,6 +58,7 @@ void drawSingle(Scene3D& scene, const SceneDraw& d, int32_t time, const Vector3*
 
 void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, int32_t time, const FrameSavedState& saved) {
     Vector3 lights[MAX_SCENE_LIGHTS];
+    materialMemoryBegin();
     for (int32_t k = 0; k < list.count; k++) {
         const SceneDraw& d = list.draws[size_t(k)];
         if (d.pass != ScenePass::Opaque) continue;
@@ -73,11 +74,13 @@ void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, int32_t time, con
         if (d.tiled) popCopyTile();
         glPopMatrix();
     }
+    materialMemoryEnd();
 }
 
 void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, int32_t time, const FrameSavedState& saved) {
     if (sceneLit(scene)) glEnable(GL_LIGHTING);
     Vector3 lights[MAX_SCENE_LIGHTS];
+    materialMemoryBegin();
     for (int32_t k = 0; k < list.count; k++) {
         const SceneDraw& d = list.draws[size_t(k)];
         if (d.pass != ScenePass::Blended) continue;
@@ -95,6 +98,7 @@ void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, int32_t time, co
             glDisable(GL_FOG);
         drawSingle(scene, d, time, lights);
     }
+    materialMemoryEnd();
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -105,6 +109,7 @@ void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, int32_t time, co
 void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, int32_t time, const FrameSavedState& saved) {
     if (sceneLit(scene)) glEnable(GL_LIGHTING);
     Vector3 lights[MAX_SCENE_LIGHTS];
+    materialMemoryBegin();
     for (int32_t k = 0; k < list.count; k++) {
         const SceneDraw& d = list.draws[size_t(k)];
         if (d.pass != ScenePass::Refractive) continue;
@@ -113,5 +118,6 @@ void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, int32_t time,
         frameRestoreState(saved);
         drawSingle(scene, d, time, lights);
     }
+    materialMemoryEnd();
     glDisable(GL_LIGHTING);
 }

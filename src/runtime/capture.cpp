@@ -284,7 +284,10 @@ void captureRun(const RuntimeOptions& o) {
     }
     captureDrawAt(frameMs(startFrame), "");
     captureReplay(startFrame, firstFrame, frameMs);
-    captureProgressStart(std::max(0L, lastFrame - firstFrame + 1));
+    // The show may end before its soundtrack: the progress counts the frames it will draw.
+    long shownLast = lastFrame;
+    while (shownLast >= firstFrame && clockMsToTicks(frameMs(shownLast)) > rootSequence().end) shownLast--;
+    captureProgressStart(std::max(0L, shownLast - firstFrame + 1));
     for (long n = firstFrame; n <= lastFrame; n++) captureDrawAt(frameMs(n), captureFrameName(n));
     platformExit(0);
 }

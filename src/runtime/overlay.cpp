@@ -100,6 +100,7 @@ std::vector<std::string> overlayStatsLines(int32_t ms, int32_t startMs) {
     lines.push_back("objpolys" + std::to_string(stats.objectPolys));
     lines.push_back("parsys" + std::to_string(stats.particleSystems));
     lines.push_back("objs" + std::to_string(stats.objectsDrawn));
+    const int32_t dropped = stats.dropped;
     stats = FrameStats{};
     // No time has passed on the start frame: the average shows 0.00 rather than dividing by 0.
     lines.push_back("avfps" + overlayRate(rt.framesTotal, double(ms) - startMs));
@@ -110,16 +111,28 @@ std::vector<std::string> overlayStatsLines(int32_t ms, int32_t startMs) {
         ov.fpsWindowFrames = 0;
     }
     lines.push_back("fps" + ov.fpsText);
+    lines.push_back("dropped" + std::to_string(dropped));
     return lines;
 }
 
+// Where each line of overlayStatsLines goes: a column of eight, and the dropped work on the row
+// of "objs", beside the other frame counters.
+namespace {
+struct OverlayPlace {
+    float x, y;
+};
+const OverlayPlace OVERLAY_PLACES[9] = {{0.01f, 0.29f}, {0.01f, 0.25f}, {0.01f, 0.21f},
+                                        {0.01f, 0.17f}, {0.01f, 0.13f}, {0.01f, 0.09f},
+                                        {0.01f, 0.01f}, {0.01f, 0.05f}, {0.2f, 0.09f}};
+}  // namespace
+
 void drawStatsOverlay(int32_t ms, int32_t startMs) {
-    static const float rows[8] = {0.29f, 0.25f, 0.21f, 0.17f, 0.13f, 0.09f, 0.01f, 0.05f};
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     std::vector<std::string> lines = overlayStatsLines(ms, startMs);
-    for (size_t i = 0; i < lines.size(); i++) drawText(lines[i], 0.01f, rows[i], 0.00018f, 0.00018f, 1, 1, 1);
+    for (size_t i = 0; i < lines.size() && i < 9; i++)
+        drawText(lines[i], OVERLAY_PLACES[i].x, OVERLAY_PLACES[i].y, 0.00018f, 0.00018f, 1, 1, 1);
     glDisable(GL_LINE_SMOOTH);
     glDisable(GL_BLEND);
 }

@@ -23,8 +23,9 @@ OverlayState& overlayState();
 void drawText(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b);
 void drawLoadingStep();
 
-// The eight overlay lines for this frame, in drawing order (time, scenes, maxtexsize, objpolys,
-// parsys, objs, avfps, fps); advances the rate window and resets the frame counters.
+// The overlay lines for this frame, in drawing order (time, scenes, maxtexsize, objpolys,
+// parsys, objs, avfps, fps, then dropped: work past a fixed cap); advances the rate window and
+// resets the frame counters.
 std::vector<std::string> overlayStatsLines(int32_t ms, int32_t startMs);
 void drawStatsOverlay(int32_t ms, int32_t startMs);
 // The show-time lines: time and tick (with the pause and loop state), then one line per layer

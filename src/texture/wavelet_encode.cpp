@@ -1,8 +1,12 @@
-// Encoding of wavelet pictures. The quantiser step is uniform over the detail levels (the Haar
-// pyramid is orthonormal, so that is what minimises the squared error for a given size); levels
-// whose largest coefficient would not fit the channel's value width get a coarser step. The
-// value width and the pyramid depth are chosen per channel by trying them, weighing size
-// against error.
+// Encoding of wavelet pictures, for their size inside the deflated archive. The quantiser step is
+// nearly uniform over the detail levels (the Haar pyramid is orthonormal, so that is close to what
+// minimises the squared error for a given size; the finest level a little coarser, as measured on
+// photographs); levels whose largest coefficient would not fit a byte get a coarser step. Values
+// are always whole bytes and zeros single symbols: deflate codes bytes, and long stretches of
+// zero symbols become repeats it stores in a few bits, while run codes would mix run lengths into
+// the magnitudes. Each detail then takes the value that costs least in error plus bits, with bits
+// from how often symbols and magnitudes occur; the pyramid depth and the sharpening of edges
+// that the decoder would smooth are kept where the deflated size and the decoded error say so.
 #include "texture/wavelet_encode.h"
 
 #include <algorithm>
@@ -10,9 +14,20 @@
 #include <cstring>
 #include <limits>
 
+#include <zlib.h>  // deflate: the size a picture takes in the archive
+
 namespace {
 
 constexpr double kC = 0.7071067811865476;
+
+// Tuned on photographs: the dead zone of the first rounding, the finest level's step against the
+// others, lambda of the per-coefficient choice against that of the whole channel, and the bits a
+// detail of one step costs once deflated.
+constexpr double kDeadZone = 0.1;
+constexpr double kFinestStep = 1.2;
+constexpr double kChoiceLambda = 0.5;
+constexpr double kOneStepBits = 5.0;
+constexpr int kRatePasses = 2;
 
 // Colour differences and the weight of their errors in red, green and blue together; the
 // steps of the three channels scale with 1/sqrt(weight) so they cost the same per bit.
@@ -42,23 +57,6 @@ LevelMap levelMap(int width, int height, int levels) {
     return map;
 }
 
-// Zero runs: single 0 symbols while they are cheaper, else run codes of up to 4 * 2^b zeros.
-void emitZeros(WaveletChannelStreams& out, uint64_t run) {
-    const int b = out.valueBits;
-    const uint64_t longest = uint64_t(4) << b;
-    while (run > 0) {
-        if (2 * run <= uint64_t(4 + b)) {
-            out.symbols.insert(out.symbols.end(), size_t(run), 0);
-            return;
-        }
-        uint64_t m = std::min(run, longest);
-        out.symbols.push_back(1);
-        out.symbols.push_back(uint8_t((m - 1) >> b));
-        out.values.push_back(uint32_t((m - 1) & ((uint64_t(1) << b) - 1)));
-        run -= m;
-    }
-}
-
 struct ChannelTrial {
     WaveletChannelStreams streams;
     std::vector<int32_t> q;      // quantised coefficients, signed
@@ -66,26 +64,56 @@ struct ChannelTrial {
     double cost = std::numeric_limits<double>::infinity();
 };
 
-// The streams of quantised coefficients: zero runs, signs and magnitudes.
+// The streams of quantised coefficients: zeros, signs and magnitudes.
 void codeStreams(ChannelTrial& trial) {
     WaveletChannelStreams& out = trial.streams;
     out.symbols.clear();
     out.values.clear();
-    uint64_t run = 0;
-    for (int32_t v : trial.q) {
-        if (v == 0) {
-            run++;
-            continue;
-        }
-        emitZeros(out, run);
-        run = 0;
-        out.symbols.push_back(v < 0 ? 3 : 2);
-        out.values.push_back(uint32_t(v < 0 ? -v : v));
+    size_t used = trial.q.size();
+    while (used > 0 && trial.q[used - 1] == 0) used--;  // the decoder fills what the streams leave with 0
+    for (size_t i = 0; i < used; i++) {
+        int32_t v = trial.q[i];
+        out.symbols.push_back(v == 0 ? 0 : v < 0 ? 3 : 2);
+        if (v != 0) out.values.push_back(uint32_t(v < 0 ? -v : v));
     }
-    // Trailing zeros are not stored: the decoder fills what the streams leave with 0.
 }
 
-double streamBits(const WaveletChannelStreams& s) { return 2.0 * s.symbols.size() + double(s.valueBits) * s.values.size(); }
+void packStreams(const WaveletChannelStreams& ch, std::vector<uint8_t>& out) {
+    size_t symbolStart = out.size();
+    out.resize(symbolStart + (ch.symbols.size() + 3) / 4, 0);
+    for (size_t i = 0; i < ch.symbols.size(); i++) out[symbolStart + i / 4] |= uint8_t((ch.symbols[i] & 3) << (i % 4 * 2));
+    size_t valueStart = out.size();
+    const int b = ch.valueBits;
+    out.resize(valueStart + (uint64_t(ch.values.size()) * b + 7) / 8, 0);
+    for (size_t i = 0; i < ch.values.size(); i++) {
+        uint64_t bit = uint64_t(i) * b;
+        uint32_t v = ch.values[i] & ((1u << b) - 1);
+        out[valueStart + bit / 8] |= uint8_t(v << (bit % 8));
+        if (bit % 8 + b > 8) out[valueStart + bit / 8 + 1] |= uint8_t(v >> (8 - bit % 8));
+    }
+}
+
+// Size in bits of bytes deflated as the archive does (level 9). Trials use a faster level: on
+// long stretches of zeros level 9 searches far longer for a few bytes less.
+double deflatedBits(const std::vector<uint8_t>& bytes, int level = 9) {
+    z_stream zs{};
+    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return 8.0 * double(bytes.size());
+    std::vector<uint8_t> out(deflateBound(&zs, uLong(bytes.size())));
+    zs.next_in = const_cast<Bytef*>(bytes.data());
+    zs.avail_in = uInt(bytes.size());
+    zs.next_out = out.data();
+    zs.avail_out = uInt(out.size());
+    int status = deflate(&zs, Z_FINISH);
+    double bits = status == Z_STREAM_END ? 8.0 * double(zs.total_out) : 8.0 * double(bytes.size());
+    deflateEnd(&zs);
+    return bits;
+}
+
+double streamBits(const WaveletChannelStreams& s) {
+    std::vector<uint8_t> packed;
+    packStreams(s, packed);
+    return deflatedBits(packed, 4);
+}
 
 // Quantises a transformed plane with value width b and codes it; cost = squared error (in the
 // transform, which is orthonormal apart from the decoder's smoothing) + lambda * bits.
@@ -101,20 +129,54 @@ ChannelTrial quantiseChannel(const std::vector<double>& plane, const LevelMap& m
     trial.steps.resize(approx + 1);
     trial.streams.tables.resize(approx + 1);
     for (int k = 0; k <= approx; k++) {
-        trial.steps[k] = std::max(step, largest[k] / top);
+        trial.steps[k] = std::max(k == 0 ? step * kFinestStep : step, largest[k] / top);
         trial.streams.tables[k] = 1.0 / trial.steps[k];
     }
-    double error = 0;
     trial.q.resize(plane.size());
     for (size_t i = 0; i < plane.size(); i++) {
         int k = map.level[i];
         double a = plane[i];
-        // A dead zone around 0 in the detail bands: small details cost more than they give.
-        double deadZone = k == approx ? 0.0 : 0.22;
+        double deadZone = k == approx ? 0.0 : kDeadZone;
         double q = std::clamp(std::floor(std::fabs(a) / trial.steps[k] + 0.5 - deadZone), 0.0, top);
-        double back = q * trial.steps[k] * (a < 0 ? -1 : 1);
-        error += (a - back) * (a - back);
         trial.q[i] = int32_t(a < 0 ? -q : q);
+    }
+    // Rate-distortion passes: the cost of a symbol and of a magnitude from how often they occur
+    // (what deflate's codes come to), then each detail takes whichever of its rounded value, one
+    // step less or zero costs least in squared error plus lambda times bits.
+    const double rdLambda = lambda * kChoiceLambda;
+    for (int pass = 0; pass < kRatePasses; pass++) {
+        std::vector<double> zeros(approx + 1, 1), nonzeros(approx + 1, 1), mags(size_t(top) + 2, 0.5);
+        double magTotal = 0;
+        for (size_t i = 0; i < plane.size(); i++) {
+            int k = map.level[i];
+            if (trial.q[i] == 0) zeros[k]++;
+            else nonzeros[k]++, mags[std::min<size_t>(size_t(std::abs(trial.q[i])), size_t(top))]++;
+        }
+        for (double m : mags) magTotal += m;
+        std::vector<double> zeroBits(approx + 1), signBits(approx + 1), magBits(mags.size());
+        for (int k = 0; k <= approx; k++) {
+            zeroBits[k] = -std::log2(zeros[k] / (zeros[k] + nonzeros[k]));
+            signBits[k] = 1 - std::log2(nonzeros[k] / (zeros[k] + nonzeros[k]));
+        }
+        for (size_t m = 0; m < mags.size(); m++) magBits[m] = -std::log2(mags[m] / magTotal);
+        for (size_t i = 0; i < plane.size(); i++) {
+            int k = map.level[i];
+            if (k == approx) continue;
+            double a = std::fabs(plane[i]), st = trial.steps[k];
+            int m0 = int(std::min(std::floor(a / st + 0.5), top));
+            int best = 0;
+            double bestCost = a * a + rdLambda * zeroBits[k];
+            for (int m = std::max(1, m0 - 1); m <= m0; m++) {
+                double cost = (a - m * st) * (a - m * st) + rdLambda * (signBits[k] + magBits[size_t(m)]);
+                if (cost < bestCost) bestCost = cost, best = m;
+            }
+            trial.q[i] = plane[i] < 0 ? -best : best;
+        }
+    }
+    double error = 0;
+    for (size_t i = 0; i < plane.size(); i++) {
+        double back = trial.q[i] * trial.steps[map.level[i]];
+        error += (plane[i] - back) * (plane[i] - back);
     }
     codeStreams(trial);
     trial.cost = error + lambda * streamBits(trial.streams);
@@ -140,7 +202,7 @@ void keepEdgesSharp(ChannelTrial& trial, const std::vector<double>& samples, int
                     const LevelMap& map, double lambda) {
     const size_t stride = size_t(width);
     const double c = 0.7071067811865476;
-    const double bitCost = lambda * (4 + trial.streams.valueBits);
+    const double bitCost = lambda * kOneStepBits;
     // The inputs of every forward level: the targets of the decoder's levels.
     std::vector<std::vector<double>> inputs(levels + 1);
     std::vector<double> work = samples;
@@ -260,13 +322,11 @@ PlaneTrial encodePlane(const std::vector<double>& samples, int width, int height
         std::vector<double> plane = samples;
         imageForwardTransform(plane, width, height, levels);
         LevelMap map = levelMap(width, height, levels);
-        for (int b = 1; b <= 8; b++) {
-            ChannelTrial trial = quantiseChannel(plane, map, levels, b, step, lambda);
-            if (trial.cost < result.best.cost) {
-                result.best = std::move(trial);
-                result.levels = levels;
-                bestMap = map;
-            }
+        ChannelTrial trial = quantiseChannel(plane, map, levels, 8, step, lambda);
+        if (trial.cost < result.best.cost) {
+            result.best = std::move(trial);
+            result.levels = levels;
+            bestMap = map;
         }
     }
     // The decoder's smoothing is not in the cost above; try keeping edges sharp and keep
@@ -322,20 +382,7 @@ std::vector<uint8_t> imageWrite(WaveletHeader& header, const std::vector<Wavelet
             std::memcpy(&u, &q, 8);
             put(u, 8);
         }
-    for (const auto& ch : channels) {
-        size_t symbolStart = out.size();
-        out.resize(symbolStart + (ch.symbols.size() + 3) / 4, 0);
-        for (size_t i = 0; i < ch.symbols.size(); i++) out[symbolStart + i / 4] |= uint8_t((ch.symbols[i] & 3) << (i % 4 * 2));
-        size_t valueStart = out.size();
-        const int b = ch.valueBits;
-        out.resize(valueStart + (uint64_t(ch.values.size()) * b + 7) / 8, 0);
-        for (size_t i = 0; i < ch.values.size(); i++) {
-            uint64_t bit = uint64_t(i) * b;
-            uint32_t v = ch.values[i] & ((1u << b) - 1);
-            out[valueStart + bit / 8] |= uint8_t(v << (bit % 8));
-            if (bit % 8 + b > 8) out[valueStart + bit / 8 + 1] |= uint8_t(v >> (8 - bit % 8));
-        }
-    }
+    for (const auto& ch : channels) packStreams(ch, out);
     return out;
 }
 
@@ -366,7 +413,8 @@ WaveletEncodeResult imageEncode(const uint8_t* pixels, int width, int height, in
                    result;
         levelChoices.push_back(options.levels);
     } else {
-        for (int l = std::max(0, deepest - 3); l <= deepest; l++) levelChoices.push_back(l);
+        // Shallower pyramids never came out ahead on photographs or graphics once deflated.
+        levelChoices.push_back(deepest);
     }
     const int quality = std::clamp(options.quality, 1, 100);
     const double step = 0.5 * std::pow(2.0, (100 - quality) / 12.0);
@@ -410,6 +458,7 @@ WaveletEncodeResult imageEncode(const uint8_t* pixels, int width, int height, in
     header.levels = uint8_t(first.levels);
     result.bytes = imageWrite(header, streams);
     result.bitsPerPixel = double(result.bytes.size()) * 8.0 / double(n);
+    result.archiveBitsPerPixel = deflatedBits(result.bytes) / double(n);
 
     std::vector<uint8_t> decoded;
     WaveletHeader decodedHeader;

@@ -1,6 +1,6 @@
 #pragma once
 // The encoder of wavelet pictures, for the authoring tool: forward Haar pyramid, per-level
-// quantiser steps, zero runs and packed values with the value width chosen per channel.
+// quantiser steps, values chosen for error against their size once deflated in the archive.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,7 +17,8 @@ struct WaveletEncodeResult {
     std::string error;           // empty on success
     std::vector<uint8_t> bytes;  // the file
     WaveletHeader header;
-    double bitsPerPixel = 0;
+    double bitsPerPixel = 0;         // of the file
+    double archiveBitsPerPixel = 0;  // of the file deflated as the show's archive stores it
     double psnr = 0;  // of the picture as the player decodes it, against the source (inf if equal)
 };
 

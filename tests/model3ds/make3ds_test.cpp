@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "geometry/geometry.h"
 #include "model3ds/build3ds.h"
 #include "model3ds/model3ds.h"
 #include "model3ds/writer3ds.h"
@@ -88,7 +89,7 @@ TEST(Make3ds, ErrorsNameTheLine) {
         {"mesh A\n  torus 2 1 100000 100000\n", "test.scene:2: mesh A: this torus would give the mesh"},
         {"mesh A\n  knot 2 3 2 1 0.3 100000 100000\n", "test.scene:2: mesh A: this knot would give the mesh"},
         {"mesh A\n  sphere 1 150 150\n  sphere 1 150 150\n",
-         "test.scene:3: mesh A: this sphere would give the mesh 90000 faces; a mesh holds at most 65535"},
+         "test.scene:3: mesh A: this sphere would give the mesh 89700 faces; a mesh holds at most 65535"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -109,5 +110,51 @@ TEST(Make3ds, SampleShowDescriptionsCompileAndLoad) {
         EXPECT_GT(s.lightCount, 0) << name;
         EXPECT_EQ(s.cameraCount, 1) << name;
         for (const SceneObject& o : s.objects) EXPECT_TRUE(o.dummy || o.faceCount > 0) << name << " " << o.name;
+    }
+}
+
+// Every shape winds its faces so that they face out: the signed volume the faces enclose
+// (the sum of p0 . (p1 x p2) / 6) is positive, and near the shape's own volume where seams are
+// closed; "flip" turns it negative.
+TEST(Make3ds, ShapesFaceOutwards) {
+    struct Case { const char* text; double volume; };
+    const double pi = 3.14159265358979;
+    const Case kCases[] = {
+        {"mesh A\n  box 2 3 4\n", 24},
+        {"mesh A\n  sphere 1 48 32\n", 4.0 / 3 * pi},
+        {"mesh A\n  torus 2 0.5 64 32\n", 2 * pi * pi * 2 * 0.25},
+        {"mesh A\n  knot 3 2 2 0.8 0.3 400 24\n", 0},  // a tube of radius 0.3 along the curve
+    };
+    for (const Case& c : kCases) {
+        for (bool flipped : {false, true}) {
+            Scene3D s = compileAndRead(std::string(c.text) + (flipped ? "  flip\n" : ""));
+            ASSERT_EQ(s.objectCount, 1) << c.text;
+            const SceneObject& o = s.objects[0];
+            double v = 0;
+            for (const Triangle& t : o.triangles) {
+                const Vector3 &a = o.positions[size_t(t.a)], &b = o.positions[size_t(t.b)], &d = o.positions[size_t(t.c)];
+                v += (double(a.x) * (double(b.y) * d.z - double(b.z) * d.y) - double(a.y) * (double(b.x) * d.z - double(b.z) * d.x) +
+                      double(a.z) * (double(b.x) * d.y - double(b.y) * d.x)) / 6;
+            }
+            if (flipped) EXPECT_LT(v, 0) << c.text;
+            else EXPECT_GT(v, 0) << c.text;
+            if (!flipped && c.volume > 0) EXPECT_NEAR(v, c.volume, c.volume * 0.03) << c.text;
+        }
+    }
+}
+
+// The closed shapes have exactly equal positions along their seams and at the poles, so their
+// edge lists pair every face and no edge is open (shadows and soft bodies need closed meshes).
+TEST(Make3ds, ClosedShapesHaveNoOpenEdges) {
+    for (const char* text : {"mesh A\n  sphere 1 24 16\n", "mesh A\n  torus 2 0.5 32 12\n",
+                             "mesh A\n  knot 3 2 2 0.8 0.3 120 10\n", "mesh A\n  box 1 2 3\n"}) {
+        Scene3D s = compileAndRead(text);
+        ASSERT_EQ(s.objectCount, 1) << text;
+        SceneObject& o = s.objects[0];
+        buildEdgeList(o);
+        ASSERT_GT(o.edgeCount, 0) << text;
+        int open = 0;
+        for (const EdgeEntry& e : o.edges) open += e.faceB >= EDGE_OPEN;
+        EXPECT_EQ(open, 0) << text;
     }
 }

@@ -282,3 +282,53 @@ TEST_F(SceneFrame, OutsideFilesLandWhereTheProjectionSays) {
         }
     }
 }
+
+// Objects of one pass that share a material and objects that do not: each shows its own colour,
+// whether or not the pass sent its material again; after the pass the memory is off, so a lone
+// drawObject sends its material.
+TEST_F(SceneFrame, EachObjectShowsItsOwnMaterial) {
+    Scene3D s = sceneFromDescription(R"(
+ambient 0.3 0.3 0.3
+mesh LEFT
+  origin -3 0 0
+  box 1.6 1.6 1.6
+mesh MIDDLE
+  box 1.6 1.6 1.6
+mesh RIGHT
+  origin 3 0 0
+  box 1.6 1.6 1.6
+light LAMP 0 -8 2 1 1 1
+camera CAM 0 -12 0 0 0 0 180
+)");
+    ASSERT_EQ(s.objects.size(), 3u);
+    s.lights[0].flareSize = 0;  // no flare over the boxes
+    const float red[10] = {1, 0, 0, 1, 0, 0, 0, 0, 0, 0.1f}, green[10] = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0.1f};
+    for (size_t i = 0; i < 3; i++) {
+        SceneObject& o = s.objects[i];
+        o.textured = 1;
+        o.textureMap = 0;
+        std::copy(i < 2 ? red : green, (i < 2 ? red : green) + 10, o.surface);
+    }
+    std::vector<uint8_t> f = draw(s, 0, "materials");
+    // The boxes' centres on screen: a quarter, a half and three quarters of the width.
+    for (int i = 0; i < 3; i++) {
+        const uint8_t* p = framePixel(f, W, H, W * (i + 1) / 4, H / 2);
+        if (i < 2) {
+            EXPECT_GT(p[0], 60) << "box " << i;
+            EXPECT_LT(p[1], 20) << "box " << i;
+        } else {
+            EXPECT_GT(p[1], 60);
+            EXPECT_LT(p[0], 20);
+        }
+    }
+    EXPECT_FALSE(renderState().material.active);
+    // Outside a pass: the material of a lone object reaches the GL even if it equals the last sent.
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, std::array<GLfloat, 4>{0, 0, 1, 1}.data());
+    glPushMatrix();
+    drawObject(s.objects[2], s, 0, nullptr);
+    glPopMatrix();
+    GLfloat diffuse[4];
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    EXPECT_FLOAT_EQ(diffuse[1], 1);
+    EXPECT_FLOAT_EQ(diffuse[2], 0);
+}

@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "render/frame_stats.h"
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
@@ -24,7 +26,7 @@ TEST_F(OverlayTest, LabelsAndValuesTouch) {
     frameStats().objectPolys = 345;
     overlayRestartRateWindow(12345);
     std::vector<std::string> lines = overlayStatsLines(14345, 12345);
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[0], "time14345");
     EXPECT_EQ(lines[1], "scenes0");
     EXPECT_EQ(lines[3], "objpolys345");
@@ -32,14 +34,20 @@ TEST_F(OverlayTest, LabelsAndValuesTouch) {
     EXPECT_EQ(lines[5], "objs0");
     EXPECT_EQ(lines[6], "avfps60.00");  // 120 frames in 2 s
     EXPECT_EQ(lines[7], "fps0.50");     // one frame in a 2 s window
+    EXPECT_EQ(lines[8], "dropped0");
 }
 
 TEST_F(OverlayTest, CountersAccumulateUntilShownThenReset) {
-    for (int frame = 0; frame < 3; frame++) frameStats().objectsDrawn += 4;
+    for (int frame = 0; frame < 3; frame++) {
+        frameStats().objectsDrawn += 4;
+        frameStats().dropped += 5;
+    }
     std::vector<std::string> lines = overlayStatsLines(1000, 0);
     EXPECT_EQ(lines[5], "objs12");
+    EXPECT_EQ(lines[8], "dropped15");
     lines = overlayStatsLines(1016, 0);
     EXPECT_EQ(lines[5], "objs0");
+    EXPECT_EQ(lines[8], "dropped0");
 }
 
 TEST_F(OverlayTest, RateShowsThinkingUntilAFullSecondPassed) {
@@ -112,6 +120,38 @@ TEST_F(OverlayTest, StatisticsDrawInTheLowerLeftCorner) {
     EXPECT_EQ(elsewhere, 0);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_LINE_SMOOTH));
+}
+
+// The dropped count sits on the row of "objs", right of it: with a long value its strokes reach
+// further right than with 0, and nothing of it lands left of its column.
+TEST_F(OverlayTest, DroppedWorkShowsBesideTheObjectCount) {
+    TEST_GL_CONTEXT(320, 240);
+    glDisable(GL_DEPTH_TEST);
+    auto rightmostInRow = [](int32_t dropped, int& leftOfColumn) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        frameStats() = FrameStats{};
+        frameStats().dropped = dropped;
+        drawStatsOverlay(12345, 0);
+        std::vector<uint8_t> px = testGlReadFrame();
+        if (dropped) testOutputPng("runtime/stats_overlay_dropped.png", px, 320, 240);
+        int rightmost = -1;
+        leftOfColumn = 0;
+        // Rows 0.07 to 0.125 of the height from the bottom: the "objs" row and its descenders.
+        for (int y = 240 - 30; y < 240 - 17; y++)
+            for (int x = 40; x < 320; x++)
+                if (px[(y * 320 + x) * 4] > 100) {
+                    rightmost = std::max(rightmost, x);
+                    if (x < 62) leftOfColumn++;
+                }
+        return rightmost;
+    };
+    int leftZero = 0, leftMany = 0;
+    const int zero = rightmostInRow(0, leftZero), many = rightmostInRow(1234567, leftMany);
+    EXPECT_GT(zero, 64 + 20) << "\"dropped0\" starts at 0.2 of the width";
+    EXPECT_GT(many, zero + 25) << "six more digits";
+    EXPECT_EQ(leftZero, 0);
+    EXPECT_EQ(leftMany, 0);
 }
 
 // The show-time lines: time and tick with the pause and loop state, then each layer's active

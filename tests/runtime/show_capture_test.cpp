@@ -18,15 +18,17 @@ struct ShowShot {
     int tick;
     const char* name;
 };
-// Ticks of 1/60 s: the intro, the colour walk, the shadow room (crossing shadows of three lights,
-// sparks on the lights), the lamps hidden behind sliding slabs, the static, the landscape flight
-// (over the blend layers) with its distorted objects, and the 2D section's stars, kaleidoscope
-// and tunnels.
+// Ticks of 1/60 s: the opening's knot, hierarchy, glossy plate under the colour walk and the
+// knot grabbed onto a sprite over the morphing knots, the shadow room (crossing shadows of three
+// lights, sparks on the lights), the lamps hidden behind sliding slabs, the static, the landscape
+// flight (over the blend layers) with its distorted objects, and the 2D section's stars,
+// kaleidoscope and tunnels.
 const ShowShot kShowShots[] = {
-    {120, "show_0002s_intro"},          {600, "show_0010s_colour_walk"},  {1230, "show_0020s_shadow_room"},
-    {1580, "show_0026s_hiding_flares"}, {2130, "show_0035s_static"},      {2700, "show_0045s_landscape"},
-    {3030, "show_0050s_blend"},         {3300, "show_0055s_distortions"}, {3780, "show_0063s_stars"},
-    {4680, "show_0078s_kaleidoscope"},  {5340, "show_0089s_tunnels"},
+    {120, "show_0002s_intro"},          {300, "show_0005s_hierarchy"},    {600, "show_0010s_colour_walk"},
+    {840, "show_0014s_scene_sprite"},   {1230, "show_0020s_shadow_room"}, {1580, "show_0026s_hiding_flares"},
+    {2130, "show_0035s_static"},        {2700, "show_0045s_landscape"},   {3030, "show_0050s_blend"},
+    {3300, "show_0055s_distortions"},   {3780, "show_0063s_stars"},       {4680, "show_0078s_kaleidoscope"},
+    {5340, "show_0089s_tunnels"},
 };
 
 TEST(ShowCapture, ChosenTicksMatchTheirGoldenFrames) {

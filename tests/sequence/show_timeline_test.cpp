@@ -56,10 +56,11 @@ TEST_F(ShowTimeline, IntroBreathesOnTheBeat) {
     EXPECT_GT(onBeat, between + 40);
 }
 
+// The white flashes add about a fifth of full brightness on each beat and nothing between.
 TEST_F(ShowTimeline, FlashesAddOnTheBeat) {
     TEST_GL_CONTEXT(kSize, kSize);
     int onBeat = at(frameAt(10.0), 10, 10)[0], between = at(frameAt(10.25), 10, 10)[0];
-    EXPECT_GT(onBeat, between + 60);
+    EXPECT_GT(onBeat, between + 40);
 }
 
 // Inside the insect mask the colour layer shows, outside it the dark ground.

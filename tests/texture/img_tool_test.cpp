@@ -41,7 +41,7 @@ TEST(ImgTool, EncodeDecodeInfo) {
     ToolRun enc = run("encode '" + (dir / "in.png").string() + "' '" + pic + "' --quality 90");
     ASSERT_EQ(enc.code, 0) << enc.output;
     EXPECT_NE(enc.output.find("64x32 colour"), std::string::npos) << enc.output;
-    EXPECT_NE(enc.output.find("bits per pixel, PSNR"), std::string::npos) << enc.output;
+    EXPECT_NE(enc.output.find("deflated in the archive), PSNR"), std::string::npos) << enc.output;
 
     ToolRun dec = run("decode '" + pic + "' '" + back + "'");
     ASSERT_EQ(dec.code, 0) << dec.output;

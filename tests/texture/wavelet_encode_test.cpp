@@ -4,6 +4,8 @@
 #include <cmath>
 #include <random>
 
+#include <zlib.h>  // the archive's deflate, to check the reported rate
+
 #include "texture/wavelet_encode.h"
 #include "texture/wavelet_internal.h"
 
@@ -76,6 +78,23 @@ TEST(WaveletEncode, FlatPictureIsExactAndTiny) {
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(std::isinf(r.psnr));
     EXPECT_LT(r.bytes.size(), 200u);
+}
+
+// The rate in the archive is what deflating the file gives; zeros stored one symbol each cost
+// next to nothing there, so a picture that is mostly flat stays small once deflated.
+TEST(WaveletEncode, ArchiveRateIsTheDeflatedFile) {
+    std::vector<uint8_t> src(256 * 256, 90);
+    auto detail = testPicture(32, 32, 1, 3);
+    for (int y = 0; y < 32; y++) std::copy_n(detail.data() + y * 32, 32, src.data() + (100 + y) * 256 + 120);
+    auto r = imageEncode(src.data(), 256, 256, 1, {});
+    ASSERT_EQ(r.error, "");
+    uLongf size = compressBound(uLong(r.bytes.size()));
+    std::vector<uint8_t> packed(size);
+    ASSERT_EQ(compress2(packed.data(), &size, r.bytes.data(), uLong(r.bytes.size()), 9), Z_OK);
+    // compress2 adds a 2-byte header and a 4-byte check to the raw deflate the archive stores.
+    EXPECT_NEAR(r.archiveBitsPerPixel, (size - 6) * 8.0 / (256 * 256), 64 * 8.0 / (256 * 256));
+    EXPECT_LT(r.archiveBitsPerPixel, 0.2 * r.bitsPerPixel);
+    EXPECT_GT(r.psnr, 40.0);
 }
 
 TEST(WaveletEncode, GreyOptionAndLevels) {

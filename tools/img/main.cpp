@@ -27,9 +27,9 @@ int runEncode(const std::string& in, const std::string& out, const WaveletEncode
     WaveletEncodeResult result = imageEncode(pixels.data(), png.width, png.height, channels, options);
     if (!result.error.empty()) return fail(in + ": " + result.error);
     if (!toolWriteFile(out, result.bytes)) return fail(out + ": cannot write");
-    std::printf("%s: %dx%d %s, levels %d, %zu bytes, %.3f bits per pixel, PSNR %.2f dB\n", out.c_str(), png.width,
-                png.height, result.header.bits == 8 ? "grey" : "colour", result.header.levels, result.bytes.size(),
-                result.bitsPerPixel, result.psnr);
+    std::printf("%s: %dx%d %s, levels %d, %zu bytes, %.3f bits per pixel (%.3f deflated in the archive), PSNR %.2f dB\n",
+                out.c_str(), png.width, png.height, result.header.bits == 8 ? "grey" : "colour", result.header.levels,
+                result.bytes.size(), result.bitsPerPixel, result.archiveBitsPerPixel, result.psnr);
     return 0;
 }
 
