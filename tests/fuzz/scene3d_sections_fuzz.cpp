@@ -1,7 +1,13 @@
 // Damaged scene scripts through the 3DS, OBJS, LIGHTS and LODTERRAIN loaders, with every
 // SCENENAME loading one of three small fixed 3D Studio files, then the CPU work of a frame on
-// what they built: soft-body steps, particle updates and shadow silhouettes.
+// what they built: soft-body steps, particle updates and shadow silhouettes, and the names the
+// validator takes from it.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +15,7 @@
 #include "geometry/flex.h"
 #include "model3ds/model3ds.h"
 #include "model3ds/writer3ds.h"
+#include "pack/pack.h"
 #include "pack/report.h"
 #include "proctex/proctex.h"
 #include "render/effects_state.h"
@@ -18,6 +25,7 @@
 #include "script/material.h"
 #include "script/scene_sections.h"
 #include "script/script.h"
+#include "sequence/sequence_check.h"
 
 namespace {
 
@@ -73,6 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool once = [] {
         reportState().toStandardError = false;
         scriptLoadState().makeTextures = false;
+        // LODTERRAIN reads its scattered objects through the pack layer: MODELS\ROCKS.3DS is a
+        // loose file in a folder of the target's own.
+        char folder[] = "/tmp/scene3d_fuzz_XXXXXX";
+        if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("models", 0700) != 0) __builtin_trap();
+        const std::vector<uint8_t>& rocks = models()[2];
+        FILE* f = std::fopen("models/rocks.3ds", "wb");
+        if (!f || std::fwrite(rocks.data(), 1, rocks.size(), f) != rocks.size() || std::fclose(f) != 0) __builtin_trap();
+        packReset();
         return true;
     }();
     (void)once;
@@ -109,6 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             shadowBuildVolumes(o, scene, lights.data(), -1, volumes);
         }
     }
+    // The names the validator checks a timeline against, from what was loaded.
+    const SequenceCheckNames names = sequenceCheckNamesLoaded();
+    if (names.scenes.size() != sceneList().size()) __builtin_trap();
+    for (const CheckScene& s : names.scenes)
+        if (s.deformable.size() != s.objects.size()) __builtin_trap();
     materialList().items.clear();
     return 0;
 }
