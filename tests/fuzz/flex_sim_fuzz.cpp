@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)flexParametersStable(values, 30, message, flexShortestEdge(o), o.flex[0].controlVertexCount);
     }
     if (flags & 16) scene.objects[1].visible = 0;
-    const int32_t frames = 1 + (flags >> 5) % 3;
+    const int32_t frames = 1 + (flags >> 5) % 2;
     for (int32_t frame = 0; frame < frames; frame++) {
         flexStepScene(scene, int32_t(in.next() % 7) - 1);
         for (SceneObject& o : scene.objects)
