@@ -52,6 +52,11 @@ std::vector<std::vector<uint8_t>>& models() {
     return bytes;
 }
 
+std::string& modelFolder() {
+    static std::string folder;
+    return folder;
+}
+
 // The terrain loader accepts edges up to 4096; the fuzzer keeps to small ones so that each input
 // stays fast.
 bool smallTerrains(std::span<const uint8_t> bytes) {
@@ -82,13 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reportState().toStandardError = false;
         scriptLoadState().makeTextures = false;
         // LODTERRAIN reads its scattered objects through the pack layer: MODELS\ROCKS.3DS is a
-        // loose file in a folder of the target's own.
+        // loose file in a folder of the target's own, the working folder while a script loads
+        // (only then: libFuzzer's corpus and artifact paths may be relative).
         char folder[] = "/tmp/scene3d_fuzz_XXXXXX";
-        if (!mkdtemp(folder) || chdir(folder) != 0 || mkdir("models", 0700) != 0) __builtin_trap();
+        if (!mkdtemp(folder)) __builtin_trap();
+        modelFolder() = folder;
+        const std::string models3ds = modelFolder() + "/models";
+        if (mkdir(models3ds.c_str(), 0700) != 0) __builtin_trap();
         const std::vector<uint8_t>& rocks = models()[2];
-        FILE* f = std::fopen("models/rocks.3ds", "wb");
+        FILE* f = std::fopen((models3ds + "/rocks.3ds").c_str(), "wb");
         if (!f || std::fwrite(rocks.data(), 1, rocks.size(), f) != rocks.size() || std::fclose(f) != 0) __builtin_trap();
-        packReset();
         return true;
     }();
     (void)once;
@@ -104,11 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sceneSectionsState().meshLoader = [](const std::string& file, Scene3D& scene) {
         load3dsSceneFromBytes(models()[file.size() % 3], file, scene);
     };
+    char start[4096];
+    if (!getcwd(start, sizeof start) || chdir(modelFolder().c_str()) != 0) __builtin_trap();
+    packReset();
     try {
         loadScenesFromText(bytes, "fuzz.ini");
     } catch (const ScriptNumberError&) {
         // an invalid number ends loading; what was read before stays
     }
+    if (chdir(start) != 0) __builtin_trap();
     ShadowVolumeList volumes;
     for (Scene3D& scene : sceneList()) {
         flexStepScene(scene, 1 + int32_t(size % 4));
