@@ -59,7 +59,7 @@ void moveListPaint(const CommandRun& run) {
 }  // namespace
 
 std::vector<SequenceAction> moveListCommandActions() {
-    const CommandParamSpec moveList{"NAME", ParamUse::Text, ParamTarget::MoveList};
+    const CommandParamRule moveList{"NAME", ParamUse::Text, ParamTarget::MoveList};
     return {
         {"RENDER", moveListRender, nullptr,
          {moveList, {"NAME2", ParamUse::Text, ParamTarget::MoveListMap}, {"SPEED"}}},

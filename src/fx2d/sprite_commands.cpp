@@ -106,15 +106,15 @@ void spriteExtended(const CommandRun& run) {
     forMatchingSprites(run, [&](Sprite& s) { animateSpriteGrid(s, run.localTime, style, x, y, r, g, b, a, speed); });
 }
 
-CommandParamSpec num(const char* name) { return {name}; }
-CommandParamSpec flag(const char* name) { return {name, ParamUse::Flag}; }
-CommandParamSpec integer(const char* name, float lo, float hi) {
+CommandParamRule num(const char* name) { return {name}; }
+CommandParamRule flag(const char* name) { return {name, ParamUse::Flag}; }
+CommandParamRule integer(const char* name, float lo, float hi) {
     return {name, ParamUse::Integer, ParamTarget::None, lo, hi};
 }
 }  // namespace
 
 std::vector<SequenceAction> spriteCommandActions() {
-    const CommandParamSpec sprite{"NAME", ParamUse::Text, ParamTarget::Sprite};
+    const CommandParamRule sprite{"NAME", ParamUse::Text, ParamTarget::Sprite};
     return {
         {"RENDER", spriteRender, nullptr,
          {sprite, flag("DEPTH"), integer("STYLE", 0, 4), {"PATTERNS", ParamUse::Integer}, num("SPEED"),

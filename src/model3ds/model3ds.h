@@ -25,7 +25,7 @@ void buildRotationTangents(RotationTrack& track);
 // The mesh defaults every object of a 3DS file starts from.
 SceneObject meshDefaults(const std::string& name);
 
-// One chunk of the file as the inspector lists it.
+// One chunk of the file as tovexa-3ds lists it.
 struct ChunkInfo {
     int depth = 0;
     uint16_t id = 0;

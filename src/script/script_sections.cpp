@@ -11,7 +11,7 @@ namespace {
 
 // The 3D sections: scenes from 3DS files with their lighting, fog, shadows, morphing and
 // particle systems; LOD terrains; the objects' and lights' materials and effects.
-std::vector<ScriptSectionSpec> builtInSections() {
+std::vector<ScriptSectionRule> builtInSections() {
     return {
         {"MATERIALS", {{"PARAM", 9}}},
         {"3DS",
@@ -46,20 +46,20 @@ std::vector<ScriptSectionSpec> builtInSections() {
     };
 }
 
-std::vector<ScriptSectionSpec>& sections() {
-    static std::vector<ScriptSectionSpec> list = builtInSections();
+std::vector<ScriptSectionRule>& sections() {
+    static std::vector<ScriptSectionRule> list = builtInSections();
     return list;
 }
 
 std::string sectionNames() {
     std::string out;
-    for (const ScriptSectionSpec& s : sections()) out += (out.empty() ? "" : ", ") + s.name;
+    for (const ScriptSectionRule& s : sections()) out += (out.empty() ? "" : ", ") + s.name;
     return out;
 }
 
-std::string keyNames(const ScriptSectionSpec& spec) {
+std::string keyNames(const ScriptSectionRule& rule) {
     std::string out;
-    for (const ScriptKeySpec& k : spec.keys) out += (out.empty() ? "" : ", ") + k.key;
+    for (const ScriptKeyRule& k : rule.keys) out += (out.empty() ? "" : ", ") + k.key;
     return out;
 }
 
@@ -75,12 +75,12 @@ size_t rawValueCount(const std::string& line) {
 void checkStatement(const std::string& section, const std::string& line, int32_t lineNumber,
                     const std::string& fileName) {
     ScriptStatement statement = scriptSplitLine(line);
-    const ScriptSectionSpec* spec = scriptFindSection(section);
-    if (!spec) return;  // the section was reported at its header
-    const ScriptKeySpec* key = scriptFindKey(section, statement.key);
+    const ScriptSectionRule* rule = scriptFindSection(section);
+    if (!rule) return;  // the section was reported at its header
+    const ScriptKeyRule* key = scriptFindKey(section, statement.key);
     if (!key) {
         reportError(fileName, lineNumber, 0,
-                    "[" + section + "] has no key \"" + statement.key + "\" (it reads " + keyNames(*spec) + ")");
+                    "[" + section + "] has no key \"" + statement.key + "\" (it reads " + keyNames(*rule) + ")");
         return;
     }
     const size_t count = statement.values.size();
@@ -100,31 +100,31 @@ void checkStatement(const std::string& section, const std::string& line, int32_t
 
 }  // namespace
 
-void scriptRegisterSection(const ScriptSectionSpec& spec) {
-    for (ScriptSectionSpec& s : sections())
-        if (s.name == spec.name) {
-            s = spec;
+void scriptRegisterSection(const ScriptSectionRule& rule) {
+    for (ScriptSectionRule& s : sections())
+        if (s.name == rule.name) {
+            s = rule;
             return;
         }
-    sections().push_back(spec);
+    sections().push_back(rule);
 }
 
-const ScriptSectionSpec* scriptFindSection(const std::string& name) {
-    for (const ScriptSectionSpec& s : sections())
+const ScriptSectionRule* scriptFindSection(const std::string& name) {
+    for (const ScriptSectionRule& s : sections())
         if (s.name == name) return &s;
     return nullptr;
 }
 
-const ScriptKeySpec* scriptFindKey(const std::string& section, const std::string& key) {
-    const ScriptSectionSpec* spec = scriptFindSection(section);
-    if (!spec) return nullptr;
-    for (const ScriptKeySpec& k : spec->keys)
+const ScriptKeyRule* scriptFindKey(const std::string& section, const std::string& key) {
+    const ScriptSectionRule* rule = scriptFindSection(section);
+    if (!rule) return nullptr;
+    for (const ScriptKeyRule& k : rule->keys)
         if (k.key == key) return &k;
     return nullptr;
 }
 
 bool scriptKeyAccepts(const std::string& section, const std::string& key, size_t valueCount) {
-    const ScriptKeySpec* k = scriptFindKey(section, key);
+    const ScriptKeyRule* k = scriptFindKey(section, key);
     if (!k) return false;
     return valueCount >= size_t(k->minValues) || (k->alsoBare && valueCount == 0);
 }

@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
-struct ScriptKeySpec {
+struct ScriptKeyRule {
     std::string key;
     int32_t minValues = 0;
     bool alsoBare = false;  // the key also does something with no values at all (AMBIENT)
 };
 
-struct ScriptSectionSpec {
+struct ScriptSectionRule {
     std::string name;
-    std::vector<ScriptKeySpec> keys;
+    std::vector<ScriptKeyRule> keys;
 };
 
 // Adds a section, or replaces the one of the same name. The MATERIALS section and the scene
 // sections (3DS, LODTERRAIN, OBJS, LIGHTS) are there from the start.
-void scriptRegisterSection(const ScriptSectionSpec& spec);
-const ScriptSectionSpec* scriptFindSection(const std::string& name);
-const ScriptKeySpec* scriptFindKey(const std::string& section, const std::string& key);
+void scriptRegisterSection(const ScriptSectionRule& rule);
+const ScriptSectionRule* scriptFindSection(const std::string& name);
+const ScriptKeyRule* scriptFindKey(const std::string& section, const std::string& key);
 // Whether a loader takes a line of this section and key with this many values.
 bool scriptKeyAccepts(const std::string& section, const std::string& key, size_t valueCount);
 

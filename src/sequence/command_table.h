@@ -32,7 +32,7 @@ enum class ParamTarget {
     StateName,    // a GL STATE name; its VALUE range comes from screenStateValueRange
 };
 
-struct CommandParamSpec {
+struct CommandParamRule {
     std::string name;
     ParamUse use = ParamUse::Number;
     ParamTarget target = ParamTarget::None;
@@ -49,7 +49,7 @@ struct SequenceAction {
     std::string action;
     SequenceKindRun run = nullptr;      // the registered kinds' handlers
     SequencePassRun runInPass = nullptr;  // the sequencer's own handlers (GL, SCENE3D)
-    std::vector<CommandParamSpec> params;
+    std::vector<CommandParamRule> params;
 };
 
 // The 2D effects sit above the sequencer and register their kinds ("SPRITE", "MOVELIST") when
@@ -59,7 +59,7 @@ void sequenceRegisterKind(const std::string& kind, std::vector<SequenceAction> a
 std::vector<std::string> sequenceKindNames();
 const std::vector<SequenceAction>* sequenceKindActions(const std::string& kind);
 const SequenceAction* sequenceFindAction(const std::string& kind, const std::string& action);
-const CommandParamSpec* sequenceFindParam(const SequenceAction& action, const std::string& name);
+const CommandParamRule* sequenceFindParam(const SequenceAction& action, const std::string& name);
 
 // Runs the action of the table row a registered kind's command names (the 2D kinds call it
 // from their entry points).

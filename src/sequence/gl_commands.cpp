@@ -30,13 +30,13 @@ void screenClearColorCommand(const CommandRun& run) {
     glClearColor(commandNumber(run, "R"), commandNumber(run, "G"), commandNumber(run, "B"), commandNumber(run, "A"));
 }
 
-CommandParamSpec number(const char* name) { return {name}; }
+CommandParamRule number(const char* name) { return {name}; }
 
 }  // namespace
 
 std::vector<SequenceAction> screenCommandActions() {
-    const CommandParamSpec layer{"", ParamUse::Integer, ParamTarget::None, 0, 255};
-    CommandParamSpec range1 = layer, range2 = layer;
+    const CommandParamRule layer{"", ParamUse::Integer, ParamTarget::None, 0, 255};
+    CommandParamRule range1 = layer, range2 = layer;
     range1.name = "RANGE1";
     range2.name = "RANGE2";
     return {

@@ -6,13 +6,13 @@ namespace {
 
 void scene3DRow(const CommandRun& run, CommandPass&) { runScene3DCommand(run); }
 
-CommandParamSpec number(const char* name) { return {name}; }
-CommandParamSpec text(const char* name, ParamTarget target) { return {name, ParamUse::Text, target}; }
+CommandParamRule number(const char* name) { return {name}; }
+CommandParamRule text(const char* name, ParamTarget target) { return {name, ParamUse::Text, target}; }
 
 }  // namespace
 
 std::vector<SequenceAction> scene3DCommandActions() {
-    const CommandParamSpec scene = text("NAME", ParamTarget::Scene);
+    const CommandParamRule scene = text("NAME", ParamTarget::Scene);
     return {
         {"RENDER", nullptr, scene3DRow, {scene}},
         {"CAM", nullptr, scene3DRow, {scene, text("CNAME", ParamTarget::Camera), number("ZSCALE")}},

@@ -109,13 +109,13 @@ struct Checker {
         return out;
     }
 
-    void checkTarget(const SequenceCommand& c, const CommandParamSpec& spec, const SequenceParam& p, int index,
+    void checkTarget(const SequenceCommand& c, const CommandParamRule& rule, const SequenceParam& p, int index,
                      const std::string& owner) const {
         const std::string& t = p.text;
         auto missing = [&](const std::string& what) {
             report(true, index, owner + " " + p.name + " \"" + t + "\" matches no " + what);
         };
-        switch (spec.target) {
+        switch (rule.target) {
         case ParamTarget::None: break;
         case ParamTarget::Sprite: {
             bool any = false;
@@ -178,11 +178,11 @@ struct Checker {
         case ParamTarget::Object: {
             std::vector<const CheckScene*> scenes = scenesOf(c);
             if (scenes.empty()) break;  // reported at NAME
-            const bool camera = spec.target == ParamTarget::Camera;
-            const bool distort = c.action == "OBJDISTORT" && spec.target == ParamTarget::Object;
+            const bool camera = rule.target == ParamTarget::Camera;
+            const bool distort = c.action == "OBJDISTORT" && rule.target == ParamTarget::Object;
             bool any = false, deformable = false;
             for (const CheckScene* s : scenes) {
-                const auto& list = camera ? s->cameras : spec.target == ParamTarget::Light ? s->lights : s->objects;
+                const auto& list = camera ? s->cameras : rule.target == ParamTarget::Light ? s->lights : s->objects;
                 for (size_t i = 0; i < list.size(); i++) {
                     const bool hit = camera ? list[i] == t : list[i].find(t) != std::string::npos;
                     any = any || hit;
@@ -190,7 +190,7 @@ struct Checker {
                 }
             }
             const char* what = camera ? "camera of its scenes (cameras are matched by their exact name)"
-                               : spec.target == ParamTarget::Light ? "light of its scenes"
+                               : rule.target == ParamTarget::Light ? "light of its scenes"
                                                                     : "object of its scenes";
             if (!any)
                 missing(what);
@@ -237,11 +237,11 @@ struct Checker {
         }
         const std::string owner = c.kind + " " + c.action;
         std::vector<std::string> takes;
-        for (const CommandParamSpec& s : a->params) takes.push_back(s.name);
+        for (const CommandParamRule& s : a->params) takes.push_back(s.name);
         for (size_t i = 0; i < c.params.size(); i++) {
             const SequenceParam& p = c.params[i];
-            const CommandParamSpec* spec = sequenceFindParam(*a, p.name);
-            if (!spec) {
+            const CommandParamRule* rule = sequenceFindParam(*a, p.name);
+            if (!rule) {
                 report(true, int(i), owner + " takes no parameter " + p.name + " (it reads " + joined(takes) + ")");
                 continue;
             }
@@ -250,8 +250,8 @@ struct Checker {
             // SCENE3D RENDER draws the scenes of every NAME.
             if (repeated && !(c.kind == "SCENE3D" && c.action == "RENDER" && p.name == "NAME"))
                 report(false, int(i), owner + " gives " + p.name + " more than once; the last one is used");
-            if (spec->use == ParamUse::Text) {
-                checkTarget(c, *spec, p, int(i), owner);
+            if (rule->use == ParamUse::Text) {
+                checkTarget(c, *rule, p, int(i), owner);
                 continue;
             }
             const int mode = int(p.mode);
@@ -263,9 +263,9 @@ struct Checker {
             if (p.minimum > p.maximum)
                 report(false, int(i), owner + " " + p.name + " has min " + numberText(p.minimum) + " above max " +
                                           numberText(p.maximum));
-            checkRange(e, p, int(i), owner, spec->minimum, spec->maximum, spec->use == ParamUse::Integer);
+            checkRange(e, p, int(i), owner, rule->minimum, rule->maximum, rule->use == ParamUse::Integer);
         }
-        for (const CommandParamSpec& s : a->params) {
+        for (const CommandParamRule& s : a->params) {
             if (s.use != ParamUse::Text) continue;
             bool given = false;
             for (const SequenceParam& p : c.params) given = given || p.name == s.name;

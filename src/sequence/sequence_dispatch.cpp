@@ -56,8 +56,8 @@ const SequenceAction* sequenceFindAction(const std::string& kind, const std::str
     return nullptr;
 }
 
-const CommandParamSpec* sequenceFindParam(const SequenceAction& action, const std::string& name) {
-    for (const CommandParamSpec& p : action.params)
+const CommandParamRule* sequenceFindParam(const SequenceAction& action, const std::string& name) {
+    for (const CommandParamRule& p : action.params)
         if (p.name == name) return &p;
     return nullptr;
 }

@@ -1,4 +1,4 @@
-// What the inspector prints: the chunk tree of a file and an account of the scene read from it.
+// What tovexa-3ds prints: the chunk tree of a file and an account of the scene read from it.
 #include <algorithm>  // min
 #include <cstdio>     // snprintf
 #include <string>
