@@ -26,8 +26,10 @@ struct SecondCount {
 std::vector<SecondCount> benchmarkSeconds(const BenchmarkRun& run) {
     const int32_t first = run.fromMs / 1000, last = std::max(run.toMs, run.fromMs) / 1000;
     std::vector<SecondCount> seconds(size_t(last - first + 1));
+    // The show's first frame comes a tick after 0: a second missing no more than a tick is whole.
+    constexpr int32_t TICK_MS = 17;
     for (int32_t s = first; s <= last; s++)
-        seconds[size_t(s - first)].whole = s * 1000 >= run.fromMs && (s + 1) * 1000 <= run.toMs;
+        seconds[size_t(s - first)].whole = s * 1000 + TICK_MS >= run.fromMs && (s + 1) * 1000 <= run.toMs + TICK_MS;
     for (const BenchmarkFrame& f : run.frames) {
         const int32_t s = std::clamp(f.showMs / 1000, first, last);
         seconds[size_t(s - first)].frames++;

@@ -55,9 +55,10 @@ TEST(BenchmarkReport, SplitsTheRunAtTheMarkersInsideIt) {
     const std::string text = benchmarkReport(madeUpRun());
     // Markers before the range and after it do not split it; the one at 2 s does. The second
     // part: 25 frames over 1.25 s of show time, 20 of them at 50 ms and one at 80 ms; the main
-    // thread works half of each frame, a quarter of that in the player's own code.
+    // thread works half of each frame, a quarter of that in the player's own code, and the
+    // other threads one and a half frames.
     EXPECT_TRUE(has(text, "    0.50-  2.00 s       61   40.7")) << text;
-    EXPECT_TRUE(has(text, "    2.00-  3.25 s       25   20.0     51.20       6.40      19.20      25.60      25.60"))
+    EXPECT_TRUE(has(text, "    2.00-  3.25 s       25   20.0     51.20       6.40      19.20      25.60      76.80"))
         << text;
     EXPECT_TRUE(has(text, "  whole run             86   31.3")) << text;
 }
