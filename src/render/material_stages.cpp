@@ -55,7 +55,7 @@ void drawOutlineStage(SceneObject& o, StageContext&) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    drawImmediate(o, false, false, true);
+    drawArraysLikeImmediate(o, false, false, true);
     if (o.silhouetteSmooth) {
         glDisable(GL_LINE_SMOOTH);
         glDisable(GL_BLEND);
