@@ -22,10 +22,12 @@ bool eventActive(const SequenceEvent& e, int32_t now) {
     return e.start <= now && int64_t(now) <= int64_t(e.start) + e.length;
 }
 
+int32_t localTimeAt(const SequenceEvent& e, int32_t tick) { return sequenceLocalTime(e, tick); }
+
 void runEvent(Sequence& sequence, SequenceEvent& e, int32_t now, int32_t previous, bool finish) {
     for (SequenceCommand& c : e.commands) {
         if (!knownCommandKind(c.kind)) continue;
-        CommandRun run{e, c, now, previous, sequenceLocalTime(e, now), sequenceLocalTime(e, previous)};
+        CommandRun run{e, c, now, previous, localTimeAt(e, now), localTimeAt(e, previous)};
         CommandPass pass{sequence, c, finish};
         dispatchCommand(run, pass);
     }
