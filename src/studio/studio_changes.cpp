@@ -45,8 +45,11 @@ bool studioPlanChanges(const StudioJoinedTimeline& joined, const std::vector<Stu
         return false;
     }
     for (const StudioChange& c : changes) {
-        if (!studioNumberText(c.text)) {
-            error = "\"" + c.text.substr(0, 40) + "\" is not a number";
+        // Times keep the author's form: bar:beat for a start, beats or bars for a length.
+        bool fits = studioNumberText(c.text) || (c.what == "start" && studioBarBeatText(c.text)) ||
+                    (c.what == "length" && studioBeatsText(c.text));
+        if (!fits) {
+            error = "\"" + c.text.substr(0, 40) + "\" is not a number" + (c.what == "start" || c.what == "length" ? " or a musical time" : "");
             return false;
         }
         SeqTextSpan span;

@@ -88,6 +88,22 @@ bool studioNumberText(std::string_view t) {
     return i == t.size();
 }
 
+bool studioBarBeatText(std::string_view t) {
+    size_t colon = t.find(':');
+    if (colon == std::string_view::npos || colon == 0 || t.size() > 32) return false;
+    for (size_t i = 0; i < colon; i++)
+        if (t[i] < '0' || t[i] > '9') return false;
+    std::string_view beat = t.substr(colon + 1);
+    return studioNumberText(beat) && beat[0] != '-' && beat[0] != '+' && beat.find_first_of("eE") == std::string_view::npos;
+}
+
+bool studioBeatsText(std::string_view t) {
+    for (std::string_view unit : {"beats", "beat", "bars", "bar"})
+        if (t.size() > unit.size() && t.substr(t.size() - unit.size()) == unit)
+            return studioNumberText(t.substr(0, t.size() - unit.size()));
+    return false;
+}
+
 bool studioReadFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;

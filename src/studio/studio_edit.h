@@ -28,6 +28,10 @@ std::vector<StudioReplacement> studioInverse(const std::vector<StudioReplacement
 // Whether a value the page sends may stand where a time, key position or value is written: a
 // decimal number (sign, digits, point, exponent) of at most 32 characters.
 bool studioNumberText(std::string_view text);
+// The forms a time may take besides seconds once the timeline has a tempo: a point as bar:beat
+// ("12:3", "12:3.5") and a span in beats or bars ("4beats", "1.5bar").
+bool studioBarBeatText(std::string_view text);
+bool studioBeatsText(std::string_view text);
 
 enum class StudioWriteResult { Written, Changed, Failed };
 // Replaces the file at path by text, but only while it still holds the contents of version;

@@ -232,8 +232,8 @@ void serveReplace(const httplib::Request& req, httplib::Response& res) {
             !r.value("after", json()).is_string())
             return refuse(res, 400, "a replacement needs offset, before and after");
         StudioReplacement rep{r["offset"].get<size_t>(), r["before"].get<std::string>(), r["after"].get<std::string>()};
-        if (!studioNumberText(rep.before) || !studioNumberText(rep.after))
-            return refuse(res, 422, "the studio only puts numbers in place of numbers");
+        auto value = [](const std::string& t) { return studioNumberText(t) || studioBarBeatText(t) || studioBeatsText(t); };
+        if (!value(rep.before) || !value(rep.after)) return refuse(res, 422, "the studio only puts numbers in place of numbers");
         reps.push_back(rep);
     }
     std::lock_guard<std::mutex> lock(studioState().editLock);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "sequence/sequence.h"       // ticks, evaluation, the active event
+#include "sequence/sequence_tempo.h" // bars and beats
 #include "sequence/sequence_text.h"  // the text form and its places
 
 using nlohmann::json;
@@ -157,6 +158,9 @@ std::string studioTimelineModel(const StudioJoinedTimeline& joined, const std::v
     model["end"] = file.end;
     model["endTick"] = seq.end;
     model["markers"] = file.markers;
+    const SeqTempo tempo = seqFileTempo(file);
+    model["bpm"] = tempo.bpm;
+    model["bpmOffset"] = tempo.offset;
     std::vector<json> wins = winningRanges(seq);
     json events = json::array();
     for (size_t i = 0; i < file.events.size() && i < seq.events.size() && i < places.size(); i++) {

@@ -188,12 +188,23 @@ class StudioPageTest(unittest.TestCase):
         pps = self.js("return parseFloat(document.getElementById('zoom').value)")
         end = self.driver.find_element(By.CSS_SELECTOR, "g.event[data-index='1'] .handle-end")
         self.drag(end, int(pps), 0)  # one second later; the drag snaps to whole seconds at this zoom
-        expected = before.replace("  start 2\n  length 4\n", "  start 2\n  length 5\n")
+        expected = before.replace("  start 2:1\n  length 4\n", "  start 2:1\n  length 5\n")
         self.assertNotEqual(expected, before)
         self.wait_source("the length to be written", lambda text: text == expected)
         self.wait_reload(loads)
         wait_for("the page to read the new length",
                  lambda: self.js("return studio.state.model.events[1].lengthTick") == 300)
+
+    def test_3b_dragging_a_start_in_bars_and_beats_keeps_the_form_and_the_end(self):
+        self.open_page()
+        before = self.source()
+        pps = self.js("return parseFloat(document.getElementById('zoom').value)")
+        start = self.driver.find_element(By.CSS_SELECTOR, "g.event[data-index='1'] .handle-start")
+        self.drag(start, -int(pps), 0)  # one second (two beats at 120 bpm) earlier; the end stays at 7 s
+        expected = before.replace("  start 2:1\n  length 5\n", "  start 1:3\n  length 6\n")
+        self.assertNotEqual(expected, before)
+        self.wait_source("the start and length to be written", lambda text: text == expected)
+        self.assertEqual(self.driver.find_element(By.ID, "bpm").get_attribute("value"), "120")
 
     def test_4_clicking_an_event_shows_its_source_lines(self):
         self.open_page()

@@ -89,6 +89,35 @@ TEST(StudioChanges, AnEventsStartAndLengthTogether) {
     EXPECT_NE(text.find("  start 3      # seconds\n  length 3\n"), std::string::npos) << text;
 }
 
+TEST(StudioChanges, TimesInBarsAndBeatsKeepTheirForm) {
+    const StudioJoinedTimeline joined = join({{"timeline/00-header.txt", "end 20\nbpm 120\n"},
+                                              {"timeline/10-show.txt", "event\n  layer 0\n  start 2:1\n  length 2bars\n"}});
+    struct Case { StudioChange change; std::string after; };
+    const Case cases[] = {
+        {{0, "start", -1, -1, -1, "3:2.5"}, "  start 3:2.5\n  length 2bars\n"},
+        {{0, "start", -1, -1, -1, "1.5"}, "  start 1.5\n  length 2bars\n"},
+        {{0, "length", -1, -1, -1, "6beats"}, "  start 2:1\n  length 6beats\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<StudioFileEdit> edits;
+        std::string error;
+        ASSERT_TRUE(studioPlanChanges(joined, {c.change}, edits, error)) << error;
+        EXPECT_EQ(applyTo("event\n  layer 0\n  start 2:1\n  length 2bars\n", edits[0]), "event\n  layer 0\n" + c.after);
+    }
+    // A start is a point and a length a span: each takes only its own musical form.
+    for (const StudioChange& c : {StudioChange{0, "start", -1, -1, -1, "4beats"}, StudioChange{0, "length", -1, -1, -1, "3:1"},
+                                  StudioChange{0, "start", -1, -1, -1, "3:-1"}, StudioChange{0, "start", -1, -1, -1, ":1"}}) {
+        std::vector<StudioFileEdit> edits;
+        std::string error;
+        EXPECT_FALSE(studioPlanChanges(joined, {c}, edits, error)) << c.text;
+    }
+    json m = json::parse(studioTimelineModel(joined, {"a", "b"}));
+    EXPECT_EQ(m["bpm"], 120);
+    EXPECT_EQ(m["events"][0]["startText"], "2:1");
+    EXPECT_EQ(m["events"][0]["startTick"], 120);
+    EXPECT_EQ(m["events"][0]["lengthText"], "2bars");
+}
+
 TEST(StudioChanges, RefusesWhatTheTimelineDoesNotHave) {
     struct Case { StudioChange change; const char* says; };
     const Case cases[] = {

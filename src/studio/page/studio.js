@@ -96,26 +96,60 @@ function showSeconds() {
 }
 function xOf(seconds) { return GUTTER + seconds * pps(); }
 function secondsAt(x) { return Math.max(0, (x - GUTTER) / pps()); }
-function bpm() {
-  if (state.model && state.model.bpm > 0) return state.model.bpm;
+// The tempo: the timeline's own (its bpm line), else the one typed into the page for the ruler.
+function tempo() {
+  if (state.model && state.model.bpm > 0) return { bpm: state.model.bpm, offset: state.model.bpmOffset || 0, own: true };
   const v = parseFloat($("bpm").value);
-  return v > 0 ? v : 0;
+  return { bpm: v > 0 ? v : 0, offset: 0, own: false };
 }
+function bpm() { return tempo().bpm; }
+// Beats from bar 1 beat 1; bars have four beats.
+function beatsAt(seconds) { const t = tempo(); return (seconds - t.offset) * t.bpm / 60; }
 function beatText(seconds) {
-  const b = bpm();
-  if (!b) return "";
-  const beats = seconds * b / 60;
+  if (!bpm()) return "";
+  const beats = beatsAt(seconds);
+  if (beats < 0) return "";
   const bar = Math.floor(beats / 4) + 1, beat = beats - (bar - 1) * 4 + 1;
-  return bar + ":" + strip(beat.toFixed(2));
+  return bar + ":" + beat.toFixed(2);
 }
+// A start written as bar:beat stays bar:beat, with the fewest decimals that land on the tick.
+function barBeatText(tick) {
+  const t = tempo();
+  for (let d = 0; d <= 4; d++) {
+    const beats = parseFloat(beatsAt(tick / TICKS).toFixed(d));
+    if (beats < 0) break;
+    const bar = Math.floor(beats / 4 + 1e-9) + 1;
+    const beat = strip((beats - (bar - 1) * 4 + 1).toFixed(d));
+    const seconds = t.offset + ((bar - 1) * 4 + parseFloat(beat) - 1) * 60 / t.bpm;
+    if (nearest(seconds * TICKS) === tick) return bar + ":" + beat;
+  }
+  return secondsText(tick);
+}
+// A length written in beats or bars stays so.
+function beatsText(ticks, unit) {
+  const t = tempo(), per = unit.startsWith("bar") ? 4 : 1;
+  for (let d = 0; d <= 4; d++) {
+    const n = strip((ticks / TICKS * t.bpm / 60 / per).toFixed(d));
+    if (nearest(parseFloat(n) * per * 60 / t.bpm * TICKS) === ticks) return n + unit;
+  }
+  return secondsText(ticks);
+}
+function startTextFor(e, tick) { return tempo().own && e.startText.includes(":") ? barBeatText(tick) : secondsText(tick); }
+function lengthTextFor(e, ticks) {
+  const unit = /(beats|beat|bars|bar)$/.exec(e.lengthText);
+  return tempo().own && unit ? beatsText(ticks, unit[1]) : secondsText(ticks);
+}
+function timeLabel(text) { return /^[-+0-9.eE]+$/.test(text) ? text + " s" : text; }
 function svgX(svg, clientX) { return clientX - svg.getBoundingClientRect().left; }
 function svgY(svg, clientY) { return clientY - svg.getBoundingClientRect().top; }
 // While dragging, times snap to the ruler's small ticks (or beats, with a tempo); shift moves freely by tick.
 function snapTick(tick, free) {
   if (free) return Math.round(tick);
   const b = bpm();
-  const step = b ? TICKS * 60 / b / (pps() * 60 / b > 60 ? 4 : 1) : TICKS * minorStep();
-  return Math.round(Math.round(tick / step) * step);
+  if (!b) return Math.round(Math.round(tick / (TICKS * minorStep())) * TICKS * minorStep());
+  // Beats from bar 1 beat 1, quarter beats when a beat is wide on screen.
+  const step = TICKS * 60 / b / (pps() * 60 / b > 60 ? 4 : 1), origin = tempo().offset * TICKS;
+  return Math.round(origin + Math.round((tick - origin) / step) * step);
 }
 function minorStep() {
   const p = pps();
@@ -198,10 +232,11 @@ function drawRuler(svg, seconds, width, rowsEnd) {
   }
   const b = bpm();
   if (b) {
-    const bar = 240 / b;
+    const bar = 240 / b, origin = tempo().offset;
     const every = Math.max(1, Math.ceil(40 / (bar * pps())));
-    for (let n = 0; n * bar <= seconds; n++) {
-      const x = xOf(n * bar);
+    for (let n = 0; origin + n * bar <= seconds; n++) {
+      if (origin + n * bar < 0) continue;
+      const x = xOf(origin + n * bar);
       el("line", { x1: x, x2: x, y1: 0, y2: 8, class: "bar-line" }, svg);
       if (n % every === 0) {
         const t = el("text", { x: x + 2, y: 9, class: "bar-label" }, svg);
@@ -365,8 +400,8 @@ function eventDown(ev, e, part) {
     if (!moved) { select(e.index); return; }
     if (!e.editable) { say("This event's file is not in the source folder; the studio does not change it."); render(); return; }
     const changes = [];
-    if (start !== start0) changes.push({ event: e.index, what: "start", text: secondsText(start) });
-    if (end - start !== end0 - start0) changes.push({ event: e.index, what: "length", text: secondsText(end - start) });
+    if (start !== start0) changes.push({ event: e.index, what: "start", text: startTextFor(e, start) });
+    if (end - start !== end0 - start0) changes.push({ event: e.index, what: "length", text: lengthTextFor(e, end - start) });
     if (changes.length) edit(changes); else render();
   };
   window.addEventListener("mousemove", move);
@@ -393,7 +428,7 @@ function showDetails() {
   $("detail-title").textContent = eventName(e);
   $("detail-place").textContent = e.place;
   const runs = e.wins.map(([a, b]) => secondsText(a) + "–" + secondsText(b) + " s").join(", ") || "never (an earlier event of its layer covers it)";
-  $("detail-facts").textContent = "layer " + e.layer + ", start " + e.startText + " s, length " + e.lengthText + " s; runs " + runs;
+  $("detail-facts").textContent = "layer " + e.layer + ", start " + timeLabel(e.startText) + ", length " + timeLabel(e.lengthText) + "; runs " + runs;
   const pre = $("detail-source");
   pre.textContent = "";
   if (!e.source) { pre.textContent = "(its file is not in the source folder)"; return; }
@@ -595,6 +630,10 @@ function updateUndo() {
 
 async function loadModel() {
   const m = await getJson("/api/model");
+  const own = m.bpm > 0;
+  $("bpm").disabled = own;
+  if (own) $("bpm").value = String(m.bpm);
+  else if ($("bpm").disabled === false && state.model && state.model.bpm > 0) $("bpm").value = localStorage.getItem("tovexa-studio-bpm") || "";
   if (m.error) {
     state.modelError = m.error;
     // The page keeps the last timeline that read, but edits need the files as they are now.
