@@ -141,12 +141,12 @@ public:
             once(seen, k, "the timeline");
             next();
             if (k.text == "timeline") f.name = str("the timeline name");
-            else if (k.text == "start") f.start = number("the start time");
-            else if (k.text == "end") f.end = number("the end time"), haveEnd = true;
+            else if (k.text == "start") f.start = number("the start time", SeqNumberUse::Time);
+            else if (k.text == "end") f.end = number("the end time", SeqNumberUse::Time), haveEnd = true;
             else if (k.text == "markers") markers(f);
             else if (k.text == "header") f.header1 = str("the first header line"), f.header2 = str("the second header line");
             else if (k.text == "note") f.note = str("the note");
-            else if (k.text == "values") f.value1 = number("the first value"), f.value2 = number("the second value");
+            else if (k.text == "values") f.value1 = anyNumber("the first value"), f.value2 = anyNumber("the second value");
             else if (k.text == "markercount") f.markerCount = int32_t(integer("the marker count", INT32_MIN, 0));
             else if (k.text == "eventcount") f.eventCount = int32_t(integer("the event count", INT32_MIN, 0));
             else failAt(k, "expected a timeline field (timeline, start, end, markers, header, note, values) or "
@@ -183,7 +183,15 @@ private:
         if (t.kind != Tok::String) failAt(t, "expected a string for " + what + ", found " + describe(t));
         return next().text;
     }
-    double number(const std::string& what) {
+    // A number the player computes with: finite, and for a time within the ticks it can count.
+    double number(const std::string& what, SeqNumberUse use = SeqNumberUse::Value) {
+        const Tok& t = peek();
+        const double v = anyNumber(what);
+        const std::string problem = seqNumberProblem(v, use);
+        if (!problem.empty()) failAt(t, what + " " + problem);
+        return v;
+    }
+    double anyNumber(const std::string& what) {
         const Tok& t = peek();
         double v = 0;
         if (t.kind == Tok::Word && t.text.size() == 18 && t.text.compare(0, 2, "0x") == 0) {
@@ -225,7 +233,7 @@ private:
     }
 
     void markers(SeqFile& f) {
-        while (peek().kind == Tok::Word) f.markers.push_back(number("a marker time"));
+        while (peek().kind == Tok::Word) f.markers.push_back(anyNumber("a marker time"));
         f.markerCount = int32_t(f.markers.size());
     }
 
@@ -244,9 +252,9 @@ private:
                 once(seen, k, "this event");
                 next();
                 if (k.text == "layer") e.layer = uint8_t(integer("the layer", 0, 255));
-                else if (k.text == "start") e.start = number("the event start");
-                else if (k.text == "length") e.length = number("the event length");
-                else if (k.text == "offset") e.offset = number("the event offset");
+                else if (k.text == "start") e.start = number("the event start", SeqNumberUse::Time);
+                else if (k.text == "length") e.length = number("the event length", SeqNumberUse::Time);
+                else if (k.text == "offset") e.offset = number("the event offset", SeqNumberUse::Time);
                 else if (k.text == "speed") e.speed = number("the event speed");
                 else if (k.text == "id") e.id = int32_t(integer("the event id", INT32_MIN, INT32_MAX));
                 else if (k.text == "reserved") {
