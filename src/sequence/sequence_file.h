@@ -80,7 +80,7 @@ std::vector<uint8_t> seqFileWrite(const SeqFile& file);
 // are narrowed to single precision and times become ticks of 1/60 s in 32 bits, so a value must
 // be finite and within single precision and a time within SEQ_MAX_SECONDS either way of 0.
 constexpr double SEQ_MAX_SECONDS = 35791394.0;  // 2^31 ticks, less a fraction
-enum class SeqNumberUse { Value, Time };
+enum class SeqNumberUse { Value, Time, Any };  // Any: a field the player ignores
 // Empty when v is usable as use, else why not ("nan is not a finite number", "1e+300 is beyond
 // ...").
 std::string seqNumberProblem(double v, SeqNumberUse use);

@@ -23,6 +23,7 @@ std::string eventPlace(size_t index, const SeqFileEvent& e) {
 }  // namespace
 
 std::string seqNumberProblem(double v, SeqNumberUse use) {
+    if (use == SeqNumberUse::Any) return {};
     if (!std::isfinite(v)) return shown(v) + " is not a finite number";
     if (use == SeqNumberUse::Time && std::fabs(v) > SEQ_MAX_SECONDS)
         return shown(v) + " seconds is beyond the " + shown(SEQ_MAX_SECONDS) + " a timeline can count";
