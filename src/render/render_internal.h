@@ -20,7 +20,7 @@ enum class ScenePass : uint8_t { Opaque, Blended, Refractive };
 // texture matrix picks a tile of the texture for it.
 struct SceneDraw {
     int32_t object = 0;
-    int16_t ix = 0, iy = 0, iz = 0;
+    int32_t ix = 0, iy = 0, iz = 0;
     ScenePass pass = ScenePass::Opaque;
     uint8_t tiled = 0;
 };
@@ -58,7 +58,8 @@ RenderState& renderState();
 void buildSceneDrawList(const Scene3D& scene, SceneDrawList& list);
 // The grid offset of one COPY instance: (spacing + extent) × cell, per axis.
 Vector3 copyGridOffset(const SceneObject& object, int32_t ix, int32_t iy, int32_t iz);
-// The three COPY counts rounded to the nearest integer (halves to even), never negative.
+// The three COPY counts rounded to the nearest integer (halves to even); a negative one draws no
+// copy at all.
 void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz);
 
 

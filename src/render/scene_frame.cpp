@@ -58,7 +58,7 @@ void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
 
     SceneDrawList& list = renderState().drawList;
     buildSceneDrawList(scene, list);
-    frameStats().dropped += list.dropped;
+    frameStatsAddDropped(list.dropped);
     drawOpaquePass(scene, list, time, saved);
     glDisable(GL_FOG);
     if (scene.shadowsOn) renderShadowPass(scene, time);
