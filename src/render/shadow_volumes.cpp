@@ -64,7 +64,7 @@ void drawShadowVolumes(const Scene3D& scene, int32_t objectIndex, const Vector3*
     shadowEmitVolumes(list);
 }
 
-void renderShadowPass(Scene3D& scene, int32_t time) {
+void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -98,7 +98,9 @@ void renderShadowPass(Scene3D& scene, int32_t time) {
             shadowBuildVolumes(scene.objects[i], scene, lightsOf[c].data(), light, list);
             if (list.strips == 0) continue;
             glPushMatrix();
-            placeObject(scene, i, time, true, false);
+            Matrix4 modelview = view.camera;
+            placeObject(modelview, scene, i, time, true, false);
+            glLoadMatrixf(modelview.m);
             // Back faces are culled: the first draw counts the volumes' front faces up, the
             // second, with the winding turned, their back faces down.
             glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);

@@ -37,4 +37,5 @@ void drawShadowVolumes(const Scene3D& scene, int32_t objectIndex, const Vector3*
 // The shadow pass of the scene frame, after the opaque objects: per light (ADDSHADOW) or all
 // lights together, count the volumes into the stencil buffer and darken where it is not zero.
 // The stencil buffer must have been cleared with the frame.
-void renderShadowPass(Scene3D& scene, int32_t time);
+struct SceneView;
+void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time);

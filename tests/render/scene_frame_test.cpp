@@ -133,7 +133,9 @@ TEST_F(SceneFrame, CopyGridPastTheListIsDroppedAndCounted) {
     Scene3D s = sceneFromDescription("mesh CUBE\n box 0.01 0.01 0.01\ncamera CAM 0 -14 0 0 0 0\n");
     s.objects[0].copyCount = {100, 100, 100};
     SceneDrawList& list = renderState().drawList;
-    buildSceneDrawList(s, list);
+    SceneView view;
+    sceneViewPlaceCamera(s, 0, view);
+    buildSceneDrawList(s, view, 0, list);
     EXPECT_EQ(list.count, SCENE_MAX_DRAWS);
     EXPECT_EQ(list.dropped, 201 * 201 * 201 - SCENE_MAX_DRAWS);
 }
@@ -290,10 +292,9 @@ TEST_F(SceneFrame, OutsideFilesLandWhereTheProjectionSays) {
             for (size_t i = 0; i < s.objects.size(); i++) {
                 const SceneObject& o = s.objects[i];
                 if (o.dummy) continue;
-                glPushMatrix();
-                placeObject(s, int32_t(i), t, true, false);
-                const ViewMatrices view = readViewMatrices();
-                glPopMatrix();
+                Matrix4 m = camera.camera;
+                placeObject(m, s, int32_t(i), t, true, false);
+                const ViewMatrices view = viewWithModelview(camera, m);
                 for (const Triangle& tri : o.triangles) {
                     double x[3], y[3], z;
                     for (int k = 0; k < 3; k++) projectPoint(view, o.positions[size_t(tri[k])], x[k], y[k], z);
@@ -367,7 +368,7 @@ camera CAM 0 -12 0 0 0 0 180
     // Outside a pass: the material of a lone object reaches the GL even if it equals the last sent.
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, std::array<GLfloat, 4>{0, 0, 1, 1}.data());
     glPushMatrix();
-    drawObject(s.objects[2], s, 0, nullptr);
+    drawObject(s, 2, renderState().view, currentModelview(), 0, nullptr);
     glPopMatrix();
     GLfloat diffuse[4];
     glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
