@@ -37,6 +37,9 @@ struct Sequence {
     std::string name;
     std::vector<int16_t> markers;
     std::vector<SequenceEvent> events;
+    // The music's tempo when the timeline declares one (bpm 0 otherwise): for showing bars and
+    // beats, never for running the show.
+    double tempoBpm = 0, tempoOffset = 0;
 };
 
 Sequence& rootSequence();
