@@ -32,20 +32,21 @@ void prepareRefraction(SceneObject& o, const ViewMatrices& view, int32_t windowW
     const int32_t limit = std::min(REFRACT_MAX_TEXTURE, maxSize);
     const int32_t clampW = std::min(limit, windowW), clampH = std::min(limit, windowH);
 
-    int32_t minX = clampW, minY = clampH, maxX = 0, maxY = 0;
+    // In 64 bits: corners and margins of a huge mesh or strength saturate at the int32 limits.
+    int64_t lowX = clampW, lowY = clampH, highX = 0, highY = 0;
     for (const Vector3& corner : o.bounds.corner) {
         double x, y, z;
         if (!projectPoint(view, corner, x, y, z) || !(z > 0 && z < 1)) continue;
-        minX = std::min(minX, nearest(x));
-        maxX = std::max(maxX, nearest(x));
-        minY = std::min(minY, nearest(y));
-        maxY = std::max(maxY, nearest(y));
+        lowX = std::min<int64_t>(lowX, nearest(x));
+        highX = std::max<int64_t>(highX, nearest(x));
+        lowY = std::min<int64_t>(lowY, nearest(y));
+        highY = std::max<int64_t>(highY, nearest(y));
     }
     const float mx = float(windowW) * o.refractStrength, my = float(windowH) * o.refractStrength;
-    o.refractRect[0] = std::max(minX - nearest(mx), 0);
-    o.refractRect[2] = std::min(maxX + nearest(mx), clampW);
-    o.refractRect[1] = std::max(minY - nearest(my), 0);
-    o.refractRect[3] = std::min(maxY + nearest(my), clampH);
+    o.refractRect[0] = int32_t(std::clamp<int64_t>(lowX - nearest(mx), 0, clampW));
+    o.refractRect[2] = int32_t(std::clamp<int64_t>(highX + nearest(mx), 0, clampW));
+    o.refractRect[1] = int32_t(std::clamp<int64_t>(lowY - nearest(my), 0, clampH));
+    o.refractRect[3] = int32_t(std::clamp<int64_t>(highY + nearest(my), 0, clampH));
 
     int32_t texW, texH;
     refractionTextureSize(windowW, windowH, maxSize, texW, texH);

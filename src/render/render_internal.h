@@ -22,7 +22,7 @@ enum class ScenePass : uint8_t { Opaque, Blended, Refractive };
 // modelview, the lights in its space, whether it is in view, and which material stages draw it.
 struct SceneDraw {
     int32_t object = 0;
-    int16_t ix = 0, iy = 0, iz = 0;
+    int32_t ix = 0, iy = 0, iz = 0;
     ScenePass pass = ScenePass::Opaque;
     uint8_t tiled = 0;
     uint8_t visible = 0;  // in view and drawable: the back end draws it
@@ -76,7 +76,8 @@ void prepareSceneDraw(SceneDraw& draw, SceneObject& object, Scene3D& scene, cons
 void prepareInstanceSurfaces(const SceneDraw& draw, SceneObject& object, const Scene3D& scene, const SceneView& view);
 // The grid offset of one COPY instance: (spacing + extent) × cell, per axis.
 Vector3 copyGridOffset(const SceneObject& object, int32_t ix, int32_t iy, int32_t iz);
-// The three COPY counts rounded to the nearest integer (halves to even), never negative.
+// The three COPY counts rounded to the nearest integer (halves to even); a negative one draws no
+// copy at all.
 void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz);
 
 

@@ -58,7 +58,7 @@ void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
 
     SceneDrawList& list = renderState().drawList;
     buildSceneDrawList(scene, view, time, list);
-    frameStats().dropped += list.dropped;
+    frameStatsAddDropped(list.dropped);
     drawOpaquePass(scene, list, saved);
     glDisable(GL_FOG);
     if (scene.shadowsOn) renderShadowPass(scene, view, time);

@@ -1,6 +1,7 @@
 // The scene frame's front end: which object instances each pass draws, COPY grids expanded, in
 // a list of fixed size, each placed, tested against the view and with its surfaces prepared. No
 // GL here.
+#include <algorithm>
 #include <cstdlib>
 
 #include "geometry/flex.h"
@@ -32,10 +33,9 @@ void materialMemoryBegin() { renderState().material = MaterialMemory{true, false
 void materialMemoryEnd() { renderState().material = MaterialMemory{}; }
 
 void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz) {
-    // A negative count would draw nothing; the grid is symmetric, so its size is what matters.
-    nx = std::abs(nearest(object.copyCount.x));
-    ny = std::abs(nearest(object.copyCount.y));
-    nz = std::abs(nearest(object.copyCount.z));
+    nx = nearest(object.copyCount.x);
+    ny = nearest(object.copyCount.y);
+    nz = nearest(object.copyCount.z);
 }
 
 Vector3 copyGridOffset(const SceneObject& object, int32_t ix, int32_t iy, int32_t iz) {
@@ -47,12 +47,17 @@ Vector3 copyGridOffset(const SceneObject& object, int32_t ix, int32_t iy, int32_
 
 namespace {
 
-bool append(SceneDrawList& list, const SceneDraw& draw) {
+// The slot's cell, pass and tiling; the rest is filled when the entry is prepared.
+bool append(SceneDrawList& list, int32_t object, int32_t ix, int32_t iy, int32_t iz, ScenePass pass, uint8_t tiled) {
     if (list.count >= SCENE_MAX_DRAWS) {
         list.dropped++;
         return false;
     }
-    list.draws[size_t(list.count++)] = draw;
+    SceneDraw& d = list.draws[size_t(list.count++)];
+    d.object = object;
+    d.ix = ix, d.iy = iy, d.iz = iz;
+    d.pass = pass;
+    d.tiled = tiled;
     return true;
 }
 
@@ -61,10 +66,12 @@ bool append(SceneDrawList& list, const SceneDraw& draw) {
 void appendGrid(SceneDrawList& list, const SceneObject& o, int32_t index) {
     int32_t nx, ny, nz;
     copyGridCounts(o, nx, ny, nz);
-    const int64_t cells = int64_t(2 * int64_t(nx) + 1) * (2 * int64_t(ny) + 1) * (2 * int64_t(nz) + 1);
-    const int64_t room = SCENE_MAX_DRAWS - list.count;
+    if (nx < 0 || ny < 0 || nz < 0) return;  // the range -n..n of a negative count is empty
+    // In double: three counts near INT32_MAX multiply past any integer type.
+    const double cells = (2.0 * nx + 1) * (2.0 * ny + 1) * (2.0 * nz + 1);
+    const int32_t room = SCENE_MAX_DRAWS - list.count;
     if (cells > room) {
-        list.dropped += int32_t(std::min<int64_t>(cells - room, INT32_MAX / 2));
+        list.dropped = int32_t(std::min(double(list.dropped) + cells - room, double(INT32_MAX)));
         if (room <= 0) return;
     }
     const uint8_t tiled = o.copyCount.x != 0 && o.copyCount.y != 0 && o.copyTextureSpread != 0;
@@ -72,7 +79,7 @@ void appendGrid(SceneDrawList& list, const SceneObject& o, int32_t index) {
         for (int32_t iy = -ny; iy <= ny; iy++)
             for (int32_t iz = -nz; iz <= nz; iz++) {
                 if (list.count >= SCENE_MAX_DRAWS) return;
-                append(list, SceneDraw{index, int16_t(ix), int16_t(iy), int16_t(iz), ScenePass::Opaque, tiled});
+                append(list, index, ix, iy, iz, ScenePass::Opaque, tiled);
             }
 }
 
@@ -170,11 +177,11 @@ void buildSceneDrawList(Scene3D& scene, const SceneView& view, int32_t time, Sce
     if (list.anyBlended)
         for (int32_t i = 0; i < count; i++)
             if (scene.objects[size_t(i)].blended && !scene.objects[size_t(i)].dummy)
-                append(list, SceneDraw{i, 0, 0, 0, ScenePass::Blended, 0});
+                append(list, i, 0, 0, 0, ScenePass::Blended, 0);
     if (list.anyRefractive)
         for (int32_t i = 0; i < count; i++)
             if (scene.objects[size_t(i)].refractive && !scene.objects[size_t(i)].dummy)
-                append(list, SceneDraw{i, 0, 0, 0, ScenePass::Refractive, 0});
+                append(list, i, 0, 0, 0, ScenePass::Refractive, 0);
 
     // Placement, visibility and preparation in list order: an object's fields end up as its last
     // instance left them, as the shadow pass expects.
