@@ -23,9 +23,11 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.common.exceptions import StaleElementReferenceException
 
 ARGS = None
 SHOW_FILE = "timeline/10-show.txt"
+KEY = "#curve-list circle.key[data-key='%d']"
 
 
 def wait_for(what, check, timeout=60.0, step=0.1):
@@ -104,6 +106,18 @@ class StudioPageTest(unittest.TestCase):
         return None
 
     def tearDown(self):
+        # What the page knew when a step failed.
+        failed = any(error for _, error in getattr(self._outcome, "errors", []) if error) or \
+            bool(getattr(getattr(self._outcome, "result", None), "failures", None))
+        if failed:
+            try:
+                sys.stderr.write("---- page: %s\n" % json.dumps(self.js(
+                    "return {message: document.getElementById('message').textContent, status: studio.state.status,"
+                    " parts: studio.state.model && studio.state.model.parts, undo: studio.state.undo.length,"
+                    " reads: document.body.dataset.modelReads}")))
+                sys.stderr.write("---- %s\n%s" % (SHOW_FILE, self.source()))
+            except Exception as e:
+                sys.stderr.write("---- page: %r\n" % e)
         # TOVEXA_STUDIO_SHOTS=DIR keeps a picture of the page after each step.
         shots = os.environ.get("TOVEXA_STUDIO_SHOTS")
         if shots:
@@ -136,13 +150,28 @@ class StudioPageTest(unittest.TestCase):
         self.driver.get(self.url)
         wait_for("the page to draw the events", lambda: self.model_reads() >= 1 and
                  len(self.driver.find_elements(By.CSS_SELECTOR, "g.event")) == 3)
+        self.wait_page_current()
 
     def model_reads(self):
         return int(self.js("return document.body.dataset.modelReads || '0'"))
 
-    def drag(self, element, dx, dy):
-        ActionChains(self.driver).click_and_hold(element).move_by_offset(dx // 2, dy // 2).move_by_offset(
-            dx - dx // 2, dy - dy // 2).release().perform()
+    def drag(self, css, dx, dy):
+        """Drags the element css names; one the page drew again just before is looked up again."""
+        for attempt in range(5):
+            try:
+                element = self.driver.find_element(By.CSS_SELECTOR, css)
+                ActionChains(self.driver).click_and_hold(element).move_by_offset(dx // 2, dy // 2).move_by_offset(
+                    dx - dx // 2, dy - dy // 2).release().perform()
+                return
+            except StaleElementReferenceException:
+                if attempt == 4:
+                    raise
+                time.sleep(0.2)
+
+    def wait_page_current(self):
+        """Until the page has read the show the player has loaded last."""
+        loads = self.status()["loads"]
+        wait_for("the page to read the show as loaded", lambda: int(self.js("return document.body.dataset.loads || '-1'")) >= loads)
 
     def click_ruler_at(self, seconds):
         ruler = self.driver.find_element(By.ID, "ruler")
@@ -155,9 +184,6 @@ class StudioPageTest(unittest.TestCase):
 
     def wait_source(self, what, check):
         return wait_for(what, lambda: check(self.source()))
-
-    def key_circle(self, key):
-        return self.driver.find_element(By.CSS_SELECTOR, "#curve-list circle.key[data-key='%d']" % key)
 
     # ---- the steps, in order: each leaves the show as the next expects it
 
@@ -186,8 +212,7 @@ class StudioPageTest(unittest.TestCase):
         before = self.source()
         loads = self.status()["loads"]
         pps = self.js("return parseFloat(document.getElementById('zoom').value)")
-        end = self.driver.find_element(By.CSS_SELECTOR, "g.event[data-index='1'] .handle-end")
-        self.drag(end, int(pps), 0)  # one second later; the drag snaps to whole seconds at this zoom
+        self.drag("g.event[data-index='1'] .handle-end", int(pps), 0)  # one second later; the drag snaps to whole seconds at this zoom
         expected = before.replace("  start 2:1\n  length 4\n", "  start 2:1\n  length 5\n")
         self.assertNotEqual(expected, before)
         self.wait_source("the length to be written", lambda text: text == expected)
@@ -199,8 +224,7 @@ class StudioPageTest(unittest.TestCase):
         self.open_page()
         before = self.source()
         pps = self.js("return parseFloat(document.getElementById('zoom').value)")
-        start = self.driver.find_element(By.CSS_SELECTOR, "g.event[data-index='1'] .handle-start")
-        self.drag(start, -int(pps), 0)  # one second (two beats at 120 bpm) earlier; the end stays at 7 s
+        self.drag("g.event[data-index='1'] .handle-start", -int(pps), 0)  # one second (two beats at 120 bpm) earlier; the end stays at 7 s
         expected = before.replace("  start 2:1\n  length 5\n", "  start 1:3\n  length 6\n")
         self.assertNotEqual(expected, before)
         self.wait_source("the start and length to be written", lambda text: text == expected)
@@ -224,7 +248,7 @@ class StudioPageTest(unittest.TestCase):
         wait_for("the curve's keys", lambda: len(self.driver.find_elements(By.CSS_SELECTOR, "#curve-list circle.key")) == 3)
         before = self.source()
         loads = self.status()["loads"]
-        self.drag(self.key_circle(1), 0, -20)
+        self.drag(KEY % 1, 0, -20)
         line = before.splitlines()[13]
         self.assertIn("0.5:0.8", line)
 
@@ -242,15 +266,14 @@ class StudioPageTest(unittest.TestCase):
             return float(new[len(head) + 4:len(new) - len(tail)]) > 0.8
         self.wait_source("the key's value to be written", key_raised)
         self.assertTrue(self.source().endswith(before.split("\n", 14)[14]))  # the lines after it, byte for byte
-        reads = self.model_reads()
         self.wait_reload(loads)
-        wait_for("the page to read the new key", lambda: self.model_reads() > reads)
+        self.wait_page_current()
         after_key = self.source()
         StudioPageTest.before_key, StudioPageTest.after_key = before, after_key
 
         # Pushed right past the last key, the key stops on it: two keys at 1, which the timeline
         # refuses (the player reads no keys after one beyond 0.999).
-        self.drag(self.key_circle(1), 600, 0)
+        self.drag(KEY % 1, 600, 0)
         self.wait_source("the broken key to be written", lambda text: text != after_key and ", 1:" in text.splitlines()[13])
         problem = wait_for("the error on the page", lambda: self.driver.find_element(By.ID, "problem").text)
         self.assertIn(SHOW_FILE + ":14:", problem)
@@ -267,8 +290,10 @@ class StudioPageTest(unittest.TestCase):
         self.wait_source("the key's undo", lambda text: text == before)
         self.driver.find_element(By.ID, "redo").click()
         self.wait_source("the redo", lambda text: text == after)
+        loads = self.status()["loads"]
         self.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.CONTROL, "z")
         self.wait_source("ctrl+z", lambda text: text == before)
+        self.wait_reload(loads)
         wait_for("nothing left to undo", lambda: self.driver.find_element(By.ID, "undo").get_attribute("disabled"))
 
     def test_7_an_edit_of_a_file_changed_on_disk_is_refused(self):
@@ -286,10 +311,10 @@ class StudioPageTest(unittest.TestCase):
         saved = self.source()
         wait_for("the page to read the saved file", lambda: self.js(
             "return studio.state.model.parts.find(p => p.source === arguments[0]).version", SHOW_FILE) != version)
+        self.wait_page_current()
         reads = self.model_reads()
         self.js("studio.state.model.parts.find(p => p.source === arguments[0]).version = arguments[1]", SHOW_FILE, version)
-        end = self.driver.find_element(By.CSS_SELECTOR, "g.event[data-index='1'] .handle-end")
-        self.drag(end, 60, 0)
+        self.drag("g.event[data-index='1'] .handle-end", 60, 0)
         message = wait_for("the refusal on the page", lambda: self.driver.find_element(By.ID, "message").text)
         self.assertIn("changed on disk", message)
         wait_for("the page to read the file again", lambda: self.model_reads() > reads)

@@ -355,8 +355,6 @@ function rulerDown(ev) {
     if (moved) { state.dragLoop = [from, to]; render(); }
   };
   const up = (mv) => {
-    window.removeEventListener("mousemove", move);
-    window.removeEventListener("mouseup", up);
     const to = secondsAt(svgX(svg, mv.clientX));
     state.dragLoop = null;
     if (moved) {
@@ -367,8 +365,7 @@ function rulerDown(ev) {
     }
     render();
   };
-  window.addEventListener("mousemove", move);
-  window.addEventListener("mouseup", up);
+  startDrag(move, up);
 }
 
 // ---- events: click to see the source, drag to move or change start or end
@@ -395,8 +392,6 @@ function eventDown(ev, e, part) {
     $("clock").textContent = secondsText(part === "end" ? end : start) + " s";
   };
   const up = () => {
-    window.removeEventListener("mousemove", move);
-    window.removeEventListener("mouseup", up);
     if (!moved) { select(e.index); return; }
     if (!e.editable) { say("This event's file is not in the source folder; the studio does not change it."); render(); return; }
     const changes = [];
@@ -404,8 +399,7 @@ function eventDown(ev, e, part) {
     if (end - start !== end0 - start0) changes.push({ event: e.index, what: "length", text: lengthTextFor(e, end - start) });
     if (changes.length) edit(changes); else render();
   };
-  window.addEventListener("mousemove", move);
-  window.addEventListener("mouseup", up);
+  startDrag(move, up);
 }
 
 function select(index) {
@@ -537,8 +531,6 @@ function keyDown(ev, e, a, ki, view, svg) {
     $("clock").textContent = positionText(local, L) + " : " + valueText(value, view.span);
   };
   const up = () => {
-    window.removeEventListener("mousemove", move);
-    window.removeEventListener("mouseup", up);
     state.selectedKey = { command: a.ci, param: a.pi, key: ki };
     if (!moved) { renderCurves(); return; }
     const base = { event: e.index, command: a.ci, param: a.pi, key: ki };
@@ -547,8 +539,7 @@ function keyDown(ev, e, a, ki, view, svg) {
     if (value !== k.value) changes.push(Object.assign({ what: "key value", text: valueText(value, view.span) }, base));
     if (changes.length) edit(changes); else renderCurves();
   };
-  window.addEventListener("mousemove", move);
-  window.addEventListener("mouseup", up);
+  startDrag(move, up);
 }
 
 function showKeyEditor() {
@@ -653,11 +644,32 @@ async function loadModel() {
     }
   }
   showProblem();
+  // A drag in progress keeps the picture it started on; the new one is drawn when it ends.
+  if (state.dragging) state.redrawAfterDrag = true;
+  else redrawAll();
+  document.body.dataset.loads = String(state.status.loads);
+  document.body.dataset.modelReads = String((parseInt(document.body.dataset.modelReads || "0", 10)) + 1);
+}
+
+function redrawAll() {
   render();
   showDetails();
   renderCurves();
-  document.body.dataset.loads = String(state.status.loads);
-  document.body.dataset.modelReads = String((parseInt(document.body.dataset.modelReads || "0", 10)) + 1);
+}
+
+// Every drag goes through here: moves and the end go to the window, and nothing redraws the
+// picture under the pointer until it ends.
+function startDrag(move, up) {
+  state.dragging = true;
+  const onUp = (ev) => {
+    window.removeEventListener("mousemove", move);
+    window.removeEventListener("mouseup", onUp);
+    state.dragging = false;
+    if (state.redrawAfterDrag) { state.redrawAfterDrag = false; redrawAll(); }
+    up(ev);
+  };
+  window.addEventListener("mousemove", move);
+  window.addEventListener("mouseup", onUp);
 }
 
 function showProblem() {
