@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "sequence/sequence_check.h"
+
 // The member a source file (relative to the source folder, "/" separated) makes, or empty.
 std::string watchMemberOf(const std::string& source);
 // Every member the source folder makes, sorted.
@@ -46,6 +48,10 @@ std::vector<int> watchTimelineEventLines(const std::string& text);
 // false (with a message printed) when the source folder cannot be used.
 bool watchStart(const std::string& srcDir, const std::string& cacheDir, const std::string& dataDir);
 bool watchActive();
+// While watching: the timeline's names checked against the loaded show, reported at the lines of
+// the timeline's source texts as tovexa-check reports them. False when not watching or when the
+// texts no longer make the loaded timeline (the caller then checks the member itself).
+bool watchCheckTimelineNames(const SequenceCheckNames& names);
 // First frame: loads the show, falling back to the archive's script when the source's fails.
 void watchLoadShow();
 // Every frame: takes the changes inotify reports, rebuilds and reloads once they settle.
