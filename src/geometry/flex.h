@@ -77,8 +77,10 @@ struct FlexSimState {
     std::vector<FlexMotion> savedMotion;
     std::vector<Vector3> savedPositions;
     std::vector<Vector3> otherPoints;  // inset vertices of a rigid object under test
+    std::vector<float> columns;        // the other object's points as x, y and z columns
     std::vector<int32_t> cellStart, cellPoints, cellOf;
     std::vector<std::pair<int32_t, Vector3>> hits;
+    std::vector<std::pair<float, int32_t>> alongX;  // points in order along x, for spread-out sets
     uint32_t random = 1;
     bool plainSearch = false;  // tests: the pairwise search as written instead of the grid
 };
@@ -127,10 +129,6 @@ constexpr int32_t FLEX_STABLE_MAX_POINTS = 162;
 // friction).
 bool flexParametersStable(const float values[FLEX_VALUE_COUNT], float framesPerSecond, std::string& message,
                           float shortestEdge = 0, int32_t controlPoints = 0);
-
-// The measured range of one value (a FlexValue) at framesPerSecond, per unit mass for stiffness,
-// damping and drag; false for values without a range.
-bool flexStableRange(int32_t value, float framesPerSecond, float& lo, float& hi);
 
 // The shortest control edge of a FLEX object after set-up, 0 when it has none.
 float flexShortestEdge(const SceneObject& object);

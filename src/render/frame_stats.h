@@ -7,7 +7,9 @@ struct FrameStats {
     int32_t objectPolys = 0;
     int32_t objectsDrawn = 0;
     int32_t particleSystems = 0;
-    int32_t dropped = 0;  // items of work past a fixed cap this frame (instances, contacts, ...)
+    int32_t dropped = 0;  // items of work past a fixed cap this frame (draw instances, particles and their steps, shadow strips, terrain leaves and instances)
 };
 
 FrameStats& frameStats();
+// Adds to the dropped count, which stays at INT32_MAX however much a damaged show drops.
+void frameStatsAddDropped(int64_t count);

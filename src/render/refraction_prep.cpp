@@ -39,20 +39,21 @@ void prepareRefraction(SceneObject& o) {
     const int32_t limit = std::min(REFRACT_MAX_TEXTURE, maxSize);
     const int32_t clampW = std::min(limit, windowW), clampH = std::min(limit, windowH);
 
-    int32_t minX = clampW, minY = clampH, maxX = 0, maxY = 0;
+    // In 64 bits: corners and margins of a huge mesh or strength saturate at the int32 limits.
+    int64_t lowX = clampW, lowY = clampH, highX = 0, highY = 0;
     for (const Vector3& corner : o.bounds.corner) {
         double x, y, z;
         if (!projectPoint(view, corner, x, y, z) || !(z > 0 && z < 1)) continue;
-        minX = std::min(minX, nearest(x));
-        maxX = std::max(maxX, nearest(x));
-        minY = std::min(minY, nearest(y));
-        maxY = std::max(maxY, nearest(y));
+        lowX = std::min<int64_t>(lowX, nearest(x));
+        highX = std::max<int64_t>(highX, nearest(x));
+        lowY = std::min<int64_t>(lowY, nearest(y));
+        highY = std::max<int64_t>(highY, nearest(y));
     }
     const float mx = float(windowW) * o.refractStrength, my = float(windowH) * o.refractStrength;
-    minX = std::max(minX - nearest(mx), 0);
-    maxX = std::min(maxX + nearest(mx), clampW);
-    minY = std::max(minY - nearest(my), 0);
-    maxY = std::min(maxY + nearest(my), clampH);
+    const int32_t minX = int32_t(std::clamp<int64_t>(lowX - nearest(mx), 0, clampW));
+    int32_t maxX = int32_t(std::clamp<int64_t>(highX + nearest(mx), 0, clampW));
+    const int32_t minY = int32_t(std::clamp<int64_t>(lowY - nearest(my), 0, clampH));
+    int32_t maxY = int32_t(std::clamp<int64_t>(highY + nearest(my), 0, clampH));
     glBindTexture(GL_TEXTURE_2D, GLuint(o.refractTexture));
     GLint texWidth = 0, texHeight = 0;  // a texture smaller than the window takes what fits
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texWidth);

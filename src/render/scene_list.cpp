@@ -1,6 +1,6 @@
 // The scene frame's front end: which object instances each pass draws, COPY grids expanded, in
 // a list of fixed size. No GL here.
-#include <cstdlib>
+#include <algorithm>
 
 #include "geometry/nearest.h"
 #include "render/frame_stats.h"
@@ -27,10 +27,9 @@ void materialMemoryBegin() { renderState().material = MaterialMemory{true, false
 void materialMemoryEnd() { renderState().material = MaterialMemory{}; }
 
 void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz) {
-    // A negative count would draw nothing; the grid is symmetric, so its size is what matters.
-    nx = std::abs(nearest(object.copyCount.x));
-    ny = std::abs(nearest(object.copyCount.y));
-    nz = std::abs(nearest(object.copyCount.z));
+    nx = nearest(object.copyCount.x);
+    ny = nearest(object.copyCount.y);
+    nz = nearest(object.copyCount.z);
 }
 
 Vector3 copyGridOffset(const SceneObject& object, int32_t ix, int32_t iy, int32_t iz) {
@@ -56,10 +55,12 @@ bool append(SceneDrawList& list, const SceneDraw& draw) {
 void appendGrid(SceneDrawList& list, const SceneObject& o, int32_t index) {
     int32_t nx, ny, nz;
     copyGridCounts(o, nx, ny, nz);
-    const int64_t cells = int64_t(2 * int64_t(nx) + 1) * (2 * int64_t(ny) + 1) * (2 * int64_t(nz) + 1);
-    const int64_t room = SCENE_MAX_DRAWS - list.count;
+    if (nx < 0 || ny < 0 || nz < 0) return;  // the range -n..n of a negative count is empty
+    // In double: three counts near INT32_MAX multiply past any integer type.
+    const double cells = (2.0 * nx + 1) * (2.0 * ny + 1) * (2.0 * nz + 1);
+    const int32_t room = SCENE_MAX_DRAWS - list.count;
     if (cells > room) {
-        list.dropped += int32_t(std::min<int64_t>(cells - room, INT32_MAX / 2));
+        list.dropped = int32_t(std::min(double(list.dropped) + cells - room, double(INT32_MAX)));
         if (room <= 0) return;
     }
     const uint8_t tiled = o.copyCount.x != 0 && o.copyCount.y != 0 && o.copyTextureSpread != 0;
@@ -67,7 +68,7 @@ void appendGrid(SceneDrawList& list, const SceneObject& o, int32_t index) {
         for (int32_t iy = -ny; iy <= ny; iy++)
             for (int32_t iz = -nz; iz <= nz; iz++) {
                 if (list.count >= SCENE_MAX_DRAWS) return;
-                append(list, SceneDraw{index, int16_t(ix), int16_t(iy), int16_t(iz), ScenePass::Opaque, tiled});
+                append(list, SceneDraw{index, ix, iy, iz, ScenePass::Opaque, tiled});
             }
 }
 

@@ -8,7 +8,6 @@
 #include "render/glcaps.h"
 #include "render/object_draw.h"
 #include "texture/texture.h"
-#include "texture/texture_settings.h"
 
 void morphStep(SceneObject& o, int32_t time) {
     const int32_t frames = std::min(o.frameCount, MAX_MORPH_FRAMES);
@@ -67,14 +66,26 @@ namespace {
 
 bool powerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// 32-bit pixels into the top-left corner of an existing texture, within the maximum size.
+// 32-bit pixels into the top-left corner of an existing texture. A texture smaller than the
+// picture (the material was uploaded at a reduced texture quality) takes every k-th pixel, so it
+// still shows the whole picture.
 void uploadBumpPicture(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, int32_t texture) {
-    const int32_t limit = textureSettings().maxTextureSize;
     glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, std::min(width, limit), std::min(height, limit), GL_RGBA,
-                    GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    GLint texWidth = 0, texHeight = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texHeight);
+    const int32_t w = std::min(width, int32_t(texWidth)), h = std::min(height, int32_t(texHeight));
+    if (w <= 0 || h <= 0) return;
+    if (w == width && h == height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return;
+    }
+    std::vector<uint32_t> fewer(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++)
+            fewer[size_t(y) * size_t(w) + size_t(x)] =
+                pixels[size_t(int64_t(y) * height / h) * size_t(width) + size_t(int64_t(x) * width / w)];
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, fewer.data());
 }
 
 // Two shifted copies of the height averaged twice over: a surface that slowly boils.

@@ -6,12 +6,14 @@
 
 #include <cstdio>
 
+#include "platform/audio.h"  // the playing speed
 #include "render/frame_stats.h"
 #include "runtime/clock.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
 #include "script/script.h"
 #include "sequence/sequence.h"
+#include "sequence/sequence_tempo.h"  // bar:beat beside the seconds
 #include "texture/texture_settings.h"
 
 OverlayState& overlayState() {
@@ -151,14 +153,18 @@ std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick) {
     const OverlayState& ov = overlayState();
     const PlaybackState& pb = playbackState();
     std::vector<std::string> lines;
-    std::string head = "show " + overlaySeconds(ms) + " s  tick " + std::to_string(tick);
+    std::string head = "show " + overlaySeconds(ms) + " s";
+    const Sequence& root = rootSequence();
+    std::string barBeat = seqTempoBarBeatText({root.tempoBpm, root.tempoOffset}, ms / 1000.0);
+    if (!barBeat.empty()) head += "  bar " + barBeat;
+    head += "  tick " + std::to_string(tick);
     if (pb.paused) head += "  paused";
+    if (audioStreamRate() < 1) head += audioStreamRate() >= 0.5 ? "  half speed" : "  quarter speed";
     if (pb.loopStartMs >= 0 && pb.loopEndMs > pb.loopStartMs)
         head += "  loop " + overlaySeconds(pb.loopStartMs) + "-" + overlaySeconds(pb.loopEndMs) + " s";
     else if (pb.loopStartMs >= 0)
         head += "  loop from " + overlaySeconds(pb.loopStartMs) + " s";
     lines.push_back(head);
-    const Sequence& root = rootSequence();
     for (int32_t layer = 0; layer < 16; layer++) {
         int32_t i = sequenceActiveEvent(root, tick, layer);
         if (i < 0) continue;

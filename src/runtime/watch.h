@@ -13,8 +13,14 @@
 //   models/NAME.scene       a scene description -> models/NAME.3ds
 //   FOLDER/NAME.png         a picture in any other folder -> FOLDER/NAME.pic
 //   quillomera.mp3          the soundtrack, in the folder or in music/ (else the data folder's)
+#include <filesystem>
 #include <string>
 #include <vector>
+
+// The folders (folders true) or plain files in dir. Never throws: an entry that cannot be told
+// (a symbolic link loop, a link to nothing, a file gone meanwhile) is left out, and a folder that
+// cannot be read gives nothing.
+std::vector<std::filesystem::path> watchListFolder(const std::filesystem::path& dir, bool folders);
 
 // The member a source file (relative to the source folder, "/" separated) makes, or empty.
 std::string watchMemberOf(const std::string& source);
