@@ -63,6 +63,15 @@ TEST(Check, SampleShowTextTimelineIsClean) {
     EXPECT_EQ(r.errors + r.warnings, 0) << ::testing::PrintToString(formatted(r));
 }
 
+// The sample show is the engine's demonstration: it uses every command, value, key and operation.
+TEST(Check, SampleShowUsesEverything) {
+    CheckOptions options{TOVEXA_SHOW_DIR, ""};
+    options.coverage = true;
+    CheckResult r = checkShow(options);
+    ASSERT_FALSE(r.coverage.empty());
+    EXPECT_EQ(coverageMissing(r.coverage), 0u) << coverageFormat(r.coverage, true);
+}
+
 TEST(Check, BrokenShows) {
     const std::vector<BrokenShow> cases = {
         {"a clean show", "", "  SPRITE RENDER NAME=\"STAR\" STYLE=1\n", {}},
