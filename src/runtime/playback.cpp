@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
+#include "runtime/scrub.h"  // the event jumps
 #include "sequence/sequence.h"
 #include "render/gl_context.h"  // the window size
 
@@ -120,6 +121,8 @@ void handleSpecialKey(int key, int, int) {
         case GLUT_KEY_PAGE_UP: playbackSeekBy(10000); break;
         case GLUT_KEY_PAGE_DOWN: playbackSeekBy(-10000); break;
         case GLUT_KEY_HOME: playbackSeekToMs(0); break;
+        case GLUT_KEY_UP: scrubJumpToEvent(1); break;
+        case GLUT_KEY_DOWN: scrubJumpToEvent(-1); break;
         default: break;
     }
 }

@@ -145,15 +145,15 @@ public:
             once(seen, k, "the timeline");
             next();
             if (k.text == "timeline") f.name = str("the timeline name");
-            else if (k.text == "start") f.start = position("the start time");
-            else if (k.text == "end") f.end = position("the end time"), haveEnd = true;
+            else if (k.text == "start") f.start = position("the start time", SeqNumberUse::Time);
+            else if (k.text == "end") f.end = position("the end time", SeqNumberUse::Time), haveEnd = true;
             else if (k.text == "bpm") bpm(f, seen, k);
             else if (k.text == "markers") markers(f);
             else if (k.text == "header") f.header1 = str("the first header line"), f.header2 = str("the second header line");
             else if (k.text == "note") f.note = str("the note");
             else if (k.text == "values") {
                 if (tempo.bpm > 0) failAt(k, "'values' and 'bpm' both set the stored values; give one of them");
-                f.value1 = number("the first value"), f.value2 = number("the second value");
+                f.value1 = anyNumber("the first value"), f.value2 = anyNumber("the second value");
             }
             else if (k.text == "markercount") f.markerCount = int32_t(integer("the marker count", INT32_MIN, 0));
             else if (k.text == "eventcount") f.eventCount = int32_t(integer("the event count", INT32_MIN, 0));
@@ -191,7 +191,12 @@ private:
         if (t.kind != Tok::String) failAt(t, "expected a string for " + what + ", found " + describe(t));
         return next().text;
     }
-    double number(const std::string& what) {
+    // A number the player computes with: finite, and for a time within the ticks it can count.
+    double number(const std::string& what, SeqNumberUse use = SeqNumberUse::Value) {
+        const Tok& t = peek();
+        return checked(t, what, anyNumber(what), use);
+    }
+    double anyNumber(const std::string& what) {
         const Tok& t = peek();
         double v = 0;
         if (t.kind == Tok::Word && t.text.size() == 18 && t.text.compare(0, 2, "0x") == 0) {
@@ -251,9 +256,9 @@ private:
     }
 
     // A point in time: seconds, or bar:beat (from 1:1) once the timeline has a tempo.
-    double position(const std::string& what) {
+    double position(const std::string& what, SeqNumberUse use) {
         const Tok& t = peek();
-        if (t.kind != Tok::Word || peek(1).kind != Tok::Punct || peek(1).text != ":") return number(what);
+        if (t.kind != Tok::Word || peek(1).kind != Tok::Punct || peek(1).text != ":") return number(what, use);
         needTempo(t);
         int64_t bar = integer("the bar of " + what, 1, 1000000);
         next();  // ':'
@@ -261,20 +266,25 @@ private:
         double beat = number("the beat of " + what);
         if (!(beat >= 1 && beat < SEQ_BEATS_PER_BAR + 1))
             failAt(beatTok, "the beat must be from 1 to below " + std::to_string(SEQ_BEATS_PER_BAR + 1));
-        return seqTempoBarBeatSeconds(tempo, bar, beat);
+        return checked(t, what, seqTempoBarBeatSeconds(tempo, bar, beat), use);
+    }
+    double checked(const Tok& t, const std::string& what, double v, SeqNumberUse use) {
+        const std::string problem = seqNumberProblem(v, use);
+        if (!problem.empty()) failAt(t, what + " " + problem);
+        return v;
     }
     // A span of time: seconds, or beats and bars ("4beats", "2bars") once the timeline has a tempo.
     double duration(const std::string& what) {
         const Tok& t = peek();
         double beats = 0;
-        if (t.kind != Tok::Word || !seqTempoDurationWord(t.text, beats)) return number(what);
+        if (t.kind != Tok::Word || !seqTempoDurationWord(t.text, beats)) return number(what, SeqNumberUse::Time);
         needTempo(t);
         next();
-        return seqTempoBeatsSeconds(tempo, beats);
+        return checked(t, what, seqTempoBeatsSeconds(tempo, beats), SeqNumberUse::Time);
     }
 
     void markers(SeqFile& f) {
-        while (peek().kind == Tok::Word) f.markers.push_back(position("a marker time"));
+        while (peek().kind == Tok::Word) f.markers.push_back(position("a marker time", SeqNumberUse::Any));
         f.markerCount = int32_t(f.markers.size());
     }
 
@@ -292,9 +302,10 @@ private:
             if (k.kind == Tok::Word && eventField(k.text)) {
                 once(seen, k, "this event");
                 next();
+                const size_t valueAt = cursor;
                 if (k.text == "layer") e.layer = uint8_t(integer("the layer", 0, 255));
-                else if (k.text == "start") e.start = position("the event start");
-                else if (k.text == "length") e.length = duration("the event length");
+                else if (k.text == "start") e.start = position("the event start", SeqNumberUse::Time), places.start = spanSince(valueAt);
+                else if (k.text == "length") e.length = duration("the event length"), places.length = spanSince(valueAt);
                 else if (k.text == "offset") e.offset = duration("the event offset");
                 else if (k.text == "speed") e.speed = number("the event speed");
                 else if (k.text == "id") e.id = int32_t(integer("the event id", INT32_MIN, INT32_MAX));
@@ -347,8 +358,11 @@ private:
             if (c.params.size() == SEQ_MAX_COUNT)
                 failAt(peek(), "a command holds at most " + std::to_string(SEQ_MAX_COUNT) + " parameters");
             places.params.push_back({peek().line, peek().column});
+            places.keys.emplace_back();
+            keySpans = &places.keys.back();
             pendingPeriod = 0;
             c.params.push_back(param());
+            keySpans = nullptr;
             if (pendingPeriod > 0) commandPeriods.push_back({c.params.size() - 1, pendingPeriod});
         }
         return c;
@@ -408,12 +422,19 @@ private:
     void keys(SeqFileParam& p) {
         expectPunct("(", "to open the key list");
         p.keys.clear();
+        if (keySpans) keySpans->clear();
         while (!isPunct(")")) {
             SeqFileKey k;
+            SeqTextKeySpans spans;
+            size_t at = cursor;
             k.position = number("a key position");
+            spans.position = spanSince(at);
             expectPunct(":", "between a key's position and value");
+            at = cursor;
             k.value = number("a key value");
+            spans.value = spanSince(at);
             p.keys.push_back(k);
+            if (keySpans) keySpans->push_back(spans);
             if (!isPunct(",")) break;
             next();
         }
@@ -504,6 +525,13 @@ private:
             failAt(at, "count is larger than the number of keys, and no key above 0.999 ends the list");
     }
 
+    // From the token at first to the end of the last token read (words lie on one line).
+    SeqTextSpan spanSince(size_t first) const {
+        const Tok& a = tokens[std::min(first, tokens.size() - 1)];
+        const Tok& b = tokens[cursor > first ? cursor - 1 : first];
+        return {{a.line, a.column}, {b.line, b.column + int(b.text.size())}};
+    }
+
     struct PendingPeriod {
         size_t command, param;
         double ticks;
@@ -515,6 +543,7 @@ private:
     std::vector<Tok> tokens;
     size_t cursor = 0;  // the next token
     SeqTextLines* lines = nullptr;  // where each element was written, when asked for
+    std::vector<SeqTextKeySpans>* keySpans = nullptr;  // the keys of the parameter being read
 };
 
 }  // namespace
