@@ -23,6 +23,7 @@
 #include "runtime/options.h"
 #include "runtime/playback.h"
 #include "runtime/watch.h"
+#include "runtime/free_camera.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     }
     glutKeyboardFunc(handleKey);
     glutSpecialFunc(handleSpecialKey);
+    glutMouseFunc(freeCameraMouse);
+    glutMotionFunc(freeCameraMotion);
     glutDisplayFunc(displayFrame);
     if (options.capture()) captureRun(options);
     if (options.benchmark) benchmarkRun(options);

@@ -52,6 +52,8 @@ std::vector<int> watchTimelineEventLines(const std::string& text);
 // false (with a message printed) when the source folder cannot be used.
 bool watchStart(const std::string& srcDir, const std::string& cacheDir, const std::string& dataDir);
 bool watchActive();
+// The source folder being watched (empty when none).
+std::string watchSourceDir();
 // First frame: loads the show, falling back to the archive's script when the source's fails.
 void watchLoadShow();
 // Every frame: takes the changes inotify reports, rebuilds and reloads once they settle.
