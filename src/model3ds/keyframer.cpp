@@ -31,7 +31,7 @@ std::string siblingParent(const Reader3ds& r, uint32_t parent) {
         int32_t j = findObject(r.scene, t);
         if (j < 0) return "";
         const SceneObject& o = r.scene.objects[j];
-        if (uint32_t(o.parentIndex) == parent) return o.parentName;
+        if (uint32_t(o.parentNode) == parent) return o.parentName;
         t = o.parentName;
     }
     return "";
@@ -56,7 +56,7 @@ void readNodeHeader(Reader3ds& r) {
     else if (parent > r.previousParent || r.previousParent == NO_PARENT_NODE) parentName = r.previousName;
     else parentName = siblingParent(r, parent);
     SceneObject& o = r.scene.objects[r.foundObject];
-    o.parentIndex = int32_t(parent);
+    o.parentNode = int32_t(parent);
     o.parentName = parentName;
     r.previousParent = parent;
     r.previousName = r.currentName;

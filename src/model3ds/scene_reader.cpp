@@ -254,4 +254,5 @@ void load3dsSceneFromBytes(std::span<const uint8_t> bytes, const std::string& fi
         if (!nextChunk(r, c, fileEnd)) break;
     }
     if (scene.lightCount > MAX_SCENE_LIGHTS) scene.lightCount = MAX_SCENE_LIGHTS;
+    sceneLinkParents(scene);
 }

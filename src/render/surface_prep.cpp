@@ -1,13 +1,10 @@
 // Per-frame surface preparation on the CPU: morphing between stored frames, the animated bump
 // height with its per-vertex light data, and the toon ramp coordinate.
 #include <algorithm>
-#include <span>
 #include <vector>
 
 #include "geometry/nearest.h"
-#include "render/glcaps.h"
 #include "render/object_draw.h"
-#include "texture/texture.h"
 
 void morphStep(SceneObject& o, int32_t time) {
     const int32_t frames = std::min(o.frameCount, MAX_MORPH_FRAMES);
@@ -66,50 +63,25 @@ namespace {
 
 bool powerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// 32-bit pixels into the top-left corner of an existing texture. A texture smaller than the
-// picture (the material was uploaded at a reduced texture quality) takes every k-th pixel, so it
-// still shows the whole picture.
-void uploadBumpPicture(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, int32_t texture) {
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    GLint texWidth = 0, texHeight = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texWidth);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texHeight);
-    const int32_t w = std::min(width, int32_t(texWidth)), h = std::min(height, int32_t(texHeight));
-    if (w <= 0 || h <= 0) return;
-    if (w == width && h == height) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return;
-    }
-    std::vector<uint32_t> fewer(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; y++)
-        for (int32_t x = 0; x < w; x++)
-            fewer[size_t(y) * size_t(w) + size_t(x)] =
-                pixels[size_t(int64_t(y) * height / h) * size_t(width) + size_t(int64_t(x) * width / w)];
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, fewer.data());
-}
+}  // namespace
 
 // Two shifted copies of the height averaged twice over: a surface that slowly boils.
-void animateBumpHeight(SceneObject& o, int32_t time, bool dot3) {
+void animateBumpHeight(SceneObject& o, int32_t time) {
+    o.bumpFrame.clear();
     const int32_t w = o.bumpImageWidth, h = o.bumpImageHeight;
     if (!powerOfTwo(w) || !powerOfTwo(h) || o.bumpImage.size() < size_t(w) * size_t(h)) return;
     auto r = [time](double d) { return nearest(double(time) / d); };
-    std::vector<uint32_t> a(size_t(w) * size_t(h)), b(a.size()), c(a.size());
+    std::vector<uint32_t> a(size_t(w) * size_t(h)), b(a.size());
+    o.bumpFrame.resize(a.size());
     const uint32_t* height = o.bumpImage.data();
     averageShifted(height, height, a.data(), w, h, r(4), r(13.5), -r(5), r(6));
     averageShifted(height, height, b.data(), w, h, r(7.5), -r(4.5), r(16.5), r(5));
-    averageShifted(a.data(), b.data(), c.data(), w, h, -r(5.5), r(9.5), r(8.5), -r(7));
-    uploadBumpPicture(c, w, h, o.bumpTexture1);
-    if (dot3) return;
-    textureInvert(std::span<uint8_t>(reinterpret_cast<uint8_t*>(c.data()), c.size() * 4));
-    uploadBumpPicture(c, w, h, o.bumpTexture2);
+    averageShifted(a.data(), b.data(), o.bumpFrame.data(), w, h, -r(5.5), r(9.5), r(8.5), -r(7));
 }
 
-}  // namespace
-
-void prepareBump(SceneObject& o, int32_t time, int32_t lightCount, const Vector3* lightPositions) {
+void prepareBump(SceneObject& o, int32_t lightCount, const Vector3* lightPositions) {
     if (o.dummy || !o.visible || !o.bumpMapped) return;
     const bool dot3 = bumpUsesDot3();
-    if (!o.bumpImage.empty()) animateBumpHeight(o, time, dot3);
     const size_t n = size_t(o.vertexCount);
     if (o.positions.size() < n || o.normals.size() < n || o.tangents.size() < n) return;
     if (!dot3 && (o.texCoords2.size() < n || o.binormals.size() < n || o.texCoords.size() < n)) return;

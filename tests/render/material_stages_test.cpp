@@ -166,7 +166,7 @@ TEST(MaterialStages, EachCombinationAgainstItsGoldenWithTheStateGivenBack) {
         glPushMatrix();
         glColor4f(0.3f, 0.6f, 0.9f, 1);
         const GlSnapshot before = snapshot();
-        drawObject(o, s, 10, lights);
+        drawObject(s, 0, renderState().view, currentModelview(), 10, lights);
         const GlSnapshot after = snapshot();
         glColor4f(1, 1, 1, 1);
         glPopMatrix();

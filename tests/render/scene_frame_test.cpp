@@ -133,7 +133,9 @@ TEST_F(SceneFrame, CopyGridPastTheListIsDroppedAndCounted) {
     Scene3D s = sceneFromDescription("mesh CUBE\n box 0.01 0.01 0.01\ncamera CAM 0 -14 0 0 0 0\n");
     s.objects[0].copyCount = {100, 100, 100};
     SceneDrawList& list = renderState().drawList;
-    buildSceneDrawList(s, list);
+    SceneView view;
+    sceneViewPlaceCamera(s, 0, view);
+    buildSceneDrawList(s, view, 0, list);
     EXPECT_EQ(list.count, SCENE_MAX_DRAWS);
     EXPECT_EQ(list.dropped, 201 * 201 * 201 - SCENE_MAX_DRAWS);
 }
@@ -142,20 +144,22 @@ TEST_F(SceneFrame, CopyGridPastTheListIsDroppedAndCounted) {
 TEST_F(SceneFrame, HugeAndNegativeCopyCounts) {
     Scene3D s = sceneFromDescription("mesh CUBE\n box 0.01 0.01 0.01\ncamera CAM 0 -14 0 0 0 0\n");
     SceneDrawList& list = renderState().drawList;
+    SceneView view;
+    sceneViewPlaceCamera(s, 0, view);
     s.objects[0].copyCount = {-2147483648.0f, 0, 0};
-    buildSceneDrawList(s, list);
+    buildSceneDrawList(s, view, 0, list);
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(list.dropped, 0);
     s.objects[0].copyCount = {2, -5, 1};  // one negative count empties the whole grid
-    buildSceneDrawList(s, list);
+    buildSceneDrawList(s, view, 0, list);
     EXPECT_EQ(list.count, 0);
     s.objects[0].copyCount = {40000, 0, 0};
-    buildSceneDrawList(s, list);
+    buildSceneDrawList(s, view, 0, list);
     ASSERT_EQ(list.count, SCENE_MAX_DRAWS);
     EXPECT_EQ(list.draws[0].ix, -40000);
     EXPECT_EQ(list.draws[SCENE_MAX_DRAWS - 1].ix, -40000 + SCENE_MAX_DRAWS - 1);
     s.objects[0].copyCount = {2147483647.0f, 2147483647.0f, 2147483647.0f};
-    buildSceneDrawList(s, list);
+    buildSceneDrawList(s, view, 0, list);
     EXPECT_EQ(list.dropped, INT32_MAX);
     // Frames of a huge grid, drawn without the counters being cleared, keep the dropped count at
     // its ceiling.
@@ -308,7 +312,8 @@ TEST_F(SceneFrame, BumpPictureFillsATextureSmallerThanThePicture) {
         o.bumpTexture2 = int32_t(textures[1]);
         while (glGetError() != GL_NO_ERROR) {
         }
-        prepareBump(o, 0, 0, nullptr);  // at time 0 the shifted averages are the picture itself
+        animateBumpHeight(o, 0);  // at time 0 the shifted averages are the picture itself
+        uploadBumpFrame(o);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         std::vector<uint8_t> got(zeros.size());
         glBindTexture(GL_TEXTURE_2D, textures[0]);
@@ -352,7 +357,9 @@ TEST_F(SceneFrame, RefractionOfHugeObjectsAndStrengths) {
         const std::vector<uint8_t> black(256 * 128 * 4, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 128, 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
         o.refractTexture = int32_t(t);
-        prepareRefraction(o);
+        const SceneView& view = renderState().view;
+        prepareRefraction(o, view.matrices, view.windowWidth, view.windowHeight);
+        copyRefractionScreen(o);
         std::vector<uint8_t> got(black.size());
         glBindTexture(GL_TEXTURE_2D, t);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
@@ -398,10 +405,9 @@ TEST_F(SceneFrame, OutsideFilesLandWhereTheProjectionSays) {
             for (size_t i = 0; i < s.objects.size(); i++) {
                 const SceneObject& o = s.objects[i];
                 if (o.dummy) continue;
-                glPushMatrix();
-                placeObject(s, int32_t(i), t, true, false);
-                const ViewMatrices view = readViewMatrices();
-                glPopMatrix();
+                Matrix4 m = camera.camera;
+                placeObject(m, s, int32_t(i), t, true, false);
+                const ViewMatrices view = viewWithModelview(camera, m);
                 for (const Triangle& tri : o.triangles) {
                     double x[3], y[3], z;
                     for (int k = 0; k < 3; k++) projectPoint(view, o.positions[size_t(tri[k])], x[k], y[k], z);
@@ -475,7 +481,7 @@ camera CAM 0 -12 0 0 0 0 180
     // Outside a pass: the material of a lone object reaches the GL even if it equals the last sent.
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, std::array<GLfloat, 4>{0, 0, 1, 1}.data());
     glPushMatrix();
-    drawObject(s.objects[2], s, 0, nullptr);
+    drawObject(s, 2, renderState().view, currentModelview(), 0, nullptr);
     glPopMatrix();
     GLfloat diffuse[4];
     glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
