@@ -25,6 +25,13 @@ bool lookUp(const Vector3& eye, const Vector3& target, Vector3& up) {
     return true;
 }
 
+// The camera's matrix from the placed view: z scale, roll, look-at.
+void cameraMatrix(SceneView& view) {
+    matScale(view.camera, 1, 1, view.zScale);
+    matRotateZ(view.camera, view.roll);
+    matLookAt(view.camera, view.eye, view.target, view.up);
+}
+
 }  // namespace
 
 void sceneViewPlaceCamera(Scene3D& scene, int32_t time, SceneView& view) {
@@ -56,9 +63,7 @@ void sceneViewPlaceCamera(Scene3D& scene, int32_t time, SceneView& view) {
         c.eye = eye;
         c.target = target;
         c.roll = roll.x;
-        matScale(view.camera, 1, 1, view.zScale);
-        matRotateZ(view.camera, view.roll);
-        matLookAt(view.camera, eye, target, up);
+        cameraMatrix(view);
     }
     for (int i = 0; i < 16; i++) view.matrices.modelview[i] = view.camera[i];
 }
@@ -76,6 +81,9 @@ bool sceneViewFly(const Scene3D& scene, const SceneCameraFlight& flight, int32_t
     view.target = flight.target;
     view.up = up;
     view.roll = flight.roll;
+    view.camera = Matrix4{};
+    cameraMatrix(view);
+    for (int i = 0; i < 16; i++) view.matrices.modelview[i] = view.camera[i];
     return true;
 }
 
