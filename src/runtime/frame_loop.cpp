@@ -8,6 +8,7 @@
 
 #include "pack/pack.h"
 #include "runtime/clock.h"
+#include "runtime/free_camera.h"
 #include "runtime/music.h"
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
@@ -42,6 +43,7 @@ void runtimeReset() {
     rt.argv = argv;
     overlayState() = OverlayState{};
     playbackReset();
+    freeCameraReset();
 }
 
 void runtimeSwapBuffers(bool loadingFrame) {
@@ -126,6 +128,7 @@ void laterFrame() {
         case FrameVerdict::SyncLost: musicSyncLost();
         case FrameVerdict::Continue: break;
     }
+    freeCameraBeginFrame();
     runSequence(root, {rt.demoClock, rt.previousClock});
     if (pb.paused) playbackHoldFrame();
     overlayDraw(ms, clockTicksToMs(root.start));
