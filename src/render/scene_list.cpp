@@ -23,14 +23,15 @@ RenderState& renderState() {
 void renderReset() {
     renderState().drawList.count = 0;
     renderState().drawList.dropped = 0;
-    renderState().material = MaterialMemory{};
+    glCache().material = MaterialMemory{};
+    renderState().textureSizes.clear();
     terrainMeshReset();
     effectsReset();
 }
 
-void materialMemoryBegin() { renderState().material = MaterialMemory{true, false, {}}; }
+void materialMemoryBegin() { glCache().material = MaterialMemory{true, false, {}}; }
 
-void materialMemoryEnd() { renderState().material = MaterialMemory{}; }
+void materialMemoryEnd() { glCache().material = MaterialMemory{}; }
 
 void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz) {
     nx = nearest(object.copyCount.x);
