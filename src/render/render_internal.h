@@ -49,6 +49,8 @@ struct SceneDrawList {
 // frame.
 struct RenderState {
     SceneView view;  // the frame being drawn
+    SceneCameraFlight flight;
+    std::vector<SceneViewDrawn> viewsDrawn;
     SceneDrawList drawList;
     // Level-0 sizes of the textures the bump and refraction uploads write into, by name.
     std::unordered_map<uint32_t, std::pair<int32_t, int32_t>> textureSizes;

@@ -25,9 +25,16 @@ void renderReset() {
     renderState().drawList.dropped = 0;
     glCache().material = MaterialMemory{};
     renderState().textureSizes.clear();
+    renderState().flight = SceneCameraFlight{};
+    renderState().viewsDrawn.clear();
     terrainMeshReset();
     effectsReset();
 }
+
+void renderSetCameraFlight(const SceneCameraFlight& flight) { renderState().flight = flight; }
+const SceneCameraFlight& renderCameraFlight() { return renderState().flight; }
+const std::vector<SceneViewDrawn>& renderViewsDrawn() { return renderState().viewsDrawn; }
+void renderClearViewsDrawn() { renderState().viewsDrawn.clear(); }
 
 void materialMemoryBegin() { glCache().material = MaterialMemory{true, false, {}}; }
 

@@ -22,6 +22,9 @@
 #include "runtime/overlay.h"
 #include "runtime/runtime.h"
 #include "script/script_reader.h"
+#include "sequence/sequence.h"
+#include "sequence/sequence_check.h"
+#include "sequence/sequence_text.h"
 
 namespace fs = std::filesystem;
 
@@ -275,6 +278,29 @@ bool watchStart(const std::string& srcDir, const std::string& cacheDir, const st
 }
 
 bool watchActive() { return watchState().active; }
+std::string watchSourceDir() { return watchState().active ? watchState().srcDir : std::string(); }
+
+bool watchCheckTimelineNames(const SequenceCheckNames& names) {
+    if (!watchState().active) return false;
+    const WatchJoined joined = watchJoin(watchState().srcDir, "scripts/script.sqp");
+    SeqFile file;
+    SeqTextError error;
+    SeqTextLines lines;
+    if (!seqTextParse(joined.text, file, error, &lines) || lines.size() != rootSequence().events.size()) return false;
+    // Reported at the joined text's lines, then moved to their sources before they are shown.
+    ReportState& reports = reportState();
+    const size_t first = reports.entries.size();
+    const bool echo = reports.toStandardError;
+    reports.toStandardError = false;
+    sequenceCheck(rootSequence(), "timeline", names, &lines, SequenceCheckScope::Names);
+    reports.toStandardError = echo;
+    for (size_t i = first; i < reports.entries.size(); i++) {
+        ReportEntry& e = reports.entries[i];
+        watchJoinedPlace(joined, e.line, e.file, e.line);
+        if (echo) std::fprintf(stderr, "%s\n", reportFormat(e).c_str());
+    }
+    return true;
+}
 
 void watchLoadShow() {
     loadGuarded(false);

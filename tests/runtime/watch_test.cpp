@@ -281,6 +281,19 @@ TEST_F(WatchShow, BadNumberInTheScriptKeepsTheLastGoodShow) {
     EXPECT_EQ(overlayState().message, "");
 }
 
+// A name that matches nothing is said over the picture at its place in the source text.
+TEST_F(WatchShow, TimelineNameThatMatchesNothingIsShownAtItsLine) {
+    std::string broken = kSceneTimeline;
+    const std::string render = "RENDER NAME=\"ORB\"";
+    broken.replace(broken.find(render), render.size(), "RENDER NAME=\"KNOTT\"");
+    writeText(src / "timeline" / "show2.txt", broken);
+    watchRebuild({"scripts/script.sqp"});
+    EXPECT_EQ(overlayState().message, "timeline/show2.txt:10:18: error: SCENE3D RENDER NAME \"KNOTT\" matches no scene");
+    writeText(src / "timeline" / "show2.txt", kSceneTimeline);
+    watchRebuild({"scripts/script.sqp"});
+    EXPECT_EQ(overlayState().message, "");
+}
+
 TEST_F(WatchShow, TimelineErrorIsPlacedAndTheShowPlaysOn) {
     std::string broken = kTimeline;
     broken.replace(broken.find("layer 2"), 7, "layer 999");

@@ -63,6 +63,15 @@ TEST(Check, SampleShowTextTimelineIsClean) {
     EXPECT_EQ(r.errors + r.warnings, 0) << ::testing::PrintToString(formatted(r));
 }
 
+// The sample show is the engine's demonstration: it uses every command, value, key and operation.
+TEST(Check, SampleShowUsesEverything) {
+    CheckOptions options{TOVEXA_SHOW_DIR, ""};
+    options.coverage = true;
+    CheckResult r = checkShow(options);
+    ASSERT_FALSE(r.coverage.empty());
+    EXPECT_EQ(coverageMissing(r.coverage), 0u) << coverageFormat(r.coverage, true);
+}
+
 TEST(Check, BrokenShows) {
     const std::vector<BrokenShow> cases = {
         {"a clean show", "", "  SPRITE RENDER NAME=\"STAR\" STYLE=1\n", {}},
@@ -135,10 +144,7 @@ TEST(Check, BrokenShows) {
          "[3DS]\nSCENENAME = MODELS\\GONE.3DS\nMORPH = 10\n[3DS]\nSCENENAME = MODELS\\MORPH.3DS\nMORPH = 0\n"
          "[OBJS]\nCURRENTOBJ = KNOT\nFLEX = 2000, 4, 9, 1, 1, 0, 0, -0.25, 0.08, 1, 5\n",
          "",
-         {// the check after loading names the object and its scene, not a line
-          "scripts\\script.ini: warning: FLEX object KNOTA of MODELS\\MORPH.3DS: value 3 (bounce) 9 is outside 0.6 "
-          "... 2 at 15 frames per second: the body does not come to rest",
-          "scripts\\script.ini:9: error: [OBJS] comes before any scene (a SCENENAME line or a LODTERRAIN section); "
+         {"scripts\\script.ini:9: error: [OBJS] comes before any scene (a SCENENAME line or a LODTERRAIN section); "
           "its lines change nothing",
           "scripts\\script.ini:13: warning: SHADOWSTRENGTH: strength 1.5 is outside 0..1 and the shadow's alpha is "
           "held there",
@@ -173,7 +179,10 @@ TEST(Check, BrokenShows) {
           "scripts\\script.ini:36: error: 3DS file MODELS\\GONE.3DS: missing or empty file; the scene is empty",
           "scripts\\script.ini:40: warning: MORPH: period 0 is not positive; the shapes never change",
           "scripts\\script.ini:43: warning: FLEX: value 3 (bounce) 9 is outside 0.6 ... 1.5 at 60 frames per second: "
-          "the body does not come to rest"}},
+          "the body does not come to rest",
+          // a knot of 2093 points is no soft body at all
+          "scripts\\script.ini:43: warning: FLEX object KNOTA is not made flexible: its 2093 control points are more "
+          "than the 162 a soft body may have (bodies of 42 to 162 points come to rest); it stays rigid"}},
         {"terrain lines and the scene commands",
          "[3DS]\nSCENENAME = MODELS\\LIGHTS.3DS\n[3DS]\nSCENENAME = MODELS\\HIERARCHY.3DS\n[LODTERRAIN]\n"
          "PARAM = VALE, 32, 32, 1, 0.5, 0.5, 0.5, 0, 2, NOPE, 10, 10, 2, 0, GLOW\n"
@@ -190,7 +199,8 @@ TEST(Check, BrokenShows) {
          "  SCENE3D RENDER NAME=\"VALE\"\n"
          "  SCENE3D OBJDISTORT NAME=\"HILL\" ONAME=\"HILL\" STYLE=1\n"
          "  SCENE3D CAM NAME=\"LIGHTS\" CNAME=\"CAMERA01\" ZSCALE=1\n"
-         "  SCENE3D RENDER NAME=\"\"\n",
+         "  SCENE3D RENDER NAME=\"\"\n"
+         "  SCENE3D LIGHT NAME=\"LIGHTS\" LNAME=\"\" R=1 G=1 B=1 SIZE=1\n",
          {// the timeline is named by its absolute path, which sorts before the script
           "t.txt:8:29: error: SCENE3D CAM CNAME \"CAMERA1\" matches no camera of its scenes (cameras are matched by "
           "their exact name)",
@@ -199,13 +209,15 @@ TEST(Check, BrokenShows) {
           "t.txt:11:39: error: SCENE3D OBJDISTORT ONAME \"PIVOT\" matches no object it can deform (dummies, "
           "terrains, morphing and soft-body objects keep the shape they are given every frame)",
           "t.txt:12:52: error: SCENE3D OBJDISTORT STYLE reaches 2.5124; the player accepts -1 to 2 (rounded)",
-          "t.txt:13:3: warning: SCENE3D LIGHT has no NAME, so it acts on every scene",
+          "t.txt:13:3: error: SCENE3D LIGHT has no NAME, so it matches nothing",
           "t.txt:14:15: error: SCENE3D OBJ NAME \"NOWHERE\" matches no scene",
           "t.txt:15:18: error: SCENE3D RENDER NAME \"VALE\" matches only the scene of terrain VALE, which is drawn by "
           "the scenes that name the terrain with LODTERRAIN, never by RENDER",
           "t.txt:16:34: error: SCENE3D OBJDISTORT ONAME \"HILL\" matches no object it can deform (dummies, terrains, "
           "morphing and soft-body objects keep the shape they are given every frame)",
-          "t.txt:18:18: warning: SCENE3D RENDER NAME is empty, so it selects every scene",
+          "t.txt:18:18: error: SCENE3D RENDER NAME \"\" matches no scene (an empty name matches nothing)",
+          "t.txt:19:31: error: SCENE3D LIGHT LNAME \"\" matches no light of its scenes (an empty name matches "
+          "nothing)",
           "scripts\\script.ini:13: error: terrain \"VALE\": no material is called \"NOPE\"; the last material, "
           "TARGET, is used",
           "scripts\\script.ini:13: error: terrain \"VALE\": value 15 \"GLOW\" is none of MODULATE, REPLACE or a .3DS "
