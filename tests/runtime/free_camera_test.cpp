@@ -145,4 +145,37 @@ TEST(FreeCamera, TheDescriptionIsWrittenOnlyWhenItIsAsItWasRead) {
         EXPECT_EQ(entry.path().filename(), "Play.scene") << "no temporary file is left";
 }
 
+// Recording under --watch: the keys go into the scene's description; where that cannot be done
+// the message gives the lines to paste and nothing is written.
+TEST(FreeCamera, RecordingWritesTheKeysIntoTheScenesDescription) {
+    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "runtime" / "free_camera_record";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "models");
+    fs::path scene = dir / "models" / "play.scene";
+    std::ofstream(scene) << kPlay;
+    freeCameraReset();
+    FreeCameraState& c = freeCameraState();
+    c.flying = true;
+    c.scene = "MODELS\\PLAY.3DS", c.camera = "CAM";
+    c.eye = {1, -6, 4}, c.target = {0.5f, 0, 1}, c.roll = 180;
+    std::string message;
+    ASSERT_TRUE(freeCameraRecordInto(dir.string(), 40, message)) << message;
+    EXPECT_NE(message.find("recorded camera CAM at frame 40 into"), std::string::npos) << message;
+    std::string expected, error;
+    ASSERT_TRUE(sceneCameraSetKeys(kPlay, "CAM", 40, {{1, -6, 4}, {0.5f, 0, 1}, 180}, expected, error));
+    EXPECT_EQ(readAll(scene), expected);
+    ASSERT_TRUE(freeCameraRecordInto(dir.string(), 40, message)) << "again at the same frame: replaced";
+    EXPECT_EQ(readAll(scene), expected);
+
+    c.camera = "NOSUCH";
+    EXPECT_FALSE(freeCameraRecordInto(dir.string(), 40, message));
+    EXPECT_NE(message.find("no camera \"NOSUCH\""), std::string::npos) << message;
+    EXPECT_NE(message.find("cameranode NOSUCH\n  eye 40 1 -6 4\n"), std::string::npos) << "the lines to paste";
+    EXPECT_EQ(readAll(scene), expected);
+    c.scene = "MODELS\\GONE.3DS";
+    EXPECT_FALSE(freeCameraRecordInto(dir.string(), 40, message));
+    EXPECT_NE(message.find("has no scene description"), std::string::npos) << message;
+    freeCameraReset();
+}
+
 }  // namespace
