@@ -126,12 +126,19 @@ std::string readAll(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-TEST(FreeCamera, TheDescriptionIsWrittenOnlyWhenItIsAsItWasRead) {
-    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "runtime" / "free_camera_src";
+// A source folder of its own holding models/FILE with the play scene's description.
+fs::path sourceFolder(const std::string& name, const std::string& file, fs::path& scene) {
+    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "runtime" / name;
     fs::remove_all(dir);
     fs::create_directories(dir / "models");
-    fs::path scene = dir / "models" / "Play.scene";
+    scene = dir / "models" / file;
     std::ofstream(scene) << kPlay;
+    return dir;
+}
+
+TEST(FreeCamera, TheDescriptionIsWrittenOnlyWhenItIsAsItWasRead) {
+    fs::path scene;
+    fs::path dir = sourceFolder("free_camera_src", "Play.scene", scene);
     EXPECT_EQ(freeCameraSceneSource(dir.string(), "MODELS\\PLAY.3DS"), scene.string());
     EXPECT_EQ(freeCameraSceneSource(dir.string(), "MODELS\\OTHER.3DS"), "");
 
@@ -148,11 +155,8 @@ TEST(FreeCamera, TheDescriptionIsWrittenOnlyWhenItIsAsItWasRead) {
 // Recording under --watch: the keys go into the scene's description; where that cannot be done
 // the message gives the lines to paste and nothing is written.
 TEST(FreeCamera, RecordingWritesTheKeysIntoTheScenesDescription) {
-    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "runtime" / "free_camera_record";
-    fs::remove_all(dir);
-    fs::create_directories(dir / "models");
-    fs::path scene = dir / "models" / "play.scene";
-    std::ofstream(scene) << kPlay;
+    fs::path scene;
+    fs::path dir = sourceFolder("free_camera_record", "play.scene", scene);
     freeCameraReset();
     FreeCameraState& c = freeCameraState();
     c.flying = true;
