@@ -201,6 +201,11 @@ class StudioPageTest(unittest.TestCase):
         code, body = self.api("/api/edit", {"versions": {}, "changes": [{"event": 1, "what": "length", "text": "rm -rf"}]})
         self.assertEqual(code, 422)
         self.assertIn("not a number", body["error"])
+        # Undo's byte-level replacements reach only the files the studio edits, inside the folder.
+        for source in ("quillomera.mp3", "../src/timeline/10-show.txt", "script/10-sprites.ini"):
+            code, body = self.api("/api/replace", {"source": source, "version": "0" * 16,
+                                                   "replacements": [{"offset": 0, "before": "1", "after": "2"}]})
+            self.assertEqual(code, 403, source)
 
     def test_2_space_pauses_and_a_click_on_the_ruler_seeks(self):
         self.open_page()
