@@ -113,6 +113,7 @@ class StudioPageTest(unittest.TestCase):
             try:
                 sys.stderr.write("---- page: %s\n" % json.dumps(self.js(
                     "return {message: document.getElementById('message').textContent, status: studio.state.status,"
+                    " lastDrag: studio.state.lastDrag,"
                     " parts: studio.state.model && studio.state.model.parts, undo: studio.state.undo.length,"
                     " reads: document.body.dataset.modelReads}")))
                 sys.stderr.write("---- %s\n%s" % (SHOW_FILE, self.source()))
@@ -280,9 +281,25 @@ class StudioPageTest(unittest.TestCase):
         after_key = self.source()
         StudioPageTest.before_key, StudioPageTest.after_key = before, after_key
 
-        # Pushed right past the last key, the key stops on it: two keys at 1, which the timeline
-        # refuses (the player reads no keys after one beyond 0.999).
-        self.drag(KEY % 1, 600, 0)
+        # Sideways, the key moves in time and keeps its value.
+        value = after_key.splitlines()[13].split("0.5:", 1)[1].split(",", 1)[0]
+        loads = self.status()["loads"]
+        self.drag(KEY % 1, 40, 0)
+        moved = self.wait_source("the key's new position", lambda text: text != after_key and text)
+        line = moved.splitlines()[13]
+        self.assertNotIn("0.5:", line)
+        self.assertRegex(line, r"A=linear\(0:0, 0\.\d+:" + value.replace(".", r"\.") + r", 1:0\)   # a comment that stays$")
+        self.wait_reload(loads)
+        self.wait_page_current()
+        after_key = moved
+
+        # Typed in at 1, the key stands on the last one: two keys at 1, which the timeline refuses
+        # (the player reads no keys after one beyond 0.999).
+        self.driver.find_element(By.CSS_SELECTOR, KEY % 1).click()
+        field = wait_for("the key's fields", lambda: self.driver.find_element(By.ID, "key-position"))
+        wait_for("the key's fields to show", field.is_displayed)
+        field.clear()
+        field.send_keys("1", Keys.ENTER)
         self.wait_source("the broken key to be written", lambda text: text != after_key and ", 1:" in text.splitlines()[13])
         problem = wait_for("the error on the page", lambda: self.driver.find_element(By.ID, "problem").text)
         self.assertIn(SHOW_FILE + ":14:", problem)
@@ -293,10 +310,13 @@ class StudioPageTest(unittest.TestCase):
         wait_for("the error to go", lambda: not self.driver.find_element(By.ID, "problem").is_displayed())
 
     def test_6_undo_and_redo_go_back_to_the_bytes_before(self):
-        # The page of the step before: its history holds the key's edit (the broken one was undone).
+        # The page of the step before: its history holds the key's two edits, the value and the
+        # move in time (the broken one was undone).
         before, after = StudioPageTest.before_key, StudioPageTest.after_key
         self.driver.find_element(By.ID, "undo").click()
-        self.wait_source("the key's undo", lambda text: text == before)
+        self.wait_source("the move's undo", lambda text: text == after)
+        self.driver.find_element(By.ID, "undo").click()
+        self.wait_source("the value's undo", lambda text: text == before)
         self.driver.find_element(By.ID, "redo").click()
         self.wait_source("the redo", lambda text: text == after)
         loads = self.status()["loads"]

@@ -721,14 +721,17 @@ function redrawAll() {
 // picture under the pointer until it ends.
 function startDrag(move, up) {
   state.dragging = true;
+  state.lastDrag = { moves: 0, at: Date.now() };
+  const counted = (ev) => { state.lastDrag.moves++; move(ev); };
   const onUp = (ev) => {
-    window.removeEventListener("mousemove", move);
+    state.lastDrag.ended = Date.now();
+    window.removeEventListener("mousemove", counted);
     window.removeEventListener("mouseup", onUp);
     state.dragging = false;
     if (state.redrawAfterDrag) { state.redrawAfterDrag = false; redrawAll(); }
     up(ev);
   };
-  window.addEventListener("mousemove", move);
+  window.addEventListener("mousemove", counted);
   window.addEventListener("mouseup", onUp);
 }
 
