@@ -56,6 +56,8 @@ struct MaterialMemory {
 // material of the running pass.
 struct RenderState {
     SceneView view;  // the frame being drawn
+    SceneCameraFlight flight;
+    std::vector<SceneViewDrawn> viewsDrawn;
     SceneDrawList drawList;
     MaterialMemory material;
 };

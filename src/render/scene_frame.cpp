@@ -37,6 +37,13 @@ void runParticles(Scene3D& scene, const SceneView& view, int32_t frameStep) {
     glPopMatrix();
 }
 
+// Kept for the player's free camera: which scene and camera were seen, and from where.
+void noteViewDrawn(const Scene3D& scene, const SceneView& view) {
+    std::vector<SceneViewDrawn>& drawn = renderState().viewsDrawn;
+    if (!view.placed || drawn.size() >= 16) return;
+    drawn.push_back({scene.name, scene.cameras[size_t(scene.cameraIndex)].name, view});
+}
+
 }  // namespace
 
 void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
@@ -50,6 +57,8 @@ void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
     glLoadIdentity();
     SceneView& view = renderState().view;
     sceneViewPlaceCamera(scene, time, view);
+    sceneViewFly(scene, renderState().flight, time, view);
+    noteViewDrawn(scene, view);
     sceneViewApply(view);
     updateLights(scene, view, time);
 

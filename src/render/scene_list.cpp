@@ -24,9 +24,16 @@ void renderReset() {
     renderState().drawList.count = 0;
     renderState().drawList.dropped = 0;
     renderState().material = MaterialMemory{};
+    renderState().flight = SceneCameraFlight{};
+    renderState().viewsDrawn.clear();
     terrainMeshReset();
     effectsReset();
 }
+
+void renderSetCameraFlight(const SceneCameraFlight& flight) { renderState().flight = flight; }
+const SceneCameraFlight& renderCameraFlight() { return renderState().flight; }
+const std::vector<SceneViewDrawn>& renderViewsDrawn() { return renderState().viewsDrawn; }
+void renderClearViewsDrawn() { renderState().viewsDrawn.clear(); }
 
 void materialMemoryBegin() { renderState().material = MaterialMemory{true, false, {}}; }
 

@@ -8,12 +8,14 @@
 
 #include "pack/pack.h"
 #include "runtime/clock.h"
+#include "runtime/free_camera.h"
 #include "runtime/music.h"
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
 #include "fx2d/fx2d.h"             // the 2D commands
 #include "fx2d/sprites_section.h"  // the SPRITES and MOVELISTS sections
+#include "runtime/studio_hook.h"
 #include "runtime/watch.h"
 #include "platform/message_box.h"
 #include "render/gl_context.h"
@@ -41,6 +43,7 @@ void runtimeReset() {
     rt.argv = argv;
     overlayState() = OverlayState{};
     playbackReset();
+    freeCameraReset();
 }
 
 void runtimeSwapBuffers(bool loadingFrame) {
@@ -103,6 +106,7 @@ void laterFrame() {
     Sequence& root = rootSequence();
     PlaybackState& pb = playbackState();
     watchPoll();
+    runtimeStudioFrame();
     if (pausedFrame()) return;
     playbackApplyLoop(musicTimeMs());
     rt.previousClock = rt.demoClock;
@@ -124,6 +128,7 @@ void laterFrame() {
         case FrameVerdict::SyncLost: musicSyncLost();
         case FrameVerdict::Continue: break;
     }
+    freeCameraBeginFrame();
     runSequence(root, {rt.demoClock, rt.previousClock});
     if (pb.paused) playbackHoldFrame();
     overlayDraw(ms, clockTicksToMs(root.start));

@@ -1,5 +1,7 @@
 // PARSYS lines of a "3DS" section: particle systems on the lights whose names contain the first
 // value, or one free system where no light matches.
+#include <algorithm>
+
 #include "render/particles.h"
 #include "pack/report.h"
 #include "script/material.h"
@@ -23,14 +25,16 @@ void addSystem(Scene3D& scene, const ParsysValues& p, const SceneLight* light, i
     const float r = p.colour(2, light), g = p.colour(3, light), b = p.colour(4, light);
     const Vector3 emitter = light ? light->position : p.vector(5), velocity = p.vector(8), acceleration = p.vector(11);
     const int32_t count = scriptInt(p.v[14]), lifeBase = scriptInt(p.v[15]), lifeRandom = scriptInt(p.v[16]);
-    const float size = p.number(17), spawnSpread = p.number(18), velocitySpread = p.number(19);
+    const float size = std::clamp(p.number(17), -SCENE_MAX_PARTICLE_SIZE, SCENE_MAX_PARTICLE_SIZE);
+    const float spawnSpread = p.number(18), velocitySpread = p.number(19);
+    const bool bounded = scriptSwitch(p.v[20]), fade = scriptSwitch(p.v[21]);
     scene.particleSystems.emplace_back();
     ParticleSystem& s = scene.particleSystems.back();
     createParticleSystem(s, r, g, b, emitter, velocity, acceleration, count, lifeBase, lifeRandom, size, spawnSpread,
                          velocitySpread);
-    s.bounded = scriptSwitch(p.v[20]);
+    s.bounded = bounded;
     if (s.bounded) computeParticleBounds(s);
-    s.fadeMode = scriptSwitch(p.v[21]);
+    s.fadeMode = fade;
     s.texture = texture;
     s.envMode = GL_MODULATE;
     s.name = light ? light->name : p.v[0];
