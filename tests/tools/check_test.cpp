@@ -241,6 +241,8 @@ TEST(Check, BrokenShows) {
           "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
           "scripts\\script.ini:11: warning: light SUN of scene MODELS\\HIERARCHY.3DS: no TEXTUREMAP line "
           "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
+          "scripts\\script.ini:11: warning: light FILL of scene MODELS\\HIERARCHY.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
           "scripts\\script.ini:13: error: terrain \"VALE\": no material is called \"NOPE\"; the last material, "
           "TARGET, is used",
           "scripts\\script.ini:13: error: terrain \"VALE\": value 15 \"GLOW\" is none of MODULATE, REPLACE or a .3DS "
