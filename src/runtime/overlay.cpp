@@ -9,6 +9,7 @@
 #include "platform/audio.h"  // the playing speed
 #include "render/frame_stats.h"
 #include "runtime/clock.h"
+#include "runtime/free_camera.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
 #include "script/script.h"
@@ -160,6 +161,7 @@ std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick) {
     head += "  tick " + std::to_string(tick);
     if (pb.paused) head += "  paused";
     if (audioStreamRate() < 1) head += audioStreamRate() >= 0.5 ? "  half speed" : "  quarter speed";
+    if (freeCameraState().flying) head += "  free camera";
     if (pb.loopStartMs >= 0 && pb.loopEndMs > pb.loopStartMs)
         head += "  loop " + overlaySeconds(pb.loopStartMs) + "-" + overlaySeconds(pb.loopEndMs) + " s";
     else if (pb.loopStartMs >= 0)
