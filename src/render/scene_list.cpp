@@ -23,7 +23,8 @@ RenderState& renderState() {
 void renderReset() {
     renderState().drawList.count = 0;
     renderState().drawList.dropped = 0;
-    renderState().material = MaterialMemory{};
+    glCache().material = MaterialMemory{};
+    renderState().textureSizes.clear();
     renderState().flight = SceneCameraFlight{};
     renderState().viewsDrawn.clear();
     terrainMeshReset();
@@ -35,9 +36,9 @@ const SceneCameraFlight& renderCameraFlight() { return renderState().flight; }
 const std::vector<SceneViewDrawn>& renderViewsDrawn() { return renderState().viewsDrawn; }
 void renderClearViewsDrawn() { renderState().viewsDrawn.clear(); }
 
-void materialMemoryBegin() { renderState().material = MaterialMemory{true, false, {}}; }
+void materialMemoryBegin() { glCache().material = MaterialMemory{true, false, {}}; }
 
-void materialMemoryEnd() { renderState().material = MaterialMemory{}; }
+void materialMemoryEnd() { glCache().material = MaterialMemory{}; }
 
 void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz) {
     nx = nearest(object.copyCount.x);

@@ -21,6 +21,7 @@
 #include "render/gl_context.h"
 #include "script/script.h"
 #include "sequence/sequence.h"
+#include "render/gl_state_cache.h"
 
 
 namespace {
@@ -53,14 +54,11 @@ void runtimeSwapBuffers(bool loadingFrame) {
 }
 
 void reshapeView(int width, int height) {
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    const GLenum mode = glCache().matrixMode;
     if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(kView.fieldOfView, SPRITE_ASPECT * kView.aspectFactor, kView.nearDistance, kView.farDistance);
-    glMatrixMode(GLenum(mode));
+    glCacheViewport(0, 0, width, height);
+    renderPerspective(kView.fieldOfView, SPRITE_ASPECT * kView.aspectFactor, kView.nearDistance, kView.farDistance);
+    glCacheMatrixMode(mode);
 }
 
 void idleRedraw() { glutPostRedisplay(); }

@@ -16,6 +16,7 @@
 #include "sequence/sequence.h"
 #include "sequence/sequence_tempo.h"  // bar:beat beside the seconds
 #include "texture/texture_settings.h"
+#include "render/gl_state_cache.h"
 
 OverlayState& overlayState() {
     static OverlayState state;
@@ -23,43 +24,38 @@ OverlayState& overlayState() {
 }
 
 void drawText(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b) {
-    GLboolean lighting = glIsEnabled(GL_LIGHTING);
-    GLboolean texturing = glIsEnabled(GL_TEXTURE_2D);
-    GLint matrixMode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
+    const GlStateCache before = glCache();
 
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glColor3f(r, g, b);
+    glCacheDisable(GL_TEXTURE_2D);
+    glCacheDisable(GL_LIGHTING);
+    glCacheColour(r, g, b, 1);
     renderBegin2D(1);
     glTranslatef(x, y, 0);
     glScalef(scaleX, scaleY, 1);
     for (unsigned char c : text) glutStrokeCharacter(GLUT_STROKE_ROMAN, c);
     renderEnd2D();
 
-    glColor3f(colour[0], colour[1], colour[2]);
-    glMatrixMode(GLenum(matrixMode));
-    if (lighting) glEnable(GL_LIGHTING);
-    if (texturing) glEnable(GL_TEXTURE_2D);
+    glCacheColour(before.colour[0], before.colour[1], before.colour[2], 1);
+    glCacheMatrixMode(before.matrixMode);
+    if (glCacheWasEnabled(before, GL_LIGHTING)) glCacheEnable(GL_LIGHTING);
+    if (glCacheWasEnabled(before, GL_TEXTURE_2D)) glCacheEnable(GL_TEXTURE_2D);
 }
 
 void drawLoadingStep() {
     OverlayState& ov = overlayState();
     glClearColor(0, 0, 0.2f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
+    glCacheDisable(GL_TEXTURE_2D);
+    glCacheColour(1, 1, 1, 1);
     glLineWidth(2.0f);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCacheEnable(GL_LINE_SMOOTH);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawText("lloading", 0.15f, 0.7f, 0.0005f, 0.00035f, 0.8f, 0.8f, 1.0f);
     drawText("...relax", 0.4f, 0.64f, 0.00025f, 0.000175f, 0.8f, 0.8f, 1.0f);
-    glDisable(GL_BLEND);
-    glDisable(GL_LINE_SMOOTH);
+    glCacheDisable(GL_BLEND);
+    glCacheDisable(GL_LINE_SMOOTH);
     glLineWidth(1.0f);
 
     int n = ov.loadingSteps;
@@ -67,18 +63,18 @@ void drawLoadingStep() {
         glLoadIdentity();
         glTranslatef((float(i) - float(n) * 0.5f) * 0.7f, 0, -4.0f);
         glBegin(GL_QUADS);
-        glColor4f(1, 1, 1, 1);
+        glCacheColour(1, 1, 1, 1);
         glVertex3f(-0.3f, 0.3f, 0);
-        glColor4f(0, 1, 1, 1);
+        glCacheColour(0, 1, 1, 1);
         glVertex3f(-0.3f, -0.3f, 0);
-        glColor4f(1, 0, 1, 1);
+        glCacheColour(1, 0, 1, 1);
         glVertex3f(0.3f, -0.3f, 0);
-        glColor4f(1, 1, 0, 1);
+        glCacheColour(1, 1, 0, 1);
         glVertex3f(0.3f, 0.3f, 0);
         glEnd();
     }
     ov.loadingSteps += 1;
-    glEnable(GL_TEXTURE_2D);
+    glCacheEnable(GL_TEXTURE_2D);
     // Hidden, the frame still leaves the GL state a first frame leaves, so that a reloaded show
     // starts from the same state as a fresh one; the next show frame draws over it.
     if (!ov.loadingHidden) runtimeSwapBuffers(true);
@@ -130,14 +126,14 @@ const OverlayPlace OVERLAY_PLACES[9] = {{0.01f, 0.29f}, {0.01f, 0.25f}, {0.01f, 
 }  // namespace
 
 void drawStatsOverlay(int32_t ms, int32_t startMs) {
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCacheEnable(GL_LINE_SMOOTH);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     std::vector<std::string> lines = overlayStatsLines(ms, startMs);
     for (size_t i = 0; i < lines.size() && i < 9; i++)
         drawText(lines[i], OVERLAY_PLACES[i].x, OVERLAY_PLACES[i].y, 0.00018f, 0.00018f, 1, 1, 1);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
+    glCacheDisable(GL_LINE_SMOOTH);
+    glCacheDisable(GL_BLEND);
 }
 
 void overlayRestartRateWindow(int32_t ms) { overlayState().fpsWindowStart = ms; }
@@ -189,9 +185,9 @@ void overlayDraw(int32_t ms, int32_t startMs) {
         overlayRestartRateWindow(ms);
         return;
     }
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCacheEnable(GL_LINE_SMOOTH);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     float y = 0.96f;
     if (!ov.message.empty()) {
         drawText(ov.message.substr(0, 120), 0.01f, y, 0.00016f, 0.00016f, 1.0f, 0.35f, 0.3f);
@@ -203,8 +199,8 @@ void overlayDraw(int32_t ms, int32_t startMs) {
             y -= 0.035f;
         }
     }
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
+    glCacheDisable(GL_LINE_SMOOTH);
+    glCacheDisable(GL_BLEND);
     if (rt.statsVisible)
         drawStatsOverlay(ms, startMs);
     else
