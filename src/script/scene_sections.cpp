@@ -15,6 +15,7 @@
 #include "script/script.h"
 #include "script/script_sections.h"
 #include "script/terrain_section.h"
+#include "pack/text_reader.h"  // textUpper, textSelects
 
 SceneSectionsState& sceneSectionsState() {
     static SceneSectionsState state;
@@ -23,13 +24,7 @@ SceneSectionsState& sceneSectionsState() {
 
 void sceneSectionsReset() { sceneSectionsState() = SceneSectionsState{}; }
 
-bool sceneNameMatches(const std::string& filter, const std::string& name) {
-    if (filter.empty()) return false;
-    std::string upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return upper.find(filter) != std::string::npos;
-}
+bool sceneNameMatches(const std::string& filter, const std::string& name) { return textSelects(textUpper(name), filter); }
 
 int sceneMaterial(const std::string& name, const ScriptEntry& entry, const SceneLoaderState& loader,
                   const std::string& instead) {
@@ -222,6 +217,7 @@ void newScene(const std::string& fileName, int32_t line, SceneLoaderState& loade
     loader.pendingSetUp = true;
     loader.filterObjectsReported = loader.filterLightsReported = false;  // new targets
     loader.sceneLine = line, loader.flexLine = 0;
+    loader.flareTextures[scenes.size() - 1].line = line;
 }
 
 void sceneLine(const ScriptEntry& entry) {
@@ -236,6 +232,7 @@ void sceneLine(const ScriptEntry& entry) {
             loader.pendingSetUp = true;
             loader.filterObjectsReported = loader.filterLightsReported = false;
             loader.sceneLine = entry.lineNumber, loader.flexLine = 0;
+            loader.flareTextures[scenes.size() - 1].line = entry.lineNumber;
         }
         return;
     }
@@ -272,6 +269,7 @@ void sectionStart(const std::string& section) {
 void finishLoading() {
     SceneLoaderState& loader = sceneSectionsState().loader;
     if (loader.pendingSetUp && !sceneList().empty()) setUpAtLine(sceneList().back(), loader);
+    sceneCheckFlareTextures(loader);
     loader = SceneLoaderState{};
 }
 
