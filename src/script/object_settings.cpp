@@ -13,25 +13,8 @@ namespace {
 
 using Values = std::vector<std::string>;
 
-GLenum blendSource(const std::string& word, GLenum current) {
-    if (word == "SRCA") return GL_SRC_ALPHA;
-    if (word == "DSTC") return GL_DST_COLOR;
-    if (word == "ONE") return GL_ONE;
-    return current;
-}
-
-GLenum blendDestination(const std::string& word, GLenum current, bool withOneMinus) {
-    if (word == "ONE") return GL_ONE;
-    if (word == "SRCC") return GL_SRC_COLOR;
-    if (withOneMinus && word == "ONEM") return GL_ONE_MINUS_SRC_ALPHA;
-    return current;
-}
-
-int32_t envModeWord(const std::string& word, int32_t current) {
-    if (word == "MODULATE") return GL_MODULATE;
-    if (word == "REPLACE") return GL_REPLACE;
-    return current;
-}
+// Another word leaves the setting as it was.
+int32_t envModeWord(const std::string& word, int32_t current) { return textKeywordValue(TEXTURE_MODE_WORDS, word, current); }
 
 // The bump height picture as 32-bit pixels with red and blue in their places; a grey picture
 // gives the grey in all three.
@@ -88,17 +71,18 @@ bool objectKey(SceneObject& o, const std::string& key, const KeyContext& c) {
         if (n >= 7) o.copyTextureSpread = scriptFloat(v[6]);
     } else if (key == "BLENDFUNC" && n >= 2) {
         o.blended = 1;
-        o.blendSrc = int32_t(blendSource(v[0], GLenum(o.blendSrc)));
-        o.blendDst = int32_t(blendDestination(v[1], GLenum(o.blendDst), true));
+        o.blendSrc = textKeywordValue(SCENE_BLEND_SOURCES, v[0], o.blendSrc);
+        o.blendDst = textKeywordValue(SCENE_BLEND_DESTINATIONS, v[1], o.blendDst);
     } else if (key == "FLEX" && n >= 11) {
         o.flexible = 1;
         for (size_t k = 0; k < 10; k++) o.flexValues[k] = scriptFloat(v[k]);
         o.flexValues[10] = float(scriptInt(v[10]));
     } else if (key == "FLEX" && n >= 1) {
         o.flexible = 0;
-        if (v[0] == "BBOX") o.flexBoxMode = 1;
-        if (v[0] == "VERTEX") o.flexBoxMode = 0;
-        if (v[0] == "NONE") o.flexNone = 1;
+        if (const TextKeyword* mode = textFindKeyword(SCENE_FLEX_MODES, v[0])) {
+            if (mode->value == SCENE_FLEX_NONE) o.flexNone = 1;
+            else o.flexBoxMode = mode->value;
+        }
     } else if (key == "TOON" && n >= 3) {
         o.toon = 1;
         for (TexCoord2& t : o.texCoords) t.v = 0;
@@ -107,8 +91,8 @@ bool objectKey(SceneObject& o, const std::string& key, const KeyContext& c) {
         o.toonTexture = makeToonRamp(scriptFloat(v[0]), scriptFloat(v[1]), scriptFloat(v[2]));
         o.toonEnvMode = GL_MODULATE;
         if (n >= 5) {
-            o.toonBlendSrc = int32_t(blendSource(v[3], GLenum(o.toonBlendSrc)));
-            o.toonBlendDst = int32_t(blendDestination(v[4], GLenum(o.toonBlendDst), false));
+            o.toonBlendSrc = textKeywordValue(SCENE_BLEND_SOURCES, v[3], o.toonBlendSrc);
+            o.toonBlendDst = textKeywordValue(SCENE_TOON_DESTINATIONS, v[4], o.toonBlendDst);
         }
     } else if (key == "TEXTUREMAP" && n >= 1) {
         o.textured = 1;

@@ -15,6 +15,7 @@
 #include "script/script.h"
 #include "script/script_sections.h"
 #include "script/terrain_section.h"
+#include "pack/text_reader.h"  // textUpper, textSelects
 
 SceneSectionsState& sceneSectionsState() {
     static SceneSectionsState state;
@@ -23,13 +24,7 @@ SceneSectionsState& sceneSectionsState() {
 
 void sceneSectionsReset() { sceneSectionsState() = SceneSectionsState{}; }
 
-bool sceneNameMatches(const std::string& filter, const std::string& name) {
-    if (filter.empty()) return false;
-    std::string upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return upper.find(filter) != std::string::npos;
-}
+bool sceneNameMatches(const std::string& filter, const std::string& name) { return textSelects(textUpper(name), filter); }
 
 int sceneMaterial(const std::string& name, const ScriptEntry& entry, const SceneLoaderState& loader,
                   const std::string& instead) {
