@@ -211,7 +211,7 @@ class StudioPageTest(unittest.TestCase):
                                                    "replacements": [{"offset": 0, "before": "1", "after": "2"}]})
             self.assertEqual(code, 403, source)
 
-    def test_2_space_pauses_and_a_click_on_the_ruler_seeks(self):
+    def test_2_space_pauses_a_click_on_the_ruler_seeks_and_a_drag_loops(self):
         self.open_page()
         wait_for("the playhead to follow the music", lambda: self.js("return studio.state.status.timeMs") > 0)
         self.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.SPACE)
@@ -219,6 +219,16 @@ class StudioPageTest(unittest.TestCase):
         self.click_ruler_at(9)
         wait_for("the player's time to move to 9 s", lambda: abs(self.status()["timeMs"] - 9000) < 60)
         wait_for("the page's clock to show it", lambda: self.driver.find_element(By.ID, "clock").text.startswith("9.0"))
+        # A drag along the ruler sets a loop range; the button clears it.
+        a, b = self.js("return [studio.xOf(3), studio.xOf(5)]")
+        self.fresh("#ruler", lambda ruler: ActionChains(self.driver).move_to_element_with_offset(
+            ruler, int(a - ruler.size["width"] / 2), 0).click_and_hold().move_by_offset(int(b - a), 0).release().perform())
+        loop = wait_for("the loop range", lambda: self.status()["loop"])
+        self.assertLess(abs(loop[0] - 3000), 100)
+        self.assertLess(abs(loop[1] - 5000), 100)
+        wait_for("the loop on the page", lambda: self.driver.find_elements(By.ID, "loop"))
+        self.driver.find_element(By.ID, "clear-loop").click()
+        wait_for("the loop to be cleared", lambda: self.status()["loop"] is None)
 
     def test_3_dragging_an_events_end_writes_its_length(self):
         self.open_page()
