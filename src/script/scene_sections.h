@@ -78,6 +78,40 @@ void setUpSceneObjects(Scene3D& scene);
 // MAX_MORPH_FRAMES; objects beyond are dropped and counted in the returned value).
 int32_t morphScene(Scene3D& scene, const Vector3& scale, int32_t period);
 
+// The keys of the "3DS", "LIGHTS" and "OBJS" sections as rows: the key, the fewest values a line
+// needs (a bare row takes only a line without values) and what it does. The loaders apply the
+// first row of a key whose values the line has; the key check and tovexa-check read the same rows
+// for what each section takes (scriptSectionRules). A row without apply is the key that selects
+// what the others act on (SCENENAME, CURRENTOBJ, CURRENTLIGHT), handled by its section.
+struct SceneKeyLine {
+    const ScriptEntry& entry;
+    Scene3D& scene;
+    SceneLoaderState& loader;
+};
+struct SceneKeyRow {
+    const char* key;
+    int32_t minValues;
+    bool bare;
+    void (*apply)(const SceneKeyLine& line);
+};
+struct ObjectKeyContext;  // the line being applied, its materials looked up once
+struct ObjectKeyRow {
+    const char* key;
+    int32_t minValues;
+    bool bare;
+    void (*apply)(SceneObject& object, const ObjectKeyContext& line);  // on each matching object
+};
+std::span<const SceneKeyRow> sceneKeyRows();    // "3DS"
+std::span<const SceneKeyRow> lightKeyRows();    // "LIGHTS"
+std::span<const ObjectKeyRow> objectKeyRows();  // "OBJS"
+
+template <typename Row>
+const Row* sceneFindKeyRow(std::span<const Row> rows, const std::string& key, size_t valueCount) {
+    for (const Row& r : rows)
+        if (key == r.key && (r.bare ? valueCount == 0 : valueCount >= size_t(r.minValues))) return &r;
+    return nullptr;
+}
+
 // Object and light settings: one statement of an "OBJS" or "LIGHTS" section on the current scene.
 void sceneObjectSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader);
 void sceneLightSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader);

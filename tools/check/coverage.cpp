@@ -198,12 +198,16 @@ void listScriptKeys(Collector& c) {
           "MATERIALS PARAM NORMAL", "MATERIALS PARAM MIP", "MATERIALS PARAM NEAREST", "MATERIALS PARAM REPEAT",
           "MATERIALS PARAM CLAMP", "MATERIALS PARAM inverted", "3DS AMBIENT bare (unlit)", "3DS PARSYS on a light",
           "3DS PARSYS free", "LODTERRAIN PARAM heights from a program", "LODTERRAIN PARAM built-in hills",
-          "LODTERRAIN PARAM MODULATE", "LODTERRAIN PARAM REPLACE", "LODTERRAIN PARAM scattered objects",
-          "OBJS COPY with texture spread", "OBJS FLEX a soft body", "OBJS FLEX BBOX", "OBJS FLEX VERTEX",
-          "OBJS FLEX NONE", "OBJS TEXTUREMAP bare (untextured)", "OBJS ENVMAP LINEAR", "OBJS TOON with blending",
-          "SPRITES PARAM MODULATE", "SPRITES PARAM REPLACE", "SPRITES PARAM a grid", "MOVELISTS PARAM a stamp SOLID",
+          "LODTERRAIN PARAM scattered objects", "OBJS COPY with texture spread", "OBJS FLEX a soft body",
+          "OBJS TEXTUREMAP bare (untextured)", "OBJS ENVMAP LINEAR", "OBJS TOON with blending",
+          "SPRITES PARAM a grid", "MOVELISTS PARAM a stamp SOLID",
           "MOVELISTS PARAM a stamp CHROMA", "MOVELISTS PARAM a stamp TRANS", "MOVELISTS PARAM a stamp ADD"})
         c.add("key value", v);
+    for (const TextKeyword& w : TEXTURE_MODE_WORDS) {
+        c.add("key value", std::string("LODTERRAIN PARAM ") + w.word);
+        c.add("key value", std::string("SPRITES PARAM ") + w.word);
+    }
+    for (const TextKeyword& w : SCENE_FLEX_MODES) c.add("key value", std::string("OBJS FLEX ") + w.word);
 }
 
 bool hasText(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
