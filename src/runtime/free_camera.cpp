@@ -30,7 +30,7 @@ void screenAxes(const FreeCameraState& c, Vector3& sight, Vector3& right, Vector
     vec3Normalize(side);
     Vector3 u = vec3Cross(side, sight);
     vec3Normalize(u);
-    const float r = c.roll * 3.14159265f / 180.0f, cr = std::cos(r), sr = std::sin(r);
+    const float r = c.roll * PI_F / 180.0f, cr = std::cos(r), sr = std::sin(r);
     right = {cr * side.x - sr * u.x, cr * side.y - sr * u.y, cr * side.z - sr * u.z};
     up = {sr * side.x + cr * u.x, sr * side.y + cr * u.y, sr * side.z + cr * u.z};
 }
@@ -52,6 +52,15 @@ std::string lowerSlashes(std::string s) {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     }
     return s;
+}
+
+SceneCameraPose posedAs(const FreeCameraState& c) {
+    return {{c.eye.x, c.eye.y, c.eye.z}, {c.target.x, c.target.y, c.target.z}, c.roll};
+}
+
+std::string pasteText(const FreeCameraState& c, int32_t frame) {
+    return "the keys of camera " + c.camera + " of " + c.scene + " at frame " + std::to_string(frame) +
+           ", to paste into its scene description:\n" + sceneCameraKeyLines(c.camera, frame, posedAs(c));
 }
 
 void detach() {
@@ -219,18 +228,20 @@ std::string freeCameraSceneSource(const std::string& srcDir, const std::string& 
 }
 
 bool freeCameraRecordAt(int32_t frame, std::string& message) {
+    if (watchActive()) return freeCameraRecordInto(watchSourceDir(), frame, message);
     const FreeCameraState& c = freeCameraState();
-    SceneCameraPose pose{{c.eye.x, c.eye.y, c.eye.z}, {c.target.x, c.target.y, c.target.z}, c.roll};
-    const std::string lines = sceneCameraKeyLines(c.camera, frame, pose);
-    const std::string paste = "the keys of camera " + c.camera + " of " + c.scene + " at frame " +
-                              std::to_string(frame) + ", to paste into its scene description:\n" + lines;
-    if (!watchActive()) {
-        std::fputs(lines.c_str(), stdout);
-        std::fflush(stdout);
-        message = "tovexa: " + paste;
-        return true;
-    }
-    const std::string source = freeCameraSceneSource(watchSourceDir(), c.scene);
+    const std::string lines = sceneCameraKeyLines(c.camera, frame, posedAs(c));
+    std::fputs(lines.c_str(), stdout);
+    std::fflush(stdout);
+    message = "tovexa: " + pasteText(c, frame);
+    return true;
+}
+
+bool freeCameraRecordInto(const std::string& srcDir, int32_t frame, std::string& message) {
+    const FreeCameraState& c = freeCameraState();
+    const SceneCameraPose pose = posedAs(c);
+    const std::string paste = pasteText(c, frame);
+    const std::string source = freeCameraSceneSource(srcDir, c.scene);
     if (source.empty()) {
         message = "tovexa: " + c.scene + " has no scene description in the source folder; " + paste;
         return false;
