@@ -1,14 +1,13 @@
 // The scene script's line reader over bytes in memory: cleaning, headers, splitting, numbers.
 #include "script/script_reader.h"
 
-#include "pack/text_reader.h"  // numbers read the same whatever the locale
+#include "pack/text_reader.h"  // numbers read the same whatever the locale, upper case
 
 #include <cerrno>
 #include <cmath>
 
 std::string scriptCleanText(std::string line) {
-    for (char& c : line)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    line = textUpper(std::move(line));
     size_t first = line.find_first_not_of(' ');
     line.erase(0, first == std::string::npos ? line.size() : first);
     size_t comment = line.find("//");
@@ -31,6 +30,7 @@ std::string scriptReadLine(ScriptText& text) {
             endedOnCr = true;
             break;
         }
+        if (c == '\n') break;  // a bare LF, as Linux editors write, ends the line too
         line.push_back(c);
     }
     // The byte after a CR is the LF of a CR LF pair; it is skipped unseen.

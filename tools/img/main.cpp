@@ -10,10 +10,7 @@
 
 namespace {
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "tovexa-img: %s\n", message.c_str());
-    return 1;
-}
+int fail(const std::string& message) { return toolFail("tovexa-img", message); }
 
 int runEncode(const std::string& in, const std::string& out, const WaveletEncodeOptions& options) {
     PngImage png;

@@ -42,7 +42,7 @@ void drawOutlineStage(SceneObject& o, StageContext&) {
         glCacheEnable(GL_BLEND);
         glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    drawImmediate(o, false, false, true);
+    drawArraysLikeImmediate(o, false, false, true);
     if (o.silhouetteSmooth) {
         glCacheDisable(GL_LINE_SMOOTH);
         glCacheDisable(GL_BLEND);

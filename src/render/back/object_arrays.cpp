@@ -1,5 +1,5 @@
-// Sending an object's geometry: vertex arrays with glDrawElements, immediate mode for the
-// outline, and the texture coordinate generation of the reflection.
+// Sending an object's geometry: vertex arrays with glDrawElements, and the texture coordinate
+// generation of the reflection.
 #include "render/glcaps.h"
 #include "render/back/object_draw.h"
 #include "render/gl_state_cache.h"
@@ -38,19 +38,19 @@ void drawArrays(const SceneObject& object, bool useCoords2, bool useCoords, bool
     drawBoundArrays(object);
 }
 
-void drawImmediate(const SceneObject& object, bool useCoords2, bool useCoords, bool textured) {
+void drawArraysLikeImmediate(const SceneObject& object, bool useCoords2, bool useCoords, bool textured) {
     if (!useCoords2 && !useCoords && !textured) return;
+    if (object.faceCount <= 0) return;
     const TexCoord2* coords = selectCoords(object, useCoords2, useCoords);
     const bool haveCoords = object.texCoords.size() >= size_t(object.vertexCount);
-    glBegin(GL_TRIANGLES);
-    for (int32_t f = 0; f < object.faceCount; f++)
-        for (int k = 0; k < 3; k++) {
-            const int32_t v = object.triangles[size_t(f)][k];
-            glNormal3fv(&object.normals[size_t(v)].x);
-            if (haveCoords) glTexCoord2f(coords[v].u, coords[v].v);
-            glVertex3fv(&object.positions[size_t(v)].x);
-        }
-    glEnd();
+    if (!haveCoords) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    bindArrays(object, haveCoords ? coords : nullptr);
+    drawBoundArrays(object);
+    if (!haveCoords) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    // Array draws leave the current attributes undefined; later immediate drawing may rely on them.
+    const int32_t v = object.triangles[size_t(object.faceCount - 1)].c;
+    glNormal3fv(&object.normals[size_t(v)].x);
+    if (haveCoords) glTexCoord2f(coords[v].u, coords[v].v);
 }
 
 void setTexGen(const SceneObject& object) {
