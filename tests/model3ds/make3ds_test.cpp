@@ -138,7 +138,9 @@ TEST(Make3ds, ShapesFaceOutwards) {
             }
             if (flipped) EXPECT_LT(v, 0) << c.text;
             else EXPECT_GT(v, 0) << c.text;
-            if (!flipped && c.volume > 0) EXPECT_NEAR(v, c.volume, c.volume * 0.03) << c.text;
+            if (!flipped && c.volume > 0) {
+                EXPECT_NEAR(v, c.volume, c.volume * 0.03) << c.text;
+            }
         }
     }
 }

@@ -213,13 +213,17 @@ TEST(Player, ContradictoryCaptureOptionsAreUsageErrors) {
         {"--capture out --frame-ticks ''", "--frame-ticks: expected ticks above 0"},
         {"--capture out --video out.mp4", "--capture excludes --video"},
         {"--capture out --fps 0", "--fps: Value 0 not in range"},
-        {"--capture out --from -1", "--from"},
+        {"--capture out --from -1", "--from: \"-1\" is not a number of seconds (0 or more)"},
+        {"--capture out --from ''", "--from: \"\" is not a number of seconds (0 or more)"},
+        {"--capture out --to 4s", "--to: \"4s\" is not a number of seconds (0 or more)"},
+        {"--capture out --to inf", "--to: \"inf\" is not a number of seconds (0 or more)"},
     };
     fs::path dir = playerDataDir("capture-options", true);
     for (const OptionCase& c : cases) {
         PlayerRun run = playerRun("--data " + dir.string() + " " + c.options);
         EXPECT_EQ(run.exitCode, 2) << c.options << ": " << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.options << ": " << run.err;
+        EXPECT_LT(run.err.size(), 200u) << "the message is a line, not the range of a double";
     }
 }
 

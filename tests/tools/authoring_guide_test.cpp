@@ -9,28 +9,23 @@
 #include <regex>
 #include <sstream>
 
+#include "support/text_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool playerKnowsWatch() {
     const std::string out = std::string(TOVEXA_TEST_OUTPUT) + "/tovexa-help.txt";
     std::string command = std::string(TOVEXA_BIN_DIR) + "/tovexa --help > " + out + " 2>&1";
     if (std::system(command.c_str()) != 0) return false;
-    return readText(out).find("--watch") != std::string::npos;
+    return testReadText(out).find("--watch") != std::string::npos;
 }
 
 }  // namespace
 
 TEST(AuthoringGuide, EveryCommandRuns) {
-    const std::string guide = readText(fs::path(TOVEXA_SOURCE_DIR) / "docs" / "authoring.md");
+    const std::string guide = testReadText(fs::path(TOVEXA_SOURCE_DIR) / "docs" / "authoring.md");
     const std::regex block("```(sh[^\\n]*)\\n([\\s\\S]*?)```");
     const bool watch = playerKnowsWatch();
     std::string script = "set -e\nexport PATH=\"" + std::string(TOVEXA_BIN_DIR) + ":$PATH\"\n";
@@ -52,7 +47,7 @@ TEST(AuthoringGuide, EveryCommandRuns) {
     fs::create_directories(work);
     std::ofstream(work / "guide.sh") << script;
     const std::string command = "cd " + work.string() + " && bash guide.sh > guide.log 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << readText(work / "guide.log");
+    EXPECT_EQ(std::system(command.c_str()), 0) << testReadText(work / "guide.log");
     EXPECT_TRUE(fs::exists(work / "first" / "first.mp4"));
     EXPECT_TRUE(fs::exists(work / "first" / "timeline.png"));
     EXPECT_TRUE(fs::exists(work / "first" / "timeline.svg"));
