@@ -193,6 +193,23 @@ static size_t playerFramesIn(const fs::path& dir) {
     return n;
 }
 
+// The software renderer's warning names the launcher's Settings Screen; it is a box only where the
+// launcher chose the mode. From the command line it is one line on standard error, and an
+// offline capture (which renders in software by design) says nothing of it.
+TEST(Player, SoftwareRendererNoticeFitsWhereTheModeCameFrom) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerTinyShow("software-notice");
+    PlayerRun windowed = playerRun("--data " + dir.string() + " --no-launcher --windowed --mode 64x48 --sound none");
+    EXPECT_EQ(windowed.exitCode, 0) << windowed.err;
+    EXPECT_NE(windowed.err.find("tovexa: this display is not 3d-hardware-accelerated"), std::string::npos)
+        << windowed.err;
+    EXPECT_EQ(windowed.err.find("Settings Screen"), std::string::npos) << windowed.err;
+    PlayerRun capture =
+        playerRun("--data " + dir.string() + " --mode 64x48 --capture " + (dir / "frames").string() + " --to 0.1");
+    EXPECT_EQ(capture.exitCode, 0) << capture.err;
+    EXPECT_EQ(capture.err.find("accelerated"), std::string::npos) << capture.err;
+}
+
 // A capture folder that cannot be made is reported like one that cannot be written.
 TEST(Player, CaptureIntoAnImpossiblePathIsReported) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";

@@ -1,6 +1,6 @@
 // Runs every command block of docs/authoring.md in order, in an empty folder, with the build's
 // programs on PATH, so the guide cannot go stale. A block marked "sh watch" needs the player's
-// --watch; it runs for a few seconds when the player knows the option and is skipped otherwise.
+// --watch; it runs (see watchStep) when the player knows the option and is skipped otherwise.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +22,39 @@ bool playerKnowsWatch() {
     return testReadText(out).find("--watch") != std::string::npos;
 }
 
+// The watch step plays until stopped, so it runs in the background, and passes only once the
+// player shows it has run frames and done what the guide says: a source saved again is rebuilt
+// and reloaded (which only a running frame loop does), and the show's end holds its last frame
+// with the player still there. A player stuck before its first frame (a message box waiting
+// for a click, a full-screen mode it cannot have) fails.
+std::string watchStep(const std::string& body) {
+    std::string command = body.substr(0, body.find_last_not_of('\n') + 1);
+    EXPECT_EQ(command.find('\n'), std::string::npos) << "the watch step is one command";
+    return "exec 3>&2\n"
+           "bash -c 'exec " + command + "' 2> watch.log &\n"
+           "player=$!\n"
+           "trap 'kill $player 2>/dev/null' EXIT\n"
+           "wait_for() {\n"
+           "    tries=0\n"
+           "    while ! grep -q \"$1\" watch.log; do\n"
+           "        kill -0 $player 2>/dev/null || { echo \"the player ended before \\\"$1\\\"\" >&3; cat watch.log >&3; return 1; }\n"
+           "        tries=$((tries + 1))\n"
+           "        [ $tries -le 900 ] || { echo \"no \\\"$1\\\" within 90 s\" >&3; cat watch.log >&3; return 1; }\n"
+           "        sleep 0.1\n"
+           "    done\n"
+           "}\n"
+           "wait_for 'watching .* for changes'\n"
+           "cp src/timeline/10-show.txt saved-again.txt\n"
+           "cat saved-again.txt > src/timeline/10-show.txt\n"
+           "wait_for 'reloaded at'\n"
+           "wait_for 'its last frame holds'\n"
+           "sleep 0.5\n"
+           "kill -0 $player\n"
+           "kill $player\n"
+           "wait $player 2>/dev/null || true\n"
+           "trap - EXIT\n";
+}
+
 }  // namespace
 
 TEST(AuthoringGuide, EveryCommandRuns) {
@@ -36,9 +69,7 @@ TEST(AuthoringGuide, EveryCommandRuns) {
         if (info.find("watch") == std::string::npos) {
             script += body;
         } else if (watch) {
-            // It plays until stopped: a few seconds of playing, ended by timeout, is a pass.
-            script += "timeout 4 sh -c '" + body.substr(0, body.find_last_not_of('\n') + 1) +
-                      "' || [ $? -eq 124 ]\n";
+            script += watchStep(body);
         }
     }
     ASSERT_GE(blocks, 8);
