@@ -19,6 +19,7 @@
 #include "render/frame_stats.h"
 #include "render/gl_context.h"
 #include "render/particles.h"
+#include "render/scene_view.h"
 #include "render/shadows.h"
 
 namespace {
@@ -149,7 +150,9 @@ void frontEnd(Scene3D& s, ShadowVolumeList& volumes, ParticleQuadList& quads) {
         shadowBuildVolumes(o, s, lights, -1, volumes);
     }
     Vector3 view, side, up;
-    effectViewBasis(s, view, side, up);
+    SceneView sceneView;
+    sceneViewPlaceCamera(s, 0, sceneView);
+    sceneViewBasis(sceneView, view, side, up);
     quads.vertices.clear();
     quads.quads = 0;
     for (ParticleSystem& p : s.particleSystems) {
@@ -196,7 +199,9 @@ ReadyFrame readyFrame(Scene3D& s) {
         shadowBuildVolumes(o, s, lights, -1, r.volumes.back());
     }
     Vector3 view, side, up;
-    effectViewBasis(s, view, side, up);
+    SceneView sceneView;
+    sceneViewPlaceCamera(s, 0, sceneView);
+    sceneViewBasis(sceneView, view, side, up);
     for (ParticleSystem& p : s.particleSystems) {
         r.quads.emplace_back();
         particleBuildQuads(p, up, side, r.quads.back());
@@ -264,7 +269,10 @@ void engineFrame(Scene3D& s) {
     }
     renderShadowPass(s, 0);
     for (ParticleSystem& p : s.particleSystems) updateParticles(p, 1);
-    drawParticleSystems(s);
+    SceneView view;
+    sceneViewPlaceCamera(s, 0, view);
+    view.matrices = readViewMatrices();
+    drawParticleSystems(s, view);
 }
 
 void BM_Frame(benchmark::State& state) {

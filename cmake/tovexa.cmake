@@ -49,6 +49,8 @@ function(tovexa_subsystem name)
     endif()
     add_library(tovexa_${name} STATIC ${sources})
     target_include_directories(tovexa_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    # A function no header declares is file-private: it belongs in an anonymous namespace.
+    target_compile_options(tovexa_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Werror=missing-declarations>)
     target_compile_definitions(tovexa_${name} PUBLIC TOVEXA_VERSION="${PROJECT_VERSION}")
     foreach(u ${S_USES})
         target_link_libraries(tovexa_${name} PUBLIC tovexa_${u})

@@ -8,6 +8,8 @@
 #include "fx2d/sprite_frame.h"
 #include "render/gl_context.h"  // the sprite space
 
+namespace {
+
 // What the frame saves before drawing and puts back afterwards.
 struct SavedSpriteState {
     GLboolean lighting = GL_FALSE, texture = GL_FALSE;
@@ -19,7 +21,6 @@ SavedSpriteState& savedSpriteState() {  // frames never nest
     return state;
 }
 
-namespace {
 bool mirroredOnce(const Sprite& sprite) { return (sprite.flipX != 0) != (sprite.flipY != 0); }
 }  // namespace
 

@@ -128,9 +128,5 @@ constexpr int32_t FLEX_STABLE_MAX_POINTS = 162;
 bool flexParametersStable(const float values[FLEX_VALUE_COUNT], float framesPerSecond, std::string& message,
                           float shortestEdge = 0, int32_t controlPoints = 0);
 
-// The measured range of one value (a FlexValue) at framesPerSecond, per unit mass for stiffness,
-// damping and drag; false for values without a range.
-bool flexStableRange(int32_t value, float framesPerSecond, float& lo, float& hi);
-
 // The shortest control edge of a FLEX object after set-up, 0 when it has none.
 float flexShortestEdge(const SceneObject& object);

@@ -33,22 +33,7 @@ const StableRange kRanges[] = {
 int32_t rateColumn(float fps) { return fps >= 60 ? 2 : fps >= 30 ? 1 : 0; }
 int32_t rateOf(int32_t column) { return column == 2 ? 60 : column == 1 ? 30 : 15; }
 
-const StableRange* rangeOf(int32_t value) {
-    for (const StableRange& r : kRanges)
-        if (r.value == value) return &r;
-    return nullptr;
-}
-
 }  // namespace
-
-bool flexStableRange(int32_t value, float framesPerSecond, float& lo, float& hi) {
-    const StableRange* r = rangeOf(value);
-    if (!r) return false;
-    const int32_t c = rateColumn(framesPerSecond);
-    lo = r->lo[c];
-    hi = r->hi[c];
-    return true;
-}
 
 bool flexParametersStable(const float values[FLEX_VALUE_COUNT], float framesPerSecond, std::string& message,
                           float shortestEdge, int32_t controlPoints) {

@@ -7,7 +7,6 @@
 const int32_t BOX_TRIANGLES[36] = {4, 2, 0, 4, 6, 2, 6, 3, 2, 6, 7, 3, 7, 1, 3, 7, 5, 1,
                                    5, 0, 1, 5, 4, 0, 0, 3, 1, 0, 2, 3, 5, 6, 4, 5, 7, 6};
 
-Vector3 vec3Set(float x, float y, float z) { return Vector3{x, y, z}; }
 
 void vec3Normalize(Vector3& v) {
     float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -27,7 +26,6 @@ Vector3 vec3Cross(const Vector3& a, const Vector3& b) {
 
 float vec3Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float vec3Length(const Vector3& v) { return std::sqrt(vec3Dot(v, v)); }
-float vec3LengthSq(const Vector3& v) { return vec3Dot(v, v); }
 
 void vec3Scale(Vector3& v, float s) {
     v.x *= s;

@@ -45,12 +45,10 @@ extern const int32_t BOX_TRIANGLES[36];
 constexpr float PI_F = 3.1415927f;
 
 // Vectors
-Vector3 vec3Set(float x, float y, float z);
 void vec3Normalize(Vector3& v);
 Vector3 vec3Cross(const Vector3& a, const Vector3& b);
 float vec3Dot(const Vector3& a, const Vector3& b);
 float vec3Length(const Vector3& v);
-float vec3LengthSq(const Vector3& v);
 void vec3Scale(Vector3& v, float s);
 bool vec3Equal(const Vector3& a, const Vector3& b);
 bool vertexSame(const Vector3* positions, int32_t i, int32_t j);

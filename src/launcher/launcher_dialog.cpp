@@ -21,14 +21,15 @@ const int kFontHeight = 15;
 const uint32_t kLabelColour = 0x000080;  // dark blue
 const char* const kPreferredMode = "800x600 / 32";
 
-struct ControlSpec {
+// One control of the dialog: what it is, its text and where it sits.
+struct DialogControl {
     LauncherControlKind kind;
     const char* text;
     LauncherRect rect;
 };
 
 // In creation order, matching LauncherControl.
-const ControlSpec kControls[LauncherControlCount] = {
+const DialogControl kControls[LauncherControlCount] = {
     {LauncherControlKind::CheckBox, "Fullscreen", {20, 60, 175, 20}},
     {LauncherControlKind::CheckBox, "Compression (Ugly+Fast)", {20, 140, 175, 20}},
     {LauncherControlKind::CheckBox, "TriLinear Filter (Pretty+Slow)", {20, 160, 175, 20}},
@@ -39,12 +40,13 @@ const ControlSpec kControls[LauncherControlCount] = {
     {LauncherControlKind::PushButton, "Outta here!", {120, 270, 75, 22}},
 };
 
-struct LabelSpec {
+// A text drawn on the dialog at a place.
+struct DialogLabel {
     const char* text;
     int x, y;
 };
 
-const LabelSpec kLabels[] = {
+const DialogLabel kLabels[] = {
     {"Resolution / Bits", 10, 10},
     {"Textures", 10, 90},
     {"Sound Driver", 10, 190},
@@ -72,7 +74,7 @@ void createControls() {
     for (int i = 0; i < LauncherControlCount; ++i) {
         state.controls[i] = launcherAddControl(kControls[i].kind, kControls[i].text, kControls[i].rect);
     }
-    for (const LabelSpec& label : kLabels) launcherAddLabel(label.text, label.x, label.y, kLabelColour);
+    for (const DialogLabel& label : kLabels) launcherAddLabel(label.text, label.x, label.y, kLabelColour);
     launcherSetFont(kFontFace, kFontHeight);
     launcherWindowShow();
     launcherFocus(control(LauncherStartButton));

@@ -1,10 +1,8 @@
-// The shadow, particle and flare parts' state, the particles' random numbers and the camera
-// basis the camera-facing quads are built on.
+// The shadow, particle and flare parts' state and the particles' random numbers.
 #include "render/effects_state.h"
 
 #include <algorithm>
 
-#include "geometry/scene3d.h"
 
 EffectsState& effectsState() {
     static EffectsState state;
@@ -38,16 +36,3 @@ int32_t particleRandomInt(int32_t n) {
 }
 
 float particleRandomFloat() { return float(nextRandom() >> 8) * (1.0f / 16777216.0f); }
-
-bool effectViewBasis(const Scene3D& scene, Vector3& view, Vector3& side, Vector3& up) {
-    const int32_t cameras = std::min(scene.cameraCount, int32_t(scene.cameras.size()));
-    if (scene.cameraIndex < 0 || scene.cameraIndex >= cameras) return false;
-    const SceneCamera& c = scene.cameras[scene.cameraIndex];
-    view = vec3Sub(c.target, c.eye);
-    vec3Normalize(view);
-    side = vec3Cross(view, Vector3{0, 0, -1});
-    vec3Normalize(side);
-    up = vec3Cross(view, side);
-    vec3Normalize(up);
-    return true;
-}

@@ -55,8 +55,3 @@ void effectsReset();  // tests: random state back to its start, no caster report
 int32_t particleRandomInt(int32_t n);
 float particleRandomFloat();
 
-struct Scene3D;
-// The camera-facing basis of the active camera: view along its line of sight, side and up
-// across it (up from view x side, so it points down the scene's z when the view is level).
-// False when the scene has no camera at cameraIndex.
-bool effectViewBasis(const Scene3D& scene, Vector3& view, Vector3& side, Vector3& up);

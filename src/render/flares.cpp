@@ -65,18 +65,18 @@ void drawFlare(SceneLight& light, const ViewBasis& b, const ViewMatrices& fv, ui
 
 }  // namespace
 
-void drawLightFlares(Scene3D& scene, uint32_t time, uint32_t step) {
+void drawLightFlares(Scene3D& scene, const SceneView& view, uint32_t time, uint32_t step) {
     const int32_t lights = sceneLightCount(scene);
     ViewBasis b;
-    if (lights <= 0 || !effectViewBasis(scene, b.view, b.side, b.up)) return;
-    b.eye = scene.cameras[scene.cameraIndex].eye;
+    if (lights <= 0 || !sceneViewBasis(view, b.view, b.side, b.up)) return;
+    b.eye = view.eye;
     step = flareStep(step);
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    const ViewMatrices fv = readViewMatrices();
+    const ViewMatrices& fv = view.matrices;
     for (int32_t i = 0; i < lights; i++) drawFlare(scene.lights[i], b, fv, time, step);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);

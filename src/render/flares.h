@@ -34,6 +34,8 @@ uint32_t flareStep(uint32_t step);
 
 // time and step (this frame's time minus the previous one's) are scene-local ticks; the caller
 // pushes and pops the modelview matrix around the call, which finds the camera's view on it.
-void drawLightFlares(Scene3D& scene, uint32_t time, uint32_t step);
+// The view basis, the glow's distance and the depth test come from the frame's view.
+struct SceneView;
+void drawLightFlares(Scene3D& scene, const SceneView& view, uint32_t time, uint32_t step);
 // One textured quad centred on the current origin and spanned by u and v; 2 polygons counted.
 void drawFlareQuad(const SceneLight& light, const Vector3& u, const Vector3& v);

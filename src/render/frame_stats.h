@@ -7,7 +7,7 @@ struct FrameStats {
     int32_t objectPolys = 0;
     int32_t objectsDrawn = 0;
     int32_t particleSystems = 0;
-    int32_t dropped = 0;  // items of work past a fixed cap this frame (instances, contacts, ...)
+    int32_t dropped = 0;  // items of work past a fixed cap this frame (draw instances, particles and their steps, shadow strips, terrain leaves and instances)
 };
 
 FrameStats& frameStats();

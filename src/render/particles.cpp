@@ -7,7 +7,7 @@
 #include "render/frame_stats.h"
 #include "render/glcaps.h"  // compiled vertex arrays
 #include "render/particles.h"
-#include "render/render_internal.h"  // readViewMatrices
+#include "render/scene_view.h"
 
 namespace {
 
@@ -27,16 +27,16 @@ void emitQuads(const ParticleQuadList& list, size_t firstVertex, int32_t quads) 
 
 }  // namespace
 
-void drawParticleSystems(Scene3D& scene) {
+void drawParticleSystems(Scene3D& scene, const SceneView& sceneView) {
     const int32_t systems = std::min(scene.particleSystemCount, int32_t(scene.particleSystems.size()));
     Vector3 sight, side, up;
-    if (systems <= 0 || !effectViewBasis(scene, sight, side, up)) return;
+    if (systems <= 0 || !sceneViewBasis(sceneView, sight, side, up)) return;
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    const ViewMatrices view = readViewMatrices();
+    const ViewMatrices& view = sceneView.matrices;
     ParticleQuadList& list = effectsState().quads;
     list.vertices.clear();
     list.quads = 0;

@@ -34,9 +34,10 @@ int32_t particleMaxAge(const ParticleSystem& system);
 struct ViewMatrices;
 bool particleSystemInView(const ParticleSystem& system, const ViewMatrices& view);
 // Front end: appends the camera-facing quads of system to list (up and side from
-// effectViewBasis); quads past PARTICLE_MAX_QUADS in the list are dropped and counted.
+// sceneViewBasis); quads past PARTICLE_MAX_QUADS in the list are dropped and counted.
 void particleBuildQuads(const ParticleSystem& system, const Vector3& up, const Vector3& side, ParticleQuadList& list);
 
 // All systems of the scene, after the blended objects, with the camera's view on the modelview
 // matrix: additive, no depth writes, no culling. Counts the systems drawn into frameStats().
-void drawParticleSystems(Scene3D& scene);
+struct SceneView;
+void drawParticleSystems(Scene3D& scene, const SceneView& view);

@@ -7,7 +7,7 @@
 
 #include "geometry/scene3d.h"
 #include "geometry/scene_object.h"
-#include "render/view_matrices.h"
+#include "render/scene_view.h"
 
 // Object instances one frame of one scene may draw, COPY grid copies included; more are dropped
 // and counted into frameStats().dropped.
@@ -45,6 +45,7 @@ struct MaterialMemory {
 // Everything the scene renderer keeps between calls: the list it refills every frame and the
 // material of the running pass.
 struct RenderState {
+    SceneView view;  // the frame being drawn
     SceneDrawList drawList;
     MaterialMemory material;
 };
@@ -67,9 +68,9 @@ bool objectInView(SceneObject& object, const ViewMatrices& view);
 
 // Per-light diffuse colour with the pulse at time, each component clamped to 0..1.
 void lightDiffuse(const SceneLight& light, int32_t time, float out[3]);
-// Camera and lights (scene_camera.cpp, scene_lights.cpp).
-void placeCamera(const Scene3D& scene, int32_t time);
-void updateLights(Scene3D& scene, int32_t time, int32_t step);
+// The lights' keyed positions at time, their GL positions (the camera in place) and where they
+// land on screen in the frame's view.
+void updateLights(Scene3D& scene, const SceneView& view, int32_t time);
 void setSceneLighting(const Scene3D& scene, int32_t time);
 bool sceneLit(const Scene3D& scene);
 // The scene's lights in the space of object i placed at time (with the grid offset).

@@ -1,37 +1,29 @@
-// The camera of a scene frame: the active camera's eye, target and roll tracks at the scene time,
-// turned into the modelview matrix.
-#include <GL/glu.h>
+// The camera of a scene frame: the active camera's eye, target and roll at the scene time, with
+// the retries that skip a degenerate view. No GL here.
+#include <algorithm>
 #include <cmath>
 
-#include "render/render_internal.h"
+#include "render/scene_view.h"
 
 namespace {
 
-constexpr float DEGENERATE = 0.01125f;      // view direction components or cosines this close count as degenerate
-constexpr int32_t CAMERA_MAX_RETRIES = 600;  // ten seconds of ticks ahead, then the view is kept
-
-Vector3 trackPoint(const KeyList& track, int32_t t) {
-    Vector3 p;
-    keyListSpline(track, t, p.x, p.y, p.z);
-    return p;
-}
+constexpr float DEGENERATE = 0.01125f;  // view direction components or cosines this close count as degenerate
 
 }  // namespace
 
-// Eye and target may coincide, or the view may look straight along the up axis, at some ticks;
-// the camera is then evaluated a tick later until the view is usable, for at most
-// CAMERA_MAX_RETRIES ticks. A camera index outside the list and a track that never gets usable
-// leave the view as it is.
-void placeCamera(const Scene3D& scene, int32_t time) {
+void sceneViewPlaceCamera(Scene3D& scene, int32_t time, SceneView& view) {
+    view.hasCamera = view.placed = false;
+    view.time = time;
     const int32_t count = std::min<int32_t>(scene.cameraCount, int32_t(scene.cameras.size()));
     if (scene.cameraIndex < 0 || scene.cameraIndex >= count) return;
-    const SceneCamera& c = scene.cameras[size_t(scene.cameraIndex)];
-    Vector3 eye, target, d, up{0, 0, -1};
+    SceneCamera& c = scene.cameras[size_t(scene.cameraIndex)];
+    view.hasCamera = true;
+    view.zScale = c.zScale;
+    Vector3 eye = c.eye, target = c.target, d, up{0, 0, -1};
     int32_t t = time;
-    bool found = false;
-    for (int32_t tries = 0; tries < CAMERA_MAX_RETRIES && !found; tries++) {
-        eye = trackPoint(c.eyeTrack, t);
-        target = trackPoint(c.targetTrack, t);
+    for (int32_t tries = 0; tries < CAMERA_MAX_RETRIES && !view.placed; tries++) {
+        keyListSpline(c.eyeTrack, t, eye.x, eye.y, eye.z);
+        keyListSpline(c.targetTrack, t, target.x, target.y, target.z);
         d = vec3Sub(target, eye);
         vec3Normalize(d);
         t++;
@@ -45,12 +37,28 @@ void placeCamera(const Scene3D& scene, int32_t time) {
             up = {0, 0, -1};
             continue;
         }
-        found = true;
+        view.placed = true;
     }
-    if (!found) return;
-    t--;
-    glScalef(1, 1, c.zScale);
-    Vector3 roll = trackPoint(c.rollTrack, t);
-    glRotatef(roll.x, 0, 0, 1);
-    gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
+    view.eye = eye;
+    view.target = target;
+    if (!view.placed) return;
+    view.time = t - 1;
+    view.up = up;
+    Vector3 roll{c.roll, 0, 0};
+    keyListSpline(c.rollTrack, view.time, roll.x, roll.y, roll.z);
+    view.roll = roll.x;
+    c.eye = eye;
+    c.target = target;
+    c.roll = roll.x;
+}
+
+bool sceneViewBasis(const SceneView& view, Vector3& sight, Vector3& side, Vector3& up) {
+    if (!view.placed) return false;
+    sight = vec3Sub(view.target, view.eye);
+    vec3Normalize(sight);
+    side = vec3Cross(sight, Vector3{0, 0, -1});
+    vec3Normalize(side);
+    up = vec3Cross(sight, side);
+    vec3Normalize(up);
+    return true;
 }

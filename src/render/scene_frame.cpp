@@ -14,19 +14,14 @@
 
 namespace {
 
-void drawSceneTerrain(Scene3D& scene, int32_t time, const FrameSavedState& saved) {
+void drawSceneTerrain(Scene3D& scene, const SceneView& view, int32_t time, const FrameSavedState& saved) {
     std::deque<LodTerrain>& terrains = terrainList();
     if (scene.terrainIndex < 0 || scene.terrainIndex >= int32_t(terrains.size())) return;
-    const int32_t cameras = std::min<int32_t>(scene.cameraCount, int32_t(scene.cameras.size()));
-    const SceneCamera fallback;
-    const SceneCamera& camera = scene.cameraIndex >= 0 && scene.cameraIndex < cameras
-                                    ? scene.cameras[size_t(scene.cameraIndex)]
-                                    : fallback;
-    drawTerrain(terrains[size_t(scene.terrainIndex)], time, camera);
+    drawTerrain(terrains[size_t(scene.terrainIndex)], time, view);
     frameRestoreState(saved);
 }
 
-void runParticles(Scene3D& scene, int32_t frameStep) {
+void runParticles(Scene3D& scene, const SceneView& view, int32_t frameStep) {
     if (frameStep > 0) {
         const int32_t lights = std::min<int32_t>(scene.lightCount, int32_t(scene.lights.size()));
         const int32_t systems = std::min<int32_t>(scene.particleSystemCount, int32_t(scene.particleSystems.size()));
@@ -38,7 +33,7 @@ void runParticles(Scene3D& scene, int32_t frameStep) {
         }
     }
     glPushMatrix();
-    drawParticleSystems(scene);
+    drawParticleSystems(scene, view);
     glPopMatrix();
 }
 
@@ -53,12 +48,12 @@ void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    placeCamera(scene, time);
-    glPushMatrix();
-    updateLights(scene, time, frameStep);
-    glPopMatrix();
+    SceneView& view = renderState().view;
+    sceneViewPlaceCamera(scene, time, view);
+    sceneViewApply(view);
+    updateLights(scene, view, time);
 
-    drawSceneTerrain(scene, time, saved);
+    drawSceneTerrain(scene, view, time, saved);
     flexStepScene(scene, frameStep);
 
     SceneDrawList& list = renderState().drawList;
@@ -72,9 +67,9 @@ void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
-    runParticles(scene, frameStep);
+    runParticles(scene, view, frameStep);
     glPushMatrix();
-    drawLightFlares(scene, uint32_t(std::max(time, 0)), uint32_t(std::max(frameStep, 0)));
+    drawLightFlares(scene, view, uint32_t(std::max(time, 0)), uint32_t(std::max(frameStep, 0)));
     glPopMatrix();
 
     if (list.anyRefractive) drawRefractivePass(scene, list, time, saved);

@@ -55,9 +55,9 @@ void setSceneLighting(const Scene3D& scene, int32_t time) {
 
 // With the camera in place: every light's keyed position, its GL position and where it lands on
 // screen (relative to the viewport centre) for the flares.
-void updateLights(Scene3D& scene, int32_t time, int32_t) {
+void updateLights(Scene3D& scene, const SceneView& sceneView, int32_t time) {
     if (scene.lights.empty()) return;
-    const ViewMatrices view = readViewMatrices();
+    const ViewMatrices& view = sceneView.matrices;
     const int32_t count = std::min<int32_t>(scene.lightCount, int32_t(scene.lights.size()));
     for (int32_t i = 0; i < count; i++) {
         SceneLight& light = scene.lights[size_t(i)];

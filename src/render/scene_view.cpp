@@ -33,16 +33,6 @@ bool projectPoint(const ViewMatrices& view, const Vector3& p, double& winX, doub
     return clipToWindow(view, clip, winX, winY, winZ);
 }
 
-ViewMatrices readViewMatrices() {
-    ViewMatrices view;
-    glGetDoublev(GL_MODELVIEW_MATRIX, view.modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, view.projection);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    for (int i = 0; i < 4; i++) view.viewport[i] = viewport[i];
-    return view;
-}
-
 // The box is out of view when all eight corners lie beyond one and the same limit; a corner that
 // does not project counts as beyond all of them. The two matrices are joined once for the eight
 // corners.

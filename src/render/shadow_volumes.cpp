@@ -57,13 +57,6 @@ void shadowEmitVolumes(const ShadowVolumeList& list) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void drawShadowVolumes(const Scene3D& scene, int32_t objectIndex, const Vector3* lightPositions, int32_t light) {
-    if (objectIndex < 0 || objectIndex >= int32_t(scene.objects.size())) return;
-    ShadowVolumeList& list = effectsState().volumes;
-    shadowBuildVolumes(scene.objects[objectIndex], scene, lightPositions, light, list);
-    shadowEmitVolumes(list);
-}
-
 void renderShadowPass(Scene3D& scene, int32_t time) {
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);

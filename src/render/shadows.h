@@ -31,9 +31,6 @@ void shadowBuildVolumes(const SceneObject& object, const Scene3D& scene, const V
 
 // Back end: the strips of list as triangles (the caller sets stencil, colour mask, face order).
 void shadowEmitVolumes(const ShadowVolumeList& list);
-// The volume strips of one object for one light, or for every light when light is -1, from the
-// facing bits markFacingLights left.
-void drawShadowVolumes(const Scene3D& scene, int32_t objectIndex, const Vector3* lightPositions, int32_t light);
 // The shadow pass of the scene frame, after the opaque objects: per light (ADDSHADOW) or all
 // lights together, count the volumes into the stencil buffer and darken where it is not zero.
 // The stencil buffer must have been cleared with the frame.

@@ -49,5 +49,6 @@ TerrainMeshStats buildTerrainMesh(LodTerrain& terrain, SceneObject& object, cons
 const uint8_t* terrainNodeMap();
 void terrainMeshReset();  // releases the scratch the builds keep
 
-// Draws the terrain and its scattered objects. Only the camera's eye position is used.
-void drawTerrain(LodTerrain& terrain, int32_t time, const SceneCamera& camera);
+// Draws the terrain and its scattered objects for the frame's view (its eye and matrices).
+struct SceneView;
+void drawTerrain(LodTerrain& terrain, int32_t time, const SceneView& view);

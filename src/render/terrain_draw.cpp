@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "render/render.h"  // drawObject
+#include "render/scene_view.h"
 #include "render/terrain.h"
 
 namespace {
@@ -39,25 +40,16 @@ void drawBlendAware(SceneObject& object, Scene3D& scene, int32_t time) {
     }
 }
 
-// Where the camera is this frame: its eye track at the time (the camera is keyframed), else the
-// eye it was loaded with.
-Vector3 eyeAt(const SceneCamera& camera, int32_t time) {
-    if (camera.eyeTrack.count == 0 || camera.eyeTrack.keys.empty()) return camera.eye;
-    Vector3 eye;
-    keyListSpline(camera.eyeTrack, time, eye.x, eye.y, eye.z);
-    return eye;
-}
-
 }  // namespace
 
-void drawTerrain(LodTerrain& terrain, int32_t time, const SceneCamera& camera) {
+void drawTerrain(LodTerrain& terrain, int32_t time, const SceneView& view) {
     std::deque<Scene3D>& scenes = sceneList();
     if (terrain.sceneIndex < 0 || size_t(terrain.sceneIndex) >= scenes.size()) return;
     Scene3D& scene = scenes[size_t(terrain.sceneIndex)];
     if (terrain.objectIndex < 0 || size_t(terrain.objectIndex) >= scene.objects.size()) return;
     SceneObject& ground = scene.objects[size_t(terrain.objectIndex)];
 
-    buildTerrainMesh(terrain, ground, eyeAt(camera, time), readViewMatrices());
+    buildTerrainMesh(terrain, ground, view.eye, view.matrices);
 
     glPushMatrix();
     ground.cullEnabled = 0;  // the mesh holds only what is near enough and in view

@@ -19,11 +19,11 @@
 #include "platform/audio.h"
 #include "platform/gl_proc.h"
 #include "runtime/capture_progress.h"
+#include "runtime/capture_writer.h"
 #include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/runtime.h"
 #include "sequence/sequence.h"
-#include "texture/png_file.h"
 
 extern char** environ;
 
@@ -35,7 +35,6 @@ struct CaptureState {
     int loadingIndex = 0;
     pid_t ffmpeg = -1;
     int pipe = -1;
-    std::vector<uint8_t> pixels;
     int framesWritten = 0;
     bool replaying = false;  // frames before the range: drawn for their state, not written
 };
@@ -109,6 +108,8 @@ bool captureStartVideo(const RuntimeOptions& o, int width, int height, double fr
 }
 
 void captureFinishVideo() {
+    std::string error;
+    if (!captureWriterFinish(error)) std::fprintf(stderr, "tovexa: %s\n", error.c_str());
     if (captureState().pipe >= 0) {
         close(captureState().pipe);
         captureState().pipe = -1;
@@ -122,34 +123,11 @@ void captureFinishVideo() {
 }
 
 void captureWrite(const std::string& name) {
-    int w = captureState().options.width, h = captureState().options.height;
-    captureState().pixels.resize(size_t(w) * h * 3);
+    const int w = captureState().options.width, h = captureState().options.height;
+    std::vector<uint8_t> pixels = captureWriterBuffer(size_t(w) * h * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, captureState().pixels.data());
-    if (captureState().pipe >= 0) {
-        const uint8_t* p = captureState().pixels.data();
-        size_t left = captureState().pixels.size();
-        while (left > 0) {
-            ssize_t n = write(captureState().pipe, p, left);
-            if (n <= 0) {
-                std::fprintf(stderr, "tovexa: ffmpeg stopped taking frames\n");
-                platformExit(1);
-            }
-            p += n;
-            left -= size_t(n);
-        }
-    } else {
-        PngImage image{w, h, 3, std::vector<uint8_t>(captureState().pixels.size())};
-        size_t stride = size_t(w) * 3;
-        for (int r = 0; r < h; r++)
-            std::copy_n(captureState().pixels.data() + size_t(h - 1 - r) * stride, stride, image.pixels.data() + r * stride);
-        std::string path = captureState().options.captureDir + "/" + name;
-        std::string error;
-        if (!pngWrite(path, image, &error)) {
-            std::fprintf(stderr, "tovexa: %s: %s\n", path.c_str(), error.c_str());
-            platformExit(1);
-        }
-    }
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    captureWriterSubmit(captureState().options.captureDir + "/" + name, std::move(pixels), w, h);
     captureState().framesWritten++;
 }
 
@@ -265,6 +243,7 @@ void captureRun(const RuntimeOptions& o) {
     // A failing ffmpeg must not kill the program with SIGPIPE: the write reports it instead.
     signal(SIGPIPE, SIG_IGN);
     if (!o.video.empty() && !captureStartVideo(o, w, h, fromSeconds)) platformExit(1);
+    captureWriterStart(captureWriterThreadsFor(), captureState().pipe);
     std::atexit(captureFinishVideo);
     // Ranges start the show as the whole render does (the replay brings it to the range).
     if (o.from >= 0 && !o.frameTicks.empty()) rt.positional = {std::to_string(o.from)};

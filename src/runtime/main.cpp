@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "pack/report.h"
 #include "platform/audio.h"
 #include "platform/message_box.h"
+#include "runtime/benchmark.h"
 #include "runtime/capture.h"
 #include "runtime/clock.h"
 #include "runtime/music.h"
@@ -64,8 +66,10 @@ int main(int argc, char** argv) {
     displayState().argv = rt.argv;
     rt.positional = options.positional;
     rt.statsVisible = false;
-    messageBoxSetInteractive(options.messageWindows && !options.capture());
-    audioUseVirtual(options.capture());
+    messageBoxSetInteractive(options.messageWindows && !options.offline());
+    audioUseVirtual(options.offline());
+    // The benchmark measures drawing, not the screen's refresh: Mesa's drivers read this.
+    if (options.benchmark) setenv("vblank_mode", "0", 1);
 
     const int displayFlags = GLUT_STENCIL;
     if (options.noLauncher) {
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
     glutSpecialFunc(handleSpecialKey);
     glutDisplayFunc(displayFrame);
     if (options.capture()) captureRun(options);
+    if (options.benchmark) benchmarkRun(options);
     glutMainLoop();
     return 0;
 }

@@ -75,11 +75,14 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
     auto* cap = app.add_option("--capture", o.captureDir, "Render offline into DIR/frame_NNNNNN.png");
     auto* vid = app.add_option("--video", o.video, "Render offline into a video FILE (with the soundtrack)");
     app.add_option("--fps", o.fps, "Capture frame rate")->check(CLI::Range(1, 1000))->capture_default_str();
-    app.add_option("--from", o.from, "Capture from SECONDS")->check(kSeconds);
-    app.add_option("--to", o.to, "Capture to SECONDS")->check(kSeconds);
+    auto* bench = app.add_flag("--benchmark", o.benchmark,
+                               "Play the show as fast as possible in a window and report its frame rate");
+    app.add_option("--from", o.from, "Capture or benchmark from SECONDS")->check(kSeconds);
+    app.add_option("--to", o.to, "Capture or benchmark to SECONDS")->check(kSeconds);
     auto* ticks = app.add_option("--frame-ticks", frameTicks, "Capture just these ticks (T1,T2,...)")->needs(cap);
     app.add_flag("--loading", o.loading, "Capture also writes the loading frames")->needs(cap);
     cap->excludes(vid);
+    bench->excludes(cap)->excludes(vid);
     app.add_option("--watch", o.watchDir, "Play the show from its source folder SRC and reload it when a source changes");
     app.add_option("--cache", o.cacheDir, "Where --watch builds the show's members (default: under ~/.cache/tovexa)");
     app.add_option("START_SECONDS", o.positional, "Start time in seconds")->allow_extra_args();
@@ -130,7 +133,7 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
         }
     }
     if (!o.watchDir.empty() && o.cacheDir.empty()) o.cacheDir = runtimeDefaultCache(o.watchDir);
-    if (o.capture()) {  // offline rendering never asks the viewer and renders into a window
+    if (o.offline()) {  // offline rendering never asks the viewer and renders into a window
         o.noLauncher = true;
         o.fullscreen = false;
     }

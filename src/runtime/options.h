@@ -20,11 +20,14 @@ struct RuntimeOptions {
     double from = -1, to = -1;  // seconds; negative: the whole show
     std::vector<int> frameTicks;
     bool loading = false;
+    bool benchmark = false;  // play as fast as possible and report the frame rate
     std::vector<std::string> positional;
     // Live editing: the source folder, and where its members are built.
     std::string watchDir, cacheDir;
 
     bool capture() const { return !captureDir.empty() || !video.empty(); }
+    // Capture and benchmark run on the virtual music clock, never ask the viewer anything.
+    bool offline() const { return capture() || benchmark; }
 };
 
 // Parses argv; returns false when the program should end at once with exitCode (help,

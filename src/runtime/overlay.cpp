@@ -12,6 +12,7 @@
 #include "runtime/runtime.h"
 #include "script/script.h"
 #include "sequence/sequence.h"
+#include "sequence/sequence_tempo.h"  // bar:beat beside the seconds
 #include "texture/texture_settings.h"
 
 OverlayState& overlayState() {
@@ -205,14 +206,17 @@ std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick) {
     const OverlayState& ov = overlayState();
     const PlaybackState& pb = playbackState();
     std::vector<std::string> lines;
-    std::string head = "show " + overlaySeconds(ms) + " s  tick " + std::to_string(tick);
+    std::string head = "show " + overlaySeconds(ms) + " s";
+    const Sequence& root = rootSequence();
+    std::string barBeat = seqTempoBarBeatText({root.tempoBpm, root.tempoOffset}, ms / 1000.0);
+    if (!barBeat.empty()) head += "  bar " + barBeat;
+    head += "  tick " + std::to_string(tick);
     if (pb.paused) head += "  paused";
     if (pb.loopStartMs >= 0 && pb.loopEndMs > pb.loopStartMs)
         head += "  loop " + overlaySeconds(pb.loopStartMs) + "-" + overlaySeconds(pb.loopEndMs) + " s";
     else if (pb.loopStartMs >= 0)
         head += "  loop from " + overlaySeconds(pb.loopStartMs) + " s";
     lines.push_back(head);
-    const Sequence& root = rootSequence();
     for (int32_t layer = 0; layer < 16; layer++) {
         int32_t i = sequenceActiveEvent(root, tick, layer);
         if (i < 0) continue;

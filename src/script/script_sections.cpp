@@ -109,6 +109,8 @@ void scriptRegisterSection(const ScriptSectionRule& rule) {
     sections().push_back(rule);
 }
 
+const std::vector<ScriptSectionRule>& scriptSectionRules() { return sections(); }
+
 const ScriptSectionRule* scriptFindSection(const std::string& name) {
     for (const ScriptSectionRule& s : sections())
         if (s.name == name) return &s;

@@ -23,6 +23,7 @@ struct ScriptSectionRule {
 // sections (3DS, LODTERRAIN, OBJS, LIGHTS) are there from the start.
 void scriptRegisterSection(const ScriptSectionRule& rule);
 const ScriptSectionRule* scriptFindSection(const std::string& name);
+const std::vector<ScriptSectionRule>& scriptSectionRules();  // in the order registered
 const ScriptKeyRule* scriptFindKey(const std::string& section, const std::string& key);
 // Whether a loader takes a line of this section and key with this many values.
 bool scriptKeyAccepts(const std::string& section, const std::string& key, size_t valueCount);

@@ -67,3 +67,4 @@ void sequenceRunAction(const std::string& kind, const CommandRun& run);
 
 // The names GL STATE knows and the VALUE each accepts (after rounding; ALPHA takes any value).
 bool screenStateValueRange(const std::string& name, float& minimum, float& maximum, bool& rounded);
+std::vector<std::string> screenStateNames();

@@ -107,6 +107,12 @@ const GlStateName* findStateName(const std::string& name) {
 
 }  // namespace
 
+std::vector<std::string> screenStateNames() {
+    std::vector<std::string> names;
+    for (const GlStateName& s : kGlStateNames) names.push_back(s.name);
+    return names;
+}
+
 bool screenStateValueRange(const std::string& name, float& minimum, float& maximum, bool& rounded) {
     const GlStateName* s = findStateName(name);
     if (!s) return false;

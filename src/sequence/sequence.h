@@ -37,6 +37,9 @@ struct Sequence {
     std::string name;
     std::vector<int16_t> markers;
     std::vector<SequenceEvent> events;
+    // The music's tempo when the timeline declares one (bpm 0 otherwise): for showing bars and
+    // beats, never for running the show.
+    double tempoBpm = 0, tempoOffset = 0;
 };
 
 Sequence& rootSequence();
@@ -73,6 +76,8 @@ void runSequence(Sequence& sequence, const SequenceRequest& request);
 // Index of the event that runs on layer at tick now (the first active one in file order), or -1.
 int32_t sequenceActiveEvent(const Sequence& sequence, int32_t now, int32_t layer);
 float evalParam(const SequenceParam& param, int32_t localTime, int32_t eventLength);
+// The local time of event e at tick (speed and offset applied, never below 0).
+int32_t sequenceLocalTime(const SequenceEvent& e, int32_t tick);
 
 // One command as its handler sees it: the event, and the local times of this and the previous
 // frame at which its parameters are evaluated.

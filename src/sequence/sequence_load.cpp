@@ -1,6 +1,7 @@
 // The player's loader: the stored timeline turned into ticks, upper-cased names and key lists.
 #include "sequence/sequence.h"
 #include "sequence/sequence_file.h"
+#include "sequence/sequence_tempo.h"
 
 #include "geometry/nearest.h"  // time rounding
 #include "geometry/vecmath.h"  // PI_F
@@ -80,4 +81,7 @@ void parseSequence(Sequence& sequence, std::span<const uint8_t> bytes) {
     for (double m : file.markers) sequence.markers.push_back(int16_t(uint16_t(uint32_t(ticks(m)) & 0xFFFF)));
     sequence.events.reserve(file.events.size());
     for (const SeqFileEvent& e : file.events) sequence.events.push_back(playerEvent(e));
+    const SeqTempo tempo = seqFileTempo(file);
+    sequence.tempoBpm = tempo.bpm;
+    sequence.tempoOffset = tempo.offset;
 }

@@ -22,10 +22,7 @@ bool eventActive(const SequenceEvent& e, int32_t now) {
     return e.start <= now && int64_t(now) <= int64_t(e.start) + e.length;
 }
 
-int32_t localTimeAt(const SequenceEvent& e, int32_t tick) {
-    int64_t t = int64_t(nearest(double(int64_t(tick) - e.start) * double(e.speed))) + e.offset;
-    return int32_t(std::clamp<int64_t>(t, 0, kMaxLocalTime));
-}
+int32_t localTimeAt(const SequenceEvent& e, int32_t tick) { return sequenceLocalTime(e, tick); }
 
 void runEvent(Sequence& sequence, SequenceEvent& e, int32_t now, int32_t previous, bool finish) {
     for (SequenceCommand& c : e.commands) {
@@ -70,6 +67,11 @@ void runSequence(Sequence& sequence, const SequenceRequest& request) {
     for (int layer = lo; layer <= hi; layer++)
         if (first[layer] >= 0) runEvent(sequence, events[size_t(first[layer])], now, previous, finish);
     if (finish) restoreStandardState();
+}
+
+int32_t sequenceLocalTime(const SequenceEvent& e, int32_t tick) {
+    int64_t t = int64_t(nearest(double(int64_t(tick) - e.start) * double(e.speed))) + e.offset;
+    return int32_t(std::clamp<int64_t>(t, 0, kMaxLocalTime));
 }
 
 int32_t sequenceActiveEvent(const Sequence& sequence, int32_t now, int32_t layer) {

@@ -2,8 +2,12 @@
 // column and say what was expected.
 #include "pack/text_reader.h"  // positions for the messages
 #include "sequence/sequence_text.h"
+#include "sequence/sequence_tempo.h"  // bars and beats
+
+#include "geometry/nearest.h"  // the loader's tick rounding
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -141,15 +145,19 @@ public:
             once(seen, k, "the timeline");
             next();
             if (k.text == "timeline") f.name = str("the timeline name");
-            else if (k.text == "start") f.start = number("the start time");
-            else if (k.text == "end") f.end = number("the end time"), haveEnd = true;
+            else if (k.text == "start") f.start = position("the start time");
+            else if (k.text == "end") f.end = position("the end time"), haveEnd = true;
+            else if (k.text == "bpm") bpm(f, seen, k);
             else if (k.text == "markers") markers(f);
             else if (k.text == "header") f.header1 = str("the first header line"), f.header2 = str("the second header line");
             else if (k.text == "note") f.note = str("the note");
-            else if (k.text == "values") f.value1 = number("the first value"), f.value2 = number("the second value");
+            else if (k.text == "values") {
+                if (tempo.bpm > 0) failAt(k, "'values' and 'bpm' both set the stored values; give one of them");
+                f.value1 = number("the first value"), f.value2 = number("the second value");
+            }
             else if (k.text == "markercount") f.markerCount = int32_t(integer("the marker count", INT32_MIN, 0));
             else if (k.text == "eventcount") f.eventCount = int32_t(integer("the event count", INT32_MIN, 0));
-            else failAt(k, "expected a timeline field (timeline, start, end, markers, header, note, values) or "
+            else failAt(k, "expected a timeline field (timeline, start, end, markers, bpm, header, note, values) or "
                            "'event', found " + describe(k));
             endOfLine();
         }
@@ -224,8 +232,49 @@ private:
         failAt(t, "expected a whole number for " + what + ", found " + describe(t));
     }
 
+    // bpm N [offset SECONDS]: the tempo, kept in the two header values the player ignores.
+    void bpm(SeqFile& f, const std::vector<std::string>& seen, const Tok& k) {
+        for (const auto& s : seen)
+            if (s == "values") failAt(k, "'values' and 'bpm' both set the stored values; give one of them");
+        const Tok& at = peek();
+        SeqTempo t{number("the tempo in beats per minute"), 0};
+        if (isWord(peek(), "offset")) next(), t.offset = number("the offset of bar 1 in seconds");
+        if (!seqTempoValid(t))
+            failAt(at, "the tempo must be above 0 and at most " + std::to_string(int(SEQ_MAX_BPM)) +
+                           " beats per minute, with a finite offset");
+        tempo = t;
+        f.value1 = t.bpm;
+        f.value2 = t.offset;
+    }
+    void needTempo(const Tok& t) {
+        if (tempo.bpm <= 0) failAt(t, "bars and beats need the timeline's 'bpm N' before them");
+    }
+
+    // A point in time: seconds, or bar:beat (from 1:1) once the timeline has a tempo.
+    double position(const std::string& what) {
+        const Tok& t = peek();
+        if (t.kind != Tok::Word || peek(1).kind != Tok::Punct || peek(1).text != ":") return number(what);
+        needTempo(t);
+        int64_t bar = integer("the bar of " + what, 1, 1000000);
+        next();  // ':'
+        const Tok& beatTok = peek();
+        double beat = number("the beat of " + what);
+        if (!(beat >= 1 && beat < SEQ_BEATS_PER_BAR + 1))
+            failAt(beatTok, "the beat must be from 1 to below " + std::to_string(SEQ_BEATS_PER_BAR + 1));
+        return seqTempoBarBeatSeconds(tempo, bar, beat);
+    }
+    // A span of time: seconds, or beats and bars ("4beats", "2bars") once the timeline has a tempo.
+    double duration(const std::string& what) {
+        const Tok& t = peek();
+        double beats = 0;
+        if (t.kind != Tok::Word || !seqTempoDurationWord(t.text, beats)) return number(what);
+        needTempo(t);
+        next();
+        return seqTempoBeatsSeconds(tempo, beats);
+    }
+
     void markers(SeqFile& f) {
-        while (peek().kind == Tok::Word) f.markers.push_back(number("a marker time"));
+        while (peek().kind == Tok::Word) f.markers.push_back(position("a marker time"));
         f.markerCount = int32_t(f.markers.size());
     }
 
@@ -244,9 +293,9 @@ private:
                 once(seen, k, "this event");
                 next();
                 if (k.text == "layer") e.layer = uint8_t(integer("the layer", 0, 255));
-                else if (k.text == "start") e.start = number("the event start");
-                else if (k.text == "length") e.length = number("the event length");
-                else if (k.text == "offset") e.offset = number("the event offset");
+                else if (k.text == "start") e.start = position("the event start");
+                else if (k.text == "length") e.length = duration("the event length");
+                else if (k.text == "offset") e.offset = duration("the event offset");
                 else if (k.text == "speed") e.speed = number("the event speed");
                 else if (k.text == "id") e.id = int32_t(integer("the event id", INT32_MIN, INT32_MAX));
                 else if (k.text == "reserved") {
@@ -258,7 +307,9 @@ private:
             } else {
                 if (e.commands.size() == SEQ_MAX_COUNT) failAt(k, "an event holds at most " + std::to_string(SEQ_MAX_COUNT) + " commands");
                 places.commands.emplace_back();
+                commandPeriods.clear();
                 e.commands.push_back(command(places.commands.back()));
+                for (const auto& [param, ticks] : commandPeriods) eventPeriods.push_back({e.commands.size() - 1, param, ticks});
             }
             endOfLine();
         }
@@ -267,6 +318,10 @@ private:
             for (const auto& s : seen) given = given || s == required;
             if (!given) failAt(head, std::string("this event has no '") + required + "'");
         }
+        // Periods become frequencies once the event's length is known (it may follow its commands).
+        for (const PendingPeriod& pp : eventPeriods)
+            e.commands[pp.command].params[pp.param].frequency = seqSinePeriodFrequency(pp.ticks, nearest(e.length * 60.0));
+        eventPeriods.clear();
         f.events.push_back(std::move(e));
         if (lines) lines->push_back(std::move(places));
     }
@@ -292,7 +347,9 @@ private:
             if (c.params.size() == SEQ_MAX_COUNT)
                 failAt(peek(), "a command holds at most " + std::to_string(SEQ_MAX_COUNT) + " parameters");
             places.params.push_back({peek().line, peek().column});
+            pendingPeriod = 0;
             c.params.push_back(param());
+            if (pendingPeriod > 0) commandPeriods.push_back({c.params.size() - 1, pendingPeriod});
         }
         return c;
     }
@@ -368,11 +425,21 @@ private:
         std::vector<std::string> seen;
         while (!isPunct(")")) {
             const Tok& k = peek();
-            if (!(isWord(k, "freq") || isWord(k, "amp") || isWord(k, "offset") || isWord(k, "phase")))
-                failAt(k, "expected freq, amp, offset or phase in the sine, found " + describe(k));
+            if (!(isWord(k, "freq") || isWord(k, "amp") || isWord(k, "offset") || isWord(k, "phase") ||
+                  isWord(k, "period")))
+                failAt(k, "expected freq, period, amp, offset or phase in the sine, found " + describe(k));
             once(seen, k, "the sine");
+            for (const auto& s : seen)
+                if ((k.text == "freq" && s == "period") || (k.text == "period" && s == "freq"))
+                    failAt(k, "give the sine a freq or a period, not both");
             next();
             expectPunct("=", "after " + k.text);
+            if (k.text == "period") {
+                sinePeriod();
+                if (!isPunct(",")) break;
+                next();
+                continue;
+            }
             double v = number(k.text);
             if (k.text == "freq") p.frequency = v;
             else if (k.text == "amp") p.amplitude = v;
@@ -382,6 +449,18 @@ private:
             next();
         }
         expectPunct(")", "to close the sine");
+    }
+
+    // period=SECONDS or period=1beat: the sine's frequency is worked out from the event's length
+    // when the event is complete.
+    void sinePeriod() {
+        const Tok& t = peek();
+        double beats = 0;
+        bool musical = t.kind == Tok::Word && seqTempoDurationWord(t.text, beats);
+        if (musical) needTempo(t), next();
+        double ticks = musical ? seqTempoBeatsSeconds(tempo, beats) * 60.0 : number("the period") * 60.0;
+        if (!(ticks > 0) || !std::isfinite(ticks)) failAt(t, "the period must be above 0");
+        pendingPeriod = ticks;
     }
 
     // [min=..., max=..., ...]: clamps and the stored fields the value's own form does not set.
@@ -425,6 +504,14 @@ private:
             failAt(at, "count is larger than the number of keys, and no key above 0.999 ends the list");
     }
 
+    struct PendingPeriod {
+        size_t command, param;
+        double ticks;
+    };
+    SeqTempo tempo;                // from the timeline's bpm line; bpm 0 until then
+    double pendingPeriod = 0;      // ticks of the period of the parameter being read, 0 for none
+    std::vector<std::pair<size_t, double>> commandPeriods;  // parameter, period ticks
+    std::vector<PendingPeriod> eventPeriods;
     std::vector<Tok> tokens;
     size_t cursor = 0;  // the next token
     SeqTextLines* lines = nullptr;  // where each element was written, when asked for

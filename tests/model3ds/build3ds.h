@@ -13,7 +13,8 @@ inline const SceneObject* objectNamed(const Scene3D& s, const std::string& name)
     return nullptr;
 }
 
-struct MeshSpec {
+// What one mesh chunk holds: the object name, vertices, faces, mapping and optionally its axes.
+struct MeshData {
     std::string name;
     std::vector<Vector3> positions;
     std::vector<Triangle> faces;
@@ -22,13 +23,13 @@ struct MeshSpec {
     float axesValues[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 };
 
-inline void writeMesh(ChunkWriter& w, const MeshSpec& m) {
+inline void writeMesh(ChunkWriter& w, const MeshData& m) {
     writeMeshChunk(w, m.name, m.positions, m.faces, m.mapping, std::vector<uint32_t>(m.faces.size(), 1),
                    m.axes ? m.axesValues : nullptr);
 }
 
-inline MeshSpec triangleMesh(const std::string& name) {
-    return MeshSpec{name, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}};
+inline MeshData triangleMesh(const std::string& name) {
+    return MeshData{name, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {}};
 }
 
 // Node header chunk (0xB010).
@@ -39,19 +40,20 @@ inline void writeNodeHeader(ChunkWriter& w, const std::string& name, uint16_t pa
     w.end();
 }
 
-struct KeySpec {
+// One key of a keyframer track: its frame, which spline values follow, and the values.
+struct TrackKey {
     uint32_t frame;
     uint16_t splineFlags;
     std::vector<float> spline;  // one float per set flag bit
     std::vector<float> value;
 };
 
-inline void writeTrack(ChunkWriter& w, uint16_t id, const std::vector<KeySpec>& keys) {
+inline void writeTrack(ChunkWriter& w, uint16_t id, const std::vector<TrackKey>& keys) {
     w.begin(id);
     w.u16(0);
     w.u32(0), w.u32(0);
     w.u32(uint32_t(keys.size()));
-    for (const KeySpec& k : keys) {
+    for (const TrackKey& k : keys) {
         w.u32(k.frame);
         w.u16(k.splineFlags);
         for (float f : k.spline) w.f32(f);

@@ -18,11 +18,11 @@ Scene3D read(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> goodFile() {
     return file3ds([](ChunkWriter& w) {
-        MeshSpec m = triangleMesh("TRI");
+        MeshData m = triangleMesh("TRI");
         m.mapping = {{0, 0}, {1, 0}, {0, 1}};
         m.axes = true;
         writeMesh(w, m);
-        writeMesh(w, MeshSpec{"QUAD", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}}, {}});
+        writeMesh(w, MeshData{"QUAD", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}}, {}});
         w.begin(0x4000);
         w.str("LAMP");
         w.begin(0x4600);
@@ -56,7 +56,7 @@ size_t find16(const std::vector<uint8_t>& b, uint16_t id, size_t from = 0) {
 
 TEST(Damaged, FacesNamingMissingVerticesAreDropped) {
     Scene3D s = read(file3ds([](ChunkWriter& w) {
-        writeMesh(w, MeshSpec{"BAD", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 9}, {3, 1, 2}, {2, 1, 0}}, {}});
+        writeMesh(w, MeshData{"BAD", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 9}, {3, 1, 2}, {2, 1, 0}}, {}});
     }, [](ChunkWriter&) {}));
     const SceneObject& o = s.objects[0];
     ASSERT_EQ(o.faceCount, 2);

@@ -33,7 +33,7 @@ void writeLight(ChunkWriter& w, const std::string& name, Vector3 p, uint16_t col
 }  // namespace
 
 TEST(SceneReader, MeshFieldsAndMappingWithVNegated) {
-    MeshSpec m = triangleMesh("TRI");
+    MeshData m = triangleMesh("TRI");
     m.mapping = {{0.25f, 0.75f}, {1, 0}, {0, 1}, {9, 9}};  // one pair more than vertices: dropped
     Scene3D s = read(file3ds([&](ChunkWriter& w) { writeMesh(w, m); }, kNoKeyframer));
     ASSERT_EQ(s.objectCount, 1);
@@ -55,7 +55,7 @@ TEST(SceneReader, MeshFieldsAndMappingWithVNegated) {
 }
 
 TEST(SceneReader, LocalAxesGiveUnscaledMatrixInverseAndPivot) {
-    MeshSpec m = triangleMesh("AXES");
+    MeshData m = triangleMesh("AXES");
     m.axes = true;
     float axes[12] = {0, 2, 0, -2, 0, 0, 0, 0, 2, 5, 6, 7};  // turned a quarter about z, scaled 2
     std::copy(axes, axes + 12, m.axesValues);

@@ -191,8 +191,16 @@ TEST(Warps, JitterOffsetsFollowTheDraws) {
     runOp(44, {0, 1, 3, 40});  // bits above 16 act as 16
     runOp(44, {0, 2, 3, 16});
     EXPECT_EQ(buf(1), buf(2));
+    // A very negative bit count shifts each draw down to its top bit: every pixel comes from
+    // itself or a neighbour one step right or down.
     runOp(44, {0, 2, 3, -100});
-    SUCCEED();
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            bool near = false;
+            for (int dy : {0, 1})
+                for (int dx : {0, 1}) near = near || pixel(2, x, y) == pixel(0, (x + dx) & 15, (y + dy) & 15);
+            EXPECT_TRUE(near) << x << "," << y;
+        }
 }
 
 TEST(Warps, WarpsWithoutMotionKeepThePicture) {
@@ -214,8 +222,20 @@ TEST(Warps, TunnelAndSpiralRunOnEverySize) {
             runOp(49, {0, 2});
             runOp(41, {0, 3, 2, 1});
             runOp(38, {0, 4, 1});
+            for (int k : {1, 2, 3, 4}) ASSERT_EQ(buf(k).size(), size_t(w) * size_t(h) * 3) << w << "x" << h;
+            // A single-colour picture keeps its colour through every warp, edges and centre
+            // included (blends of it truncate, so by at most one step).
+            fillBuffer(0, {10, 100, 200});
+            runOp(47, {0, 1, 64});
+            runOp(49, {0, 2});
+            runOp(41, {0, 3, 2, 1});
+            fillBuffer(4, {10, 100, 200});  // the corner blend leaves what lies inside its circle
+            runOp(38, {0, 4, 1});
+            for (int k : {1, 2, 3, 4})
+                for (size_t i = 0; i < buf(k).size(); i++)
+                    ASSERT_NEAR(int(buf(k)[i]), int(Rgb({10, 100, 200})[i % 3]), 1)
+                        << "op into " << k << " of " << w << "x" << h << " at byte " << i;
         }
-    SUCCEED();
 }
 
 TEST(Warps, TunnelCentreColumnRepeatsItsLeftNeighbour) {

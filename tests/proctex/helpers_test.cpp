@@ -1,4 +1,5 @@
 // The shared numeric helpers.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -100,9 +101,15 @@ TEST(Hsv, HueWrapsAndEndsForHugeOrEndlessValues) {
     genHsvToRgb(std::nextafter(360.0f, 0.0f), 1, 255, r, g, b);  // sector 6 is taken as sector 0: red
     EXPECT_EQ(r, 255.0f);
     genHsvToRgb(-1e30f, 1, 255, r, g, b);  // would never end by adding 360
-    genHsvToRgb(INFINITY, 1, 255, r, g, b);
-    genHsvToRgb(NAN, 1, 255, r, g, b);
-    SUCCEED();
+    // Some hue of the wheel: full saturation puts one component at the value and one at 0.
+    EXPECT_EQ(std::max({r, g, b}), 255.0f);
+    EXPECT_EQ(std::min({r, g, b}), 0.0f);
+    for (float hue : {INFINITY, NAN}) {  // no hue at all: sector 0 at its start, red
+        genHsvToRgb(hue, 1, 255, r, g, b);
+        EXPECT_EQ(r, 255.0f);
+        EXPECT_EQ(g, 0.0f);
+        EXPECT_EQ(b, 0.0f);
+    }
 }
 
 TEST(GenTrunc, TowardZeroAndTheProcessorsValueOutOfRange) {

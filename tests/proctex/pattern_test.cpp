@@ -56,11 +56,18 @@ TEST(Noise, StepsThatWouldNeverEndOrRunLong) {
     runOp(0, {0, 0, 5, 256, 0});  // step 0 is taken as 1
     runOp(0, {1, 1, 5, 256, 0});
     EXPECT_EQ(buf(0), buf(1));
-    runOp(0, {0, -7, 5, 256, 0});
+    runOp(0, {0, -7, 5, 256, 0});  // a negative step is taken as 1 too
+    EXPECT_EQ(buf(0), buf(1));
     runOp(0, {0, 2e9f, 5, 256, 1});  // one grid point, the cell loops cover the picture once
-    runOp(0, {0, 3, 5, 256, 1});     // a step that does not divide the size wraps over cells
+    const std::vector<uint32_t> r = draws(5, 3);
+    EXPECT_TRUE(uniform(0, {uint8_t(r[0]), uint8_t(r[1]), uint8_t(r[2])}));
+    EXPECT_EQ(genState().random, 5u * 22695477u * 22695477u * 22695477u);  // three draws, one grid point
+    runOp(0, {0, 3, 5, 256, 1});  // a step that does not divide the size wraps over cells
+    EXPECT_FALSE(uniform(0, pixel(0, 0, 0)));
+    // Fractal noise of step 0: the first grid has amplitude 1 (black), the next octave's step is
+    // 0 and ends it at once.
     runOp(2, {0, 0, 5, 200, 128, 50, 1});
-    SUCCEED();
+    EXPECT_TRUE(uniform(0, {0, 0, 0}));
 }
 
 TEST(FractalNoise, OneOctaveIsBlackAndLaterOctavesAdd) {
@@ -162,6 +169,17 @@ TEST(Dissolve, ZeroFractionsGreyAndFullMostlyCovered) {
     int red = 0;
     for (int i = 0; i < 256; i++) red += pixel(2, i % 16, i / 16) == Rgb({255, 0, 0});
     EXPECT_GT(red, 128);
-    runOp(12, {0, 1, 2, 1e30f, 1e30f});  // counts are limited: ends quickly
-    SUCCEED();
+    runOp(12, {0, 1, 2, 1e30f, 1e30f});  // counts are limited to 64 per pixel: ends quickly
+    int redPixels = 0, bluePixels = 0;
+    for (int i = 0; i < 256; i++) {
+        const Rgb c = pixel(2, i % 16, i / 16);
+        redPixels += c == Rgb({255, 0, 0});
+        bluePixels += c == Rgb({0, 0, 255});
+    }
+    EXPECT_EQ(redPixels + bluePixels, 256);  // no grey left
+    EXPECT_GT(redPixels, 0);
+    EXPECT_GT(bluePixels, 0);
+    uint32_t state = 45390954u;  // four draws a step on each side, 64 steps a pixel
+    for (int i = 0; i < 256 * 64 * 8; i++) state *= 22695477u;
+    EXPECT_EQ(genState().random, state);
 }

@@ -173,11 +173,23 @@ TEST(Distort, ShortArraysAreNotReadPast) {
     o.faceCount = 3;
     o.castsShadow = 1;
     const float amounts[3] = {0.4f, 0.3f, 0.2f};
+    // Bend and twist need normals: two vertices have them, the other two keep their place.
     distortBend(o, 0, amounts);
     distortTwist(o, 0, amounts, amounts);
+    ASSERT_EQ(o.positions.size(), 4u);
+    ASSERT_EQ(o.normals.size(), 4u);
+    EXPECT_NE(o.positions[0].x, o.frames[0][0].x);
+    expectNear(o.positions[2], o.frames[0][2], 0);
+    expectNear(o.positions[3], o.frames[0][3], 0);
+    // The wave moves positions only, so all four stored vertices move.
     distortRadialWave(o, 0, amounts, amounts, 0.3f);
-    distortBend(o, 3, amounts);  // no such frame
-    SUCCEED();
+    EXPECT_NE(o.positions[3].x, o.frames[0][3].x);
+    // The face naming vertex 99 gets no normal, and no normal is written past the two faces.
+    ASSERT_EQ(o.faceNormals.size(), 2u);
+    for (const Vector3& n : o.faceNormals) EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+    const std::vector<Vector3> before = o.positions;
+    distortBend(o, 3, amounts);  // no such frame: nothing changes
+    for (size_t i = 0; i < before.size(); i++) expectNear(o.positions[i], before[i], 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "model3ds/model3ds.h"
 #include "render/effects_state.h"
 #include "render/frame_stats.h"
+#include "render/scene_view.h"
 #include "support/gl_context.h"
 
 namespace fx {
@@ -159,6 +160,14 @@ inline void addCamera(Scene3D& s, const Vector3& eye, const Vector3& target) {
     s.cameras.push_back(c);
     s.cameraCount = int32_t(s.cameras.size());
     s.cameraIndex = 0;
+}
+
+// The frame's view of s as the scene frame works it out, with the matrices the test has set.
+inline SceneView frameView(Scene3D& s, int32_t time = 0) {
+    SceneView view;
+    sceneViewPlaceCamera(s, time, view);
+    view.matrices = readViewMatrices();
+    return view;
 }
 
 inline void syncCounts(Scene3D& s) {

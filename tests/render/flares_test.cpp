@@ -55,7 +55,7 @@ protected:
         }
         glEnable(GL_TEXTURE_2D);
         glPushMatrix();
-        drawLightFlares(s, time, step);
+        drawLightFlares(s, frameView(s, int32_t(time)), time, step);
         glPopMatrix();
         std::vector<uint8_t> rgba(size_t(W) * H * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

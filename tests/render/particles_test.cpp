@@ -45,7 +45,7 @@ protected:
         syncCounts(scene);
         beginFrame(kEye, kZero, {0, 0, 1});
         glEnable(GL_TEXTURE_2D);
-        drawParticleSystems(scene);
+        drawParticleSystems(scene, frameView(scene));
         std::vector<uint8_t> rgba(size_t(W) * H * 4), red;
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

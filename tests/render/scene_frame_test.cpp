@@ -157,17 +157,57 @@ TEST_F(SceneFrame, CameraIndexOutsideTheListLeavesTheView) {
     s.cameraIndex = 3;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    placeCamera(s, 0);
-    Matrix4 m;
-    glGetFloatv(GL_MODELVIEW_MATRIX, m.m);
-    EXPECT_EQ(m[12], 0);
-    EXPECT_EQ(m[0], 1);
+    SceneView view;
+    sceneViewPlaceCamera(s, 0, view);
+    EXPECT_FALSE(view.hasCamera);
+    sceneViewApply(view);
+    EXPECT_EQ(view.matrices.modelview[12], 0);
+    EXPECT_EQ(view.matrices.modelview[0], 1);
     // A camera whose eye stays on its target is retried a bounded number of ticks, then kept.
     s.cameraIndex = 0;
     s.cameras[0].targetTrack = s.cameras[0].eyeTrack;
-    placeCamera(s, 0);
-    glGetFloatv(GL_MODELVIEW_MATRIX, m.m);
-    EXPECT_EQ(m[0], 1);
+    s.cameras[0].target = s.cameras[0].eye;
+    sceneViewPlaceCamera(s, 0, view);
+    EXPECT_TRUE(view.hasCamera);
+    EXPECT_FALSE(view.placed);
+    sceneViewApply(view);
+    EXPECT_EQ(view.matrices.modelview[0], 1);
+}
+
+// Without keyframer tracks the camera is where the camera chunk put it; with tracks, the tracks
+// win, and the time used is the one after the retries over a degenerate stretch.
+TEST(SceneCamera, TracklessCameraIsAsWrittenAndRetriesGiveTheTimeUsed) {
+    Scene3D s;
+    SceneCamera c;
+    c.eye = {0, -10, 2};
+    c.target = {0, 0, 0};
+    c.roll = 15;
+    s.cameras = {c};
+    s.cameraCount = 1;
+    SceneView view;
+    sceneViewPlaceCamera(s, 40, view);
+    ASSERT_TRUE(view.placed);
+    EXPECT_EQ(view.eye.y, -10);
+    EXPECT_EQ(view.target.z, 0);
+    EXPECT_EQ(view.roll, 15);
+    EXPECT_EQ(view.time, 40);
+    Vector3 sight, side, up;
+    ASSERT_TRUE(sceneViewBasis(view, sight, side, up));
+    EXPECT_NEAR(vec3Dot(sight, side), 0, 1e-6);
+    EXPECT_NEAR(vec3Dot(sight, up), 0, 1e-6);
+
+    // The eye starts on the target and moves away along -y by one unit a tick.
+    SceneCamera& k = s.cameras[0];
+    keyListInit(k.eyeTrack, 2);
+    keyListAppend(k.eyeTrack, 0, 0, 0, 0, 0);
+    keyListAppend(k.eyeTrack, 10, 0, 0, -10, 0);
+    keyListInit(k.targetTrack, 1);
+    keyListAppend(k.targetTrack, 0, 0, 0, 0, 0);
+    sceneViewPlaceCamera(s, 0, view);
+    ASSERT_TRUE(view.placed);
+    EXPECT_EQ(view.time, 1);
+    EXPECT_FLOAT_EQ(view.eye.y, -1);
+    EXPECT_EQ(s.cameras[0].eye.y, view.eye.y);  // the record holds where the camera is
 }
 
 TEST(SurfacePreparation, MorphBlendsFramesByTime) {
@@ -244,7 +284,9 @@ TEST_F(SceneFrame, OutsideFilesLandWhereTheProjectionSays) {
             std::vector<uint8_t> expect(size_t(W) * H, 0);
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
-            placeCamera(s, t);
+            SceneView camera;
+            sceneViewPlaceCamera(s, t, camera);
+            sceneViewApply(camera);
             for (size_t i = 0; i < s.objects.size(); i++) {
                 const SceneObject& o = s.objects[i];
                 if (o.dummy) continue;

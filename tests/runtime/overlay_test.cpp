@@ -177,6 +177,10 @@ TEST_F(OverlayTest, ShowLinesNameEachLayersEvent) {
     lines = overlayShowLines(36500, 2190);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "layer 5  insects  event 3") << "no line known: the event's number";
+    // A timeline with a tempo: the bar and beat beside the seconds.
+    root.tempoBpm = 120, root.tempoOffset = 0.5;
+    lines = overlayShowLines(35500, 2130);
+    EXPECT_EQ(lines[0], "show 35.50 s  bar 18:3.00  tick 2130  paused  loop 2.00-3.00 s");
     sequenceReset();
     playbackReset();
 }

@@ -234,6 +234,8 @@ TEST(Player, ContradictoryCaptureOptionsAreUsageErrors) {
         {"--capture out --from ''", "--from: \"\" is not a number of seconds (0 or more)"},
         {"--capture out --to 4s", "--to: \"4s\" is not a number of seconds (0 or more)"},
         {"--capture out --to inf", "--to: \"inf\" is not a number of seconds (0 or more)"},
+        {"--benchmark --capture out", "--capture excludes --benchmark"},
+        {"--benchmark --video out.mp4", "--video excludes --benchmark"},
     };
     fs::path dir = playerDataDir("capture-options", true);
     for (const OptionCase& c : cases) {
@@ -256,6 +258,23 @@ TEST(Player, HighFrameRatesStartAtTheFirstFrameAfterTickZero) {
         EXPECT_EQ(run.err.find("synced"), std::string::npos) << fps << ": " << run.err;
         EXPECT_GE(playerFramesIn(out), 1u) << fps;
     }
+}
+
+// The benchmark plays the range in real time and reports on standard output: the show starts a
+// tick after 0, and its first second counts as whole.
+TEST(Player, BenchmarkReportsTheRangeItPlayed) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerTinyShow("benchmark");
+    const fs::path report = dir / "report.txt";
+    PlayerRun run = playerRun("--data " + dir.string() + " --mode 64x48 --benchmark --to 1.4 >" +
+                              report.string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(report);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("tovexa benchmark: 64x48, show time 0.02-1.40 s"), std::string::npos) << text;
+    EXPECT_NE(text.find("slowest second: 0 s with "), std::string::npos) << text;
+    EXPECT_NE(text.find("longest frame after the first: "), std::string::npos) << text;
+    EXPECT_NE(text.find("whole run"), std::string::npos) << text;
 }
 
 // --to beyond the end captures to the end of the show; --from beyond it says the range is empty.

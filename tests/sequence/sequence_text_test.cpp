@@ -126,7 +126,7 @@ const ErrorCase kErrors[] = {
     {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=linear(0:1 1:2)\n", 6, 24, "expected ')' to close the key list"},
     {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=linear(1:1, 1:2)\n", 6, 13, "must be the last key"},
     {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=linear(0:1)[count=3]\n", 6, 13, "count is larger"},
-    {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=sine(period=2)\n", 6, 18, "expected freq, amp, offset or phase"},
+    {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=sine(width=2)\n", 6, 18, "expected freq, period, amp, offset or phase"},
     {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=1[min=0, min=1]\n", 6, 22, "'min' is given twice"},
     {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE NAME=\"open\n", 6, 16, "string not closed"},
     {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE NAME=\"a\\qb\"\n", 6, 18, "expected an escape"},

@@ -7,6 +7,7 @@
 
 #include "check_show.h"
 #include "model3ds/writer3ds.h"
+#include "proctex/program_text.h"
 #include "support/flex_scene.h"
 
 namespace fs = std::filesystem;
@@ -278,4 +279,92 @@ TEST(Check, SoftBodiesOutsideTheirRestingRanges) {
                                 "scripts\\script.ini: warning: FLEX object WILD of MODELS\\JELLY.3DS: value 1 (stiffness) "
                                 "4000 per unit mass is outside 1280 ... 3000 at 15 frames per second: the body does not "
                                 "come to rest"});
+}
+
+namespace {
+
+const CoverageItem* coverageItem(const CheckResult& r, const std::string& group, const std::string& name) {
+    for (const CoverageItem& i : r.coverage)
+        if (i.group == group && i.name == name) return &i;
+    return nullptr;
+}
+
+}  // namespace
+
+// Coverage counts what runs: an event hidden by an earlier one on its layer and an event on a layer
+// the show does not draw use nothing; values count at the ticks they run (a keyed style passes
+// through every style between its keys); script keys count with their modes, and texture
+// operations count in the programs that materials load.
+TEST(Check, CoverageOfASmallShow) {
+    const fs::path root = fs::path(TOVEXA_TEST_OUTPUT) / "check-coverage";
+    fs::remove_all(root);
+    GenProgram program;
+    std::vector<GenTextMessage> messages;
+    ASSERT_TRUE(genProgramParse("layer 0\nfill dst=4 r=10\nlayer 2\ntwirl src=4 dst=4 angle=1 radius=0.5\n", program,
+                                messages));
+    const std::vector<uint8_t> tex = genProgramEncode(program);
+    fs::create_directories(root / "textures");
+    std::ofstream(root / "textures" / "swirl.tex", std::ios::binary)
+        .write(reinterpret_cast<const char*>(tex.data()), std::streamsize(tex.size()));
+    fs::copy_file(fs::path(TOVEXA_SHOW_DIR).parent_path() / "show-stage" / "fx2d" / "star.pic", root / "STAR.PIC");
+    writeFile(root / "scripts" / "script.ini",
+              crlf(std::string(kScript) + "[MATERIALS]\nPARAM = SWIRL, TEXTURES\\SWIRL.TEX, 64, RGB, MIP, REPEAT, 1, 0, 0\n"));
+    writeFile(root / "t.txt", std::string(kTimelineHead) +
+                                  "  SPRITE RENDER NAME=\"STAR\" DEPTH=0 STYLE=linear(0:1, 1:3)\n"
+                                  "  GL STATE NAME=\"CLEAR\" VALUE=6\n"
+                                  "event \"hidden by the first\"\n  layer 0\n  start 1\n  length 1\n"
+                                  "  SPRITE STATE NAME=\"STAR\" FLIPX=1 FLIPY=1\n"
+                                  "event \"not drawn\"\n  layer 20\n  start 0\n  length 2\n"
+                                  "  MOVELIST RENDER NAME=\"ML\" NAME2=\"ML\" SPEED=1\n");
+    writeFile(root / "quillomera.mp3", "");
+    CheckOptions options{root.string(), (root / "t.txt").string()};
+    options.coverage = true;
+    CheckResult r = checkShow(options);
+    ASSERT_EQ(r.errors, 0) << ::testing::PrintToString(formatted(r));
+    const std::string timeline = (root / "t.txt").string();
+    struct Expect {
+        const char* group;
+        const char* name;
+        std::string where;  // empty: missing
+    };
+    const std::vector<Expect> expected = {
+        {"command", "SPRITE RENDER", timeline + ":7"},
+        {"value", "SPRITE RENDER STYLE=1", timeline + ":7"},
+        {"value", "SPRITE RENDER STYLE=2", timeline + ":7"},
+        {"value", "SPRITE RENDER STYLE=3", timeline + ":7"},
+        {"value", "SPRITE RENDER STYLE=0", ""},
+        {"value", "SPRITE RENDER STYLE=4", ""},
+        {"value", "SPRITE RENDER DEPTH=0", timeline + ":7"},
+        {"value", "SPRITE RENDER DEPTH=1", ""},
+        {"value", "GL STATE CLEAR bit 2 (depth)", timeline + ":8"},
+        {"value", "GL STATE CLEAR bit 4 (stencil)", timeline + ":8"},
+        {"value", "GL STATE CLEAR bit 1 (colour)", ""},
+        {"command", "SPRITE STATE", ""},
+        {"command", "MOVELIST RENDER", ""},
+        {"command", "SCENE3D CAM", ""},
+        {"key", "MATERIALS PARAM", "scripts\\script.ini:2"},
+        {"key value", "MATERIALS PARAM a texture program", "scripts\\script.ini:9"},
+        {"key value", "MATERIALS PARAM a render target", "scripts\\script.ini:3"},
+        {"key value", "SPRITES PARAM MODULATE", "scripts\\script.ini:5"},
+        {"key value", "SPRITES PARAM REPLACE", ""},
+        {"key value", "MOVELISTS PARAM a stamp ADD", ""},
+        {"key", "OBJS FLEX", ""},
+        {"operation", "fill", "TEXTURES\\SWIRL.TEX layer 0"},
+        {"operation", "twirl", "TEXTURES\\SWIRL.TEX layer 2"},
+        {"operation", "noise", ""},
+    };
+    for (const Expect& e : expected) {
+        const CoverageItem* item = coverageItem(r, e.group, e.name);
+        ASSERT_NE(item, nullptr) << e.group << " " << e.name;
+        EXPECT_EQ(item->where, e.where) << e.group << " " << e.name;
+    }
+    // Every command of the table is listed, and the summary counts what is missing.
+    EXPECT_NE(coverageItem(r, "command", "SCENE3D OBJDISTORT"), nullptr);
+    EXPECT_NE(coverageItem(r, "value", "SCENE3D OBJDISTORT STYLE=-1"), nullptr);
+    const std::string list = coverageFormat(r.coverage, true);
+    EXPECT_EQ(list.find("SPRITE RENDER STYLE=1"), std::string::npos);
+    EXPECT_NE(list.find("missing  command    SCENE3D CAM"), std::string::npos) << list;
+    EXPECT_NE(list.find(std::to_string(coverageMissing(r.coverage)) + " missing\n"), std::string::npos);
+    // Without the option nothing is collected.
+    EXPECT_TRUE(checkShow({root.string(), (root / "t.txt").string()}).coverage.empty());
 }

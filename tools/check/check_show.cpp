@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "fx2d/fx2d.h"
 #include "fx2d/sprites_section.h"
@@ -95,6 +96,7 @@ CheckResult checkShow(const CheckOptions& options) {
         if (folder.empty()) folder = ".";
     }
 
+    std::vector<CoverageItem> coverage;
     resetShow();
     ReportState& reports = reportState();
     const bool echo = reports.toStandardError;
@@ -137,11 +139,12 @@ CheckResult checkShow(const CheckOptions& options) {
         for (const Sprite& s : spriteList()) names.sprites.push_back(s.name);
         for (const MoveList& m : moveListList()) names.moveLists.push_back({m.name, m.width, m.height});
         sequenceCheck(rootSequence(), timelineName, names, timeline.empty() ? nullptr : &lines);
+        if (options.coverage) coverage = coverageCollect(rootSequence(), timelineName, timeline.empty() ? nullptr : &lines);
         if (chdir(start.c_str()) != 0) reportError(start.string(), 0, 0, "cannot return to the starting folder");
     }
 
     textureSettings().maxTextureSize = maxTexture;
-    CheckResult result{reports.entries, reports.errors, reports.warnings};
+    CheckResult result{reports.entries, reports.errors, reports.warnings, std::move(coverage)};
     // By file, then line; what one line causes stays in the order found.
     std::stable_sort(result.entries.begin(), result.entries.end(), [](const ReportEntry& a, const ReportEntry& b) {
         return a.file != b.file ? a.file < b.file : a.line < b.line;

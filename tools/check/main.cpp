@@ -15,10 +15,20 @@ int main(int argc, char** argv) {
         ->required();
     app.add_option("--timeline", options.timeline,
                    "Check this text timeline instead of scripts\\script.sqp; messages name its lines");
-    app.add_flag("-q,--quiet", quiet, "Print only the count");
+    app.add_flag("-q,--quiet", quiet, "Print only the count (with --coverage: only what is missing)");
+    app.add_flag("--coverage", options.coverage,
+                 "List the commands, values, script keys and texture-program operations the show uses and those "
+                 "it does not; exits 1 when something is missing or the show has errors");
     CLI11_PARSE(app, argc, argv);
 
     CheckResult result = checkShow(options);
+    if (options.coverage) {
+        // The validator's errors first: a show that cannot be read uses nothing.
+        for (const ReportEntry& e : result.entries)
+            if (e.level == ReportLevel::Error) std::printf("%s\n", reportFormat(e).c_str());
+        std::printf("%s", coverageFormat(result.coverage, quiet).c_str());
+        return result.errors > 0 || coverageMissing(result.coverage) > 0 ? 1 : 0;
+    }
     if (!quiet)
         for (const ReportEntry& e : result.entries) std::printf("%s\n", reportFormat(e).c_str());
     std::printf("%d error%s, %d warning%s\n", result.errors, result.errors == 1 ? "" : "s", result.warnings,

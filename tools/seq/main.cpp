@@ -2,6 +2,7 @@
 // player reads, a binary file back into text, and either into a picture.
 #include "sequence/sequence_file.h"  // the stored form
 #include "sequence/sequence_text.h"  // the text form
+#include "sequence/sequence_tempo.h" // the bar ruler from the timeline's own tempo
 #include "tool_files.h"               // toolReadText, toolWriteFile
 
 #include "plot.h"
@@ -52,7 +53,7 @@ int decompile(const std::string& in, const std::string& out, bool force) {
 }
 
 // A stored timeline (.sqp) as the player reads it, or a text one with the lines of its events.
-int plot(const std::string& in, const std::string& out, const std::string& music, PlotOptions options) {
+int plot(const std::string& in, const std::string& out, const std::string& music, PlotOptions options, bool bpmGiven) {
     std::string data;
     if (!toolReadText(in, data)) return fail(in + ": cannot read the file");
     SeqFile file;
@@ -65,6 +66,9 @@ int plot(const std::string& in, const std::string& out, const std::string& music
         if (!seqTextParse(data, file, error, &lines))
             return fail(in + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message);
     }
+    // A timeline with its own tempo draws its bars unless --bpm says otherwise.
+    SeqTempo tempo = seqFileTempo(file);
+    if (!bpmGiven && tempo.bpm > 0) options.bpm = tempo.bpm, options.barOffset = tempo.offset;
     Sequence sequence;
     std::vector<uint8_t> bytes = seqFileWrite(file);
     parseSequence(sequence, bytes);
@@ -102,12 +106,14 @@ int main(int argc, char** argv) {
     plotCmd->add_option("OUT", plotOut, "Picture to write: NAME.png or NAME.svg")->required();
     plotCmd->add_option("--music", plotMusic, "The soundtrack (MP3), drawn as its loudness under the layers");
     plotCmd->add_option("--width", plotOptions.width, "Width in pixels")->check(CLI::Range(400, 20000))->capture_default_str();
-    plotCmd->add_option("--bpm", plotOptions.bpm, "Tempo of the music, for the bar ruler (0: no bars)")
-        ->check(CLI::Range(0.0, 1000.0))->capture_default_str();
+    CLI::Option* bpmOption =
+        plotCmd->add_option("--bpm", plotOptions.bpm, "Tempo of the music, for the bar ruler (0: no bars); "
+                                                      "default: the timeline's bpm, else 120")
+            ->check(CLI::Range(0.0, 1000.0))->capture_default_str();
     plotCmd->add_option("--bar-beats", plotOptions.beatsPerBar, "Beats in a bar")->check(CLI::Range(1, 64))->capture_default_str();
 
     CLI11_PARSE(app, argc, argv);
     if (*compileCmd) return compile(compileIn, compileOut);
-    if (*plotCmd) return plot(plotIn, plotOut, plotMusic, plotOptions);
+    if (*plotCmd) return plot(plotIn, plotOut, plotMusic, plotOptions, bpmOption->count() > 0);
     return decompile(decompileIn, decompileOut, force);
 }

@@ -59,13 +59,16 @@ void drawRuler(cairo_t* cr, const Frame& f, const PlotOptions& o) {
     if (o.bpm > 0 && o.beatsPerBar > 0) {
         double bar = 60.0 / o.bpm * o.beatsPerBar;
         cairo_set_source_rgb(cr, 0.55, 0.7, 0.55);
-        int n = 1;
-        for (double s = 0; s <= f.seconds; s += bar, n++) {
+        // Bars from bar 1 (at the offset) on, labelled bar:beat beside the seconds above them.
+        for (int n = 1; n < 1000000; n++) {
+            double s = o.barOffset + (n - 1) * bar;
+            if (s > f.seconds) break;
+            if (s < 0) continue;
             double x = std::floor(f.x(s)) + 0.5;
             cairo_move_to(cr, x, 2);
             cairo_line_to(cr, x, 10);
             cairo_stroke(cr);
-            if ((n - 1) % 4 == 0) text(cr, x + 2, 10, "bar " + std::to_string(n), 9);
+            if ((n - 1) % 4 == 0) text(cr, x + 2, 10, std::to_string(n) + ":1", 9);
         }
     }
 }

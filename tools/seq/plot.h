@@ -11,6 +11,7 @@
 struct PlotOptions {
     int width = 1800;           // pixels
     double bpm = 120;           // for the bar ruler
+    double barOffset = 0;       // seconds at which bar 1 starts
     int beatsPerBar = 4;
     std::vector<float> loudness;  // dB per window, empty without music
     int loudnessWindowMs = 50;

@@ -1,0 +1,36 @@
+#pragma once
+// The view of one scene frame, worked out once: where the active camera is, where it looks, the
+// tick it was evaluated at and the matrices and viewport the frame projects with. The terrain,
+// the visibility tests, the lights on screen, the shadow flags, the particles' camera-facing
+// quads and the flares all read this record; nothing else works out a camera.
+#include <cstdint>
+
+#include "geometry/scene3d.h"
+#include "render/view_matrices.h"
+
+struct SceneView {
+    bool hasCamera = false;  // cameraIndex names one of the scene's cameras
+    bool placed = false;     // its view was usable within the retries; the modelview holds it
+    Vector3 eye{0, 0, 0}, target{0, 0, 0}, up{0, 0, -1};
+    float roll = 0;   // degrees about the line of sight
+    float zScale = 1;
+    int32_t time = 0;  // the tick the camera was evaluated at, after the retries
+    ViewMatrices matrices;  // the camera's modelview (nothing placed on it), projection, viewport
+};
+
+// Front end: the active camera's eye, target and roll tracks at time into the camera record and
+// into view (a track without keys leaves the record's value, the camera as the 3D Studio file
+// wrote it). Eye and target may coincide, or the view may look straight along the up axis, at
+// some ticks; the camera is then evaluated a tick later until the view is usable, for at most
+// CAMERA_MAX_RETRIES ticks. Leaves view.matrices as they are.
+constexpr int32_t CAMERA_MAX_RETRIES = 600;  // ten seconds of ticks ahead, then nothing is placed
+void sceneViewPlaceCamera(Scene3D& scene, int32_t time, SceneView& view);
+
+// Front end: the camera-facing basis of the view: sight along the line of sight, side and up
+// across it (up from sight x side, so it points down the scene's z when the view is level).
+// False when no camera was placed.
+bool sceneViewBasis(const SceneView& view, Vector3& sight, Vector3& side, Vector3& up);
+
+// Back end: the camera onto the current modelview matrix (z scale, roll, look-at) when it was
+// placed, then the matrices and viewport read once into view.matrices.
+void sceneViewApply(SceneView& view);
