@@ -211,7 +211,7 @@ std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick) {
     std::string barBeat = seqTempoBarBeatText({root.tempoBpm, root.tempoOffset}, ms / 1000.0);
     if (!barBeat.empty()) head += "  bar " + barBeat;
     head += "  tick " + std::to_string(tick);
-    if (pb.paused) head += "  paused";
+    if (pb.paused) head += pb.atEnd ? "  paused at the end" : "  paused";
     if (pb.loopStartMs >= 0 && pb.loopEndMs > pb.loopStartMs)
         head += "  loop " + overlaySeconds(pb.loopStartMs) + "-" + overlaySeconds(pb.loopEndMs) + " s";
     else if (pb.loopStartMs >= 0)

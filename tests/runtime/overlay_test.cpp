@@ -181,6 +181,8 @@ TEST_F(OverlayTest, ShowLinesNameEachLayersEvent) {
     root.tempoBpm = 120, root.tempoOffset = 0.5;
     lines = overlayShowLines(35500, 2130);
     EXPECT_EQ(lines[0], "show 35.50 s  bar 18:3.00  tick 2130  paused  loop 2.00-3.00 s");
+    playbackState().atEnd = true;  // live editing holds the last frame
+    EXPECT_EQ(overlayShowLines(35500, 2130)[0], "show 35.50 s  bar 18:3.00  tick 2130  paused at the end  loop 2.00-3.00 s");
     sequenceReset();
     playbackReset();
 }

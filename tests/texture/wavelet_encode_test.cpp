@@ -171,8 +171,8 @@ std::vector<Graphic> hardEdgedGraphics() {
 // The decoder smooths every pair whose detail is 0 towards its neighbours; on flat colours with
 // hard edges that smears every edge unless the encoder keeps the pair sharp and picks a depth by
 // the picture the decoder makes. Quality 95 keeps the edges, and a higher quality is not worse
-// than a lower one beyond the rounding of flat colours to bytes, which moves colour pictures
-// near 50 dB by about a decibel between neighbouring steps.
+// than a lower one; above 45 dB, where the coarsest band's step (its values are bytes) leaves
+// flat colours half a level off and their rounding to bytes decides, by no more than 1.5 dB.
 TEST(WaveletEncode, HardEdgedGraphicsKeepTheirEdges) {
     std::vector<Graphic> graphics = hardEdgedGraphics();
     ASSERT_EQ(graphics.size(), 4u) << "the guide's logo (ffmpeg), the drawn graphic, the show's tiles and logo";
@@ -190,7 +190,7 @@ TEST(WaveletEncode, HardEdgedGraphicsKeepTheirEdges) {
             if (q == 100) {
                 EXPECT_GT(r.psnr, first + 2.0) << g.name << ": quality buys a better picture";
             }
-            EXPECT_GE(r.psnr, previous - 1.5) << g.name << " at quality " << q;
+            EXPECT_GE(r.psnr, previous - (previous > 45.0 ? 1.5 : 0.0)) << g.name << " at quality " << q;
             previous = std::max(previous, r.psnr);
         }
     }
