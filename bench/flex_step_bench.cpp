@@ -50,15 +50,23 @@ void BM_FlexFrameNextToBox(benchmark::State& state) {
 }
 BENCHMARK(BM_FlexFrameNextToBox)->Arg(162)->Arg(642)->Arg(2562)->Unit(benchmark::kMillisecond);
 
-void BM_FlexFrameResting(benchmark::State& state) {
+// The 642-point body collapses on the box and blows up over and over (see flexParametersStable):
+// its points then lie too far apart for the grid, and the search along x takes over. The peer
+// searches every pair as the rule is written.
+void restingFrame(benchmark::State& state, bool plain) {
     Scene3D scene = restingOnBox(state.range(0));
+    flexSim().plainSearch = plain;
     for (auto _ : state) {
         flexStepScene(scene, 2);
         benchmark::DoNotOptimize(scene.objects[1].flex[0].positions.data());
     }
+    flexSim().plainSearch = false;
     state.SetLabel("20 steps on the box, up to 5 attempts each");
 }
+void BM_FlexFrameResting(benchmark::State& state) { restingFrame(state, false); }
+void BM_FlexFrameRestingPairwise(benchmark::State& state) { restingFrame(state, true); }
 BENCHMARK(BM_FlexFrameResting)->Arg(162)->Arg(642)->Arg(2562)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlexFrameRestingPairwise)->Arg(162)->Arg(642)->Unit(benchmark::kMillisecond);
 
 // The contact search of one attempt: the box and the body's own points.
 void contactSearch(benchmark::State& state, bool plain) {

@@ -267,11 +267,12 @@ void engineFrame(Scene3D& s) {
         o.visible = 1;
         computeShadowFlags(o, s);
     }
-    renderShadowPass(s, 0);
-    for (ParticleSystem& p : s.particleSystems) updateParticles(p, 1);
     SceneView view;
     sceneViewPlaceCamera(s, 0, view);
+    glGetFloatv(GL_MODELVIEW_MATRIX, view.camera.m);
     view.matrices = readViewMatrices();
+    renderShadowPass(s, view, 0);
+    for (ParticleSystem& p : s.particleSystems) updateParticles(p, 1);
     drawParticleSystems(s, view);
 }
 

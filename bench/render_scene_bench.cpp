@@ -106,10 +106,11 @@ void BM_BareLoop(benchmark::State& state) {
     if (!openContext()) return state.SkipWithError("no display");
     Scene3D& s = benchScene();
     int32_t t = 0;
+    Matrix4 camera;
+    matLookAt(camera, {0, -22, 8}, {0, 0, 0}, {0, 0, 1});
     for (auto _ : state) {
         beginFrame();
-        glLoadIdentity();
-        gluLookAt(0, -22, 8, 0, 0, 0, 0, 0, 1);
+        glLoadMatrixf(camera.m);
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
         const GLfloat pos[4] = {0, -20, 20, 1};
@@ -118,7 +119,9 @@ void BM_BareLoop(benchmark::State& state) {
         for (size_t i = 0; i < s.objects.size(); i++) {
             const SceneObject& o = s.objects[i];
             glPushMatrix();
-            placeObject(s, int32_t(i), t, true, false);
+            Matrix4 m = camera;
+            placeObject(m, s, int32_t(i), t, true, false);
+            glLoadMatrixf(m.m);
             glVertexPointer(3, GL_FLOAT, 0, o.positions.data());
             glNormalPointer(GL_FLOAT, 0, o.normals.data());
             glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords.data());
@@ -132,20 +135,24 @@ void BM_BareLoop(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The engine's own work per frame without the driver: the draw list and the 50 visibility tests.
+// The engine's own work per frame without the driver: the view, the draw list with the 50
+// placements, visibility tests and surface preparations.
 void BM_FrontEnd(benchmark::State& state) {
     if (!openContext()) return state.SkipWithError("no display");
     Scene3D& s = benchScene();
     beginFrame();
-    glLoadIdentity();
-    gluLookAt(0, -22, 8, 0, 0, 0, 0, 0, 1);
-    const ViewMatrices view = readViewMatrices();
+    SceneView& view = renderState().view;
+    sceneViewPlaceCamera(s, 0, view);
+    sceneViewApply(view);
     SceneDrawList& list = renderState().drawList;
+    int32_t t = 0;
     for (auto _ : state) {
-        buildSceneDrawList(s, list);
+        sceneViewPlaceCamera(s, t, view);
+        buildSceneDrawList(s, view, t, list);
         int visible = 0;
-        for (int32_t k = 0; k < list.count; k++) visible += objectInView(s.objects[size_t(list.draws[size_t(k)].object)], view);
+        for (int32_t k = 0; k < list.count; k++) visible += list.draws[size_t(k)].visible;
         benchmark::DoNotOptimize(visible);
+        t++;
     }
 }
 

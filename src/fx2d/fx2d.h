@@ -6,6 +6,7 @@
 #include "fx2d/movelist.h"
 #include "fx2d/sprite.h"
 #include "sequence/sequence.h"  // CommandRun
+#include "sequence/sequence_check.h"
 
 constexpr uint32_t PAINT_RANDOM_START = 12783680u;
 constexpr uint32_t PAINT_RANDOM_FACTOR = 22695477u;
@@ -47,6 +48,9 @@ std::vector<SequenceAction> moveListCommandActions();
 // Registers the two kinds with the sequencer and the SPRITES and MOVELISTS sections with the
 // script reader.
 void fx2dRegisterCommands();
+// The names the timeline check matches commands against: the loaded materials and scenes with
+// the sprites and move lists.
+SequenceCheckNames fx2dCheckNamesLoaded();
 
 // Substring selection used by the SPRITE and MOVELIST commands: an empty text matches nothing.
 bool fx2dNameMatches(const std::string& name, const std::string& text);

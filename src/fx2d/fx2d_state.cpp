@@ -28,6 +28,13 @@ void fx2dReset() {
 std::vector<Sprite>& spriteList() { return fx2dState().sprites; }
 std::vector<MoveList>& moveListList() { return fx2dState().moveLists; }
 
+SequenceCheckNames fx2dCheckNamesLoaded() {
+    SequenceCheckNames names = sequenceCheckNamesLoaded();
+    for (const Sprite& s : spriteList()) names.sprites.push_back(s.name);
+    for (const MoveList& m : moveListList()) names.moveLists.push_back({m.name, m.width, m.height});
+    return names;
+}
+
 bool fx2dNameMatches(const std::string& name, const std::string& text) {
     return !text.empty() && name.find(text) != std::string::npos;
 }

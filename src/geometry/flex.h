@@ -77,8 +77,10 @@ struct FlexSimState {
     std::vector<FlexMotion> savedMotion;
     std::vector<Vector3> savedPositions;
     std::vector<Vector3> otherPoints;  // inset vertices of a rigid object under test
+    std::vector<float> columns;        // the other object's points as x, y and z columns
     std::vector<int32_t> cellStart, cellPoints, cellOf;
     std::vector<std::pair<int32_t, Vector3>> hits;
+    std::vector<std::pair<float, int32_t>> alongX;  // points in order along x, for spread-out sets
     uint32_t random = 1;
     bool plainSearch = false;  // tests: the pairwise search as written instead of the grid
 };

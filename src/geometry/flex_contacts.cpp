@@ -91,37 +91,110 @@ PointSet flexPointSet(const Scene3D& scene, int32_t a, int32_t s) {
     return set;
 }
 
+// Whether no point of the set can come within the contact distance of p: p lies farther than
+// the distance (with a margin) outside the box of the set's points on some axis. Float
+// subtraction and squaring keep their order, so a point skipped here fails the pair test too.
+struct SetBox {
+    Vector3 lo, hi;
+    float margin = 0;
+    bool usable = false;
+};
+
+SetBox flexSetBox(const PointSet& set) {
+    SetBox b;
+    if (set.self || set.count == 0 || !(set.limit > 0)) return b;
+    b.lo = b.hi = set.q[0];
+    for (int32_t j = 1; j < set.count; j++) {
+        const Vector3& q = set.q[j];
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) return b;
+        b.lo = Vector3{std::min(b.lo.x, q.x), std::min(b.lo.y, q.y), std::min(b.lo.z, q.z)};
+        b.hi = Vector3{std::max(b.hi.x, q.x), std::max(b.hi.y, q.y), std::max(b.hi.z, q.z)};
+    }
+    const Vector3& q0 = set.q[0];
+    b.usable = std::isfinite(q0.x) && std::isfinite(q0.y) && std::isfinite(q0.z);
+    b.margin = std::sqrt(set.limit) * 1.01f;
+    return b;
+}
+
+bool flexFarFromSet(const Vector3& p, const SetBox& b) {
+    const float m = b.margin;
+    return b.usable && (p.x - b.hi.x > m || b.lo.x - p.x > m || p.y - b.hi.y > m || b.lo.y - p.y > m ||
+                        p.z - b.hi.z > m || b.lo.z - p.z > m);
+}
+
+// How many points of the set lie within the contact distance of p, computed as the pair test
+// computes it, over coordinate columns in one pass the compiler vectorises.
+int32_t flexTouchCount(const Vector3& p, const float* qx, const float* qy, const float* qz, int32_t count,
+                       float limit) {
+    int32_t hits = 0;
+    for (int32_t j = 0; j < count; j++) {
+        const float dx = p.x - qx[j], dy = p.y - qy[j], dz = p.z - qz[j];
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        hits += int32_t(d2 > 0) & int32_t(d2 < limit);
+    }
+    return hits;
+}
+
 void flexVertexContactsPlain(const Scene3D& scene, int32_t a, int32_t s, const PointSet& set) {
     const FlexState& f = scene.objects[size_t(a)].flex[0];
     const BoxCorners& box = scene.objects[size_t(s)].bounds;
+    const SetBox near = flexSetBox(set);
+    // Another object's points in columns, so most control points are cleared in one pass.
+    FlexSimState& st = flexSim();
+    if (!set.self) {
+        st.columns.resize(size_t(set.count) * 3);
+        for (int32_t j = 0; j < set.count; j++) {
+            st.columns[size_t(j)] = set.q[j].x;
+            st.columns[size_t(set.count + j)] = set.q[j].y;
+            st.columns[size_t(2 * set.count + j)] = set.q[j].z;
+        }
+    }
+    const float* qx = st.columns.data();
+    const float *qy = qx + set.count, *qz = qy + set.count;
     const int32_t last = set.self ? f.controlVertexCount - 2 : f.controlVertexCount - 1;
     for (int32_t i = 0; i <= last && !flexContactsFull(); i++) {
         const Vector3& p = f.positions[size_t(i)];
         if (set.gate && !insideWidened(p, box, f.radius)) continue;
-        for (int32_t j = set.self ? i + 1 : 0; j < set.count && !flexContactsFull(); j++) {
+        if (flexFarFromSet(p, near)) continue;
+        if (!set.self && flexTouchCount(p, qx, qy, qz, set.count, set.limit) == 0) continue;
+        for (int32_t j = set.self ? i + 1 : 0; j < set.count; j++) {
             Vector3 n;
-            if (flexPairTouches(p, set.q[j], set.limit, n)) flexAddContact(i, j, s, n);
+            if (!flexPairTouches(p, set.q[j], set.limit, n)) continue;
+            flexAddContact(i, j, s, n);
+            if (flexContactsFull()) break;
         }
     }
+}
+
+// The contacts found for control point i, put in the order of the other object's points, as the
+// pairwise search finds them.
+void flexAddInOrder(int32_t i, int32_t s, std::vector<std::pair<int32_t, Vector3>>& hits) {
+    std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& h : hits) flexAddContact(i, h.first, s, h.second);
 }
 
 // The same contacts through a grid of cells at least as wide as the contact distance: only the
 // 27 cells around a control point can hold points near it. The points found for one control
 // point are put in index order before they are added, so the list (and where the cap cuts it)
-// is exactly the plain search's. Returns false when the points cannot be gridded (non-finite or
-// spread too far); the caller then searches plainly.
+// is exactly the plain search's. A point with a non-finite coordinate fails every pair test, so
+// it is left out of the grid. Returns false when the points are spread too far to be gridded;
+// the caller then searches plainly.
 bool flexVertexContactsGrid(const Scene3D& scene, int32_t a, int32_t s, const PointSet& set) {
     FlexSimState& st = flexSim();
     const FlexState& f = scene.objects[size_t(a)].flex[0];
     const BoxCorners& box = scene.objects[size_t(s)].bounds;
     if (!(set.limit > 0)) return true;  // no distance is below it: no contact at all
     Vector3 lo{BOUNDS_START, BOUNDS_START, BOUNDS_START}, hi{-BOUNDS_START, -BOUNDS_START, -BOUNDS_START};
+    auto finitePoint = [](const Vector3& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z); };
+    int32_t finiteCount = 0;
     for (int32_t j = 0; j < set.count; j++) {
         const Vector3& q = set.q[j];
-        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) return false;
+        if (!finitePoint(q)) continue;
+        finiteCount++;
         lo = Vector3{std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
         hi = Vector3{std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
     }
+    if (finiteCount == 0) return true;  // nothing can be touched
     // A margin over the contact distance keeps rounding in the cell numbers from hiding a pair.
     float cell = std::sqrt(set.limit) * 1.01f;
     // A body is a surface: most cells stay empty, so many small cells cost less than crowded ones.
@@ -148,6 +221,10 @@ bool flexVertexContactsGrid(const Scene3D& scene, int32_t a, int32_t s, const Po
     cellOf.resize(size_t(set.count));
     for (int32_t j = 0; j < set.count; j++) {
         const Vector3& q = set.q[j];
+        if (!finitePoint(q)) {
+            cellOf[size_t(j)] = -1;
+            continue;
+        }
         const int32_t c = (cellCoord(q.z, lo.z, dims[2]) * dims[1] + cellCoord(q.y, lo.y, dims[1])) * dims[0] +
                           cellCoord(q.x, lo.x, dims[0]);
         cellOf[size_t(j)] = c;
@@ -156,7 +233,8 @@ bool flexVertexContactsGrid(const Scene3D& scene, int32_t a, int32_t s, const Po
     for (int32_t c = 0; c < cells; c++) st.cellStart[size_t(c) + 1] += st.cellStart[size_t(c)];
     {
         std::vector<int32_t> fill(st.cellStart.begin(), st.cellStart.end() - 1);
-        for (int32_t j = 0; j < set.count; j++) st.cellPoints[size_t(fill[size_t(cellOf[size_t(j)])]++)] = j;
+        for (int32_t j = 0; j < set.count; j++)
+            if (cellOf[size_t(j)] >= 0) st.cellPoints[size_t(fill[size_t(cellOf[size_t(j)])]++)] = j;
     }
 
     std::vector<std::pair<int32_t, Vector3>>& hits = st.hits;
@@ -188,10 +266,44 @@ bool flexVertexContactsGrid(const Scene3D& scene, int32_t a, int32_t s, const Po
                         if (flexPairTouches(p, set.q[j], set.limit, n)) hits.push_back({j, n});
                     }
                 }
-        std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        for (const auto& h : hits) flexAddContact(i, h.first, s, h.second);
+        flexAddInOrder(i, s, hits);
     }
     return true;
+}
+
+// The same contacts for points spread too far for a grid (a body blowing up): the points in
+// order along x, and for each control point only those within twice the contact distance on x.
+// A pair that touches differs by less than the distance on every axis, and float subtraction
+// keeps its order, so the window holds every point that can touch.
+void flexVertexContactsSorted(const Scene3D& scene, int32_t a, int32_t s, const PointSet& set) {
+    FlexSimState& st = flexSim();
+    const FlexState& f = scene.objects[size_t(a)].flex[0];
+    const BoxCorners& box = scene.objects[size_t(s)].bounds;
+    if (!(set.limit > 0)) return;
+    std::vector<std::pair<float, int32_t>>& order = st.alongX;
+    order.clear();
+    for (int32_t j = 0; j < set.count; j++) {
+        const Vector3& q = set.q[j];
+        if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) order.push_back({q.x, j});
+    }
+    std::sort(order.begin(), order.end());
+    const float reach = 2.0f * (std::sqrt(set.limit) * 1.01f);
+    std::vector<std::pair<int32_t, Vector3>>& hits = st.hits;
+    const int32_t last = set.self ? f.controlVertexCount - 2 : f.controlVertexCount - 1;
+    for (int32_t i = 0; i <= last && !flexContactsFull(); i++) {
+        const Vector3& p = f.positions[size_t(i)];
+        if (set.gate && !insideWidened(p, box, f.radius)) continue;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;  // touches nothing
+        auto from = std::lower_bound(order.begin(), order.end(), std::pair<float, int32_t>{p.x - reach, INT32_MIN});
+        hits.clear();
+        for (auto it = from; it != order.end() && it->first <= p.x + reach; ++it) {
+            const int32_t j = it->second;
+            if (set.self && j <= i) continue;
+            Vector3 n;
+            if (flexPairTouches(p, set.q[j], set.limit, n)) hits.push_back({j, n});
+        }
+        flexAddInOrder(i, s, hits);
+    }
 }
 
 bool intervalOverlaps(float aLo, float aHi, float bLo, float bHi) {
@@ -224,8 +336,10 @@ void collectFlexContacts(Scene3D& scene, int32_t a) {
         }
         const PointSet set = flexPointSet(scene, a, s);
         // Small sets are cheaper to search pairwise than to grid.
-        if (st.plainSearch || set.count <= 31 || !flexVertexContactsGrid(scene, a, s, set))
+        if (st.plainSearch || set.count <= 31)
             flexVertexContactsPlain(scene, a, s, set);
+        else if (!flexVertexContactsGrid(scene, a, s, set))
+            flexVertexContactsSorted(scene, a, s, set);
     }
 }
 

@@ -6,6 +6,18 @@ void initScene3D(Scene3D& scene, const std::string& name) {
     scene.name = name.substr(0, 255);
 }
 
+void sceneLinkParents(Scene3D& scene) {
+    for (SceneObject& o : scene.objects) {
+        o.parentIndex = -1;
+        if (o.parentName.empty()) continue;
+        for (size_t i = 0; i < scene.objects.size(); i++)
+            if (scene.objects[i].name == o.parentName) {
+                o.parentIndex = int32_t(i);
+                break;
+            }
+    }
+}
+
 SceneListState& sceneListState() {
     static SceneListState state;
     return state;

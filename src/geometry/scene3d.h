@@ -62,6 +62,10 @@ struct Scene3D {
 // Sets every field of scene to its default and its name.
 void initScene3D(Scene3D& scene, const std::string& name);
 
+// Every object's parentIndex: the first object, in order, whose name is its parentName (-1 when
+// the name is empty or names no object). Loaders call it once the objects are all there.
+void sceneLinkParents(Scene3D& scene);
+
 // Scenes in creation order; the last one is the current scene of the script's settings keys.
 // A deque, so a scene being filled keeps its address while later scenes are appended.
 struct SceneListState {

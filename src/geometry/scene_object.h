@@ -94,8 +94,12 @@ struct SceneObject {
     int32_t toonBlendSrc = GL_DST_COLOR, toonBlendDst = GL_SRC_COLOR;
     int32_t blendSrc = GL_SRC_ALPHA, blendDst = GL_ONE;
     float refractShiftU = 0, refractShiftV = 0;
+    // This frame's part of the screen behind a refracting object (x0, y0, x1, y1 in window pixels)
+    // that its texture takes; empty when x0 >= x1 or y0 >= y1.
+    int32_t refractRect[4] = {0, 0, 0, 0};
     float refractStrength = 0;
     std::vector<uint32_t> bumpImage;  // RGBA pixels, empty when none
+    std::vector<uint32_t> bumpFrame;  // this frame's boiling height picture, the back end uploads it
     int32_t bumpImageWidth = 0, bumpImageHeight = 0;
     int32_t envLinear = 0;
     float envPlaneS[4] = {0, 0, 0, 0};
@@ -132,6 +136,7 @@ struct SceneObject {
     float surface[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0.1f};
     std::string name;
     std::string parentName;
-    int32_t parentIndex = 0;
+    int32_t parentNode = 0;    // the keyframer's number of the parent node (0xFFFF: none)
+    int32_t parentIndex = -1;  // the parent object in the scene (sceneLinkParents), -1 for none
     uint8_t dummy = 0;
 };

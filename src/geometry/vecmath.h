@@ -71,6 +71,14 @@ Matrix4 matTranspose(const Matrix4& m);
 Vector3 matTransformPoint(const Vector3& p, const Matrix4& m);  // m read row-major
 Matrix4 matUnscaleRows(const Matrix4& a);
 Matrix4 matInvertOrthogonal(const Matrix4& a);
+// Transforms built as the GL's matrix stack builds them (same products, same order, single
+// precision): a x b; m times a translation, a scale, a turn about z in degrees, or the look-at
+// view from eye to target with the up hint.
+Matrix4 matMultiply(const Matrix4& a, const Matrix4& b);
+void matTranslate(Matrix4& m, float x, float y, float z);
+void matScale(Matrix4& m, float x, float y, float z);
+void matRotateZ(Matrix4& m, float degrees);
+void matLookAt(Matrix4& m, const Vector3& eye, const Vector3& target, const Vector3& upHint);
 
 // Segment origin .. origin + d against triangle a, b, c; normal (e1 × e2) is always written.
 bool segmentHitsTriangle(const Vector3& origin, const Vector3& d, const Vector3& a, const Vector3& b,

@@ -1,5 +1,7 @@
 // Chunk headers and the step from one chunk to the next, with every length checked.
 #include "pack/report.h"
+
+#include <cmath>
 #include <algorithm>  // min
 
 #include "model3ds/reader3ds.h"
@@ -40,4 +42,10 @@ uint32_t recordsBefore(const Reader3ds& r, size_t end, uint32_t n, size_t size) 
     size_t room = end > r.in.pos ? end - r.in.pos : 0;
     size_t whole = room / size;
     return whole < n ? uint32_t(whole) : n;
+}
+
+bool allFinite(const float* v, int n) {
+    for (int i = 0; i < n; i++)
+        if (!std::isfinite(v[i])) return false;
+    return true;
 }

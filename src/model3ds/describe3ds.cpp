@@ -152,7 +152,7 @@ std::string describeScene3D(const Scene3D& s) {
         if (o.vertexCount > 0)
             appendf(out, "  bounds (%g, %g, %g) .. (%g, %g, %g)\n", lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
         appendf(out, "  parent \"%s\" (node %d), pivot (%g, %g, %g)\n", o.parentName.c_str(),
-                 o.parentIndex, o.pivot.x, o.pivot.y, o.pivot.z);
+                 o.parentNode, o.pivot.x, o.pivot.y, o.pivot.z);
         appendf(out, "  tracks: position %u, rotation %d, scale %u keys\n", o.positionTrack.count,
                  o.rotationTrack.count, o.scaleTrack.count);
     }

@@ -31,7 +31,7 @@ std::string siblingParent(const Reader3ds& r, uint32_t parent) {
         int32_t j = findObject(r.scene, t);
         if (j < 0) return "";
         const SceneObject& o = r.scene.objects[j];
-        if (uint32_t(o.parentIndex) == parent) return o.parentName;
+        if (uint32_t(o.parentNode) == parent) return o.parentName;
         t = o.parentName;
     }
     return "";
@@ -56,7 +56,7 @@ void readNodeHeader(Reader3ds& r) {
     else if (parent > r.previousParent || r.previousParent == NO_PARENT_NODE) parentName = r.previousName;
     else parentName = siblingParent(r, parent);
     SceneObject& o = r.scene.objects[r.foundObject];
-    o.parentIndex = int32_t(parent);
+    o.parentNode = int32_t(parent);
     o.parentName = parentName;
     r.previousParent = parent;
     r.previousName = r.currentName;
@@ -74,6 +74,11 @@ void readPivot(Reader3ds& r, const Chunk3ds& c) {
     float px = r.in.f32(), py = r.in.f32(), pz = r.in.f32();
     int32_t i = findObject(r.scene, r.currentName);
     if (i < 0) return;
+    if (const float p[3] = {px, py, pz}; !allFinite(p, 3)) {
+        reportWarning(r.fileName, 0, 0,
+                      reportText("node %s: its pivot is not made of finite numbers; it is left out", r.currentName.c_str()));
+        return;
+    }
     SceneObject& o = r.scene.objects[i];
     o.localMatrix[12] -= px;
     o.localMatrix[13] -= py;
@@ -95,6 +100,13 @@ uint32_t readTrackHeader(Reader3ds& r, const Chunk3ds& c, size_t valueSize) {
     return room;
 }
 
+void reportBrokenKeys(const Reader3ds& r, const Chunk3ds& c, uint32_t broken) {
+    if (broken)
+        reportWarning(r.fileName, 0, 0,
+                      reportText("node %s: track 0x%04X: %u keys hold numbers that are not finite; they are left out",
+                                 r.currentName.c_str(), c.id, broken));
+}
+
 // Frame, spline flags and the optional spline values; returns the tension (0.5 when absent).
 float readKeyHeader(Reader3ds& r, int32_t& frame) {
     frame = int32_t(r.in.u32());
@@ -112,15 +124,21 @@ void readKeyTrack(Reader3ds& r, const Chunk3ds& c, KeyList* target, int values) 
     uint32_t n = readTrackHeader(r, c, size_t(values) * 4);
     if (!target) return;  // read and dropped
     keyListInit(*target, n);
+    uint32_t broken = 0;
     for (uint32_t i = 0; i < n && !r.in.failed; i++) {
         int32_t frame;
         float tension = readKeyHeader(r, frame);
-        float v[3] = {0, 0, 0};
+        float v[4] = {0, 0, 0, tension};
         for (int k = 0; k < values; k++) v[k] = r.in.f32();
         if (r.in.failed || r.in.pos > c.end) break;
+        if (!allFinite(v, 4)) {
+            broken++;
+            continue;
+        }
         keyListAppend(*target, frame, tension, v[0], v[1], v[2]);
     }
     keyListTangents(*target);
+    reportBrokenKeys(r, c, broken);
 }
 
 // 3DS rotation keys are relative to the previous key, so they are accumulated.
@@ -132,11 +150,16 @@ void readRotationTrack(Reader3ds& r, const Chunk3ds& c, SceneObject* o) {
     track.count = 0;
     track.keys.assign(n, RotationKey{});
     Quaternion acc{1, 0, 0, 0};
+    uint32_t broken = 0;
     for (uint32_t i = 0; i < n && !r.in.failed; i++) {
         int32_t frame;
         readKeyHeader(r, frame);
         float angle = r.in.f32(), ax = r.in.f32(), ay = r.in.f32(), az = r.in.f32();
         if (r.in.failed || r.in.pos > c.end) break;
+        if (const float v[4] = {angle, ax, ay, az}; !allFinite(v, 4)) {
+            broken++;
+            continue;
+        }
         acc = quatMultiply(acc, quatFromAxisAngle(angle, ax, ay, az));
         if (track.count < track.capacity) {
             RotationKey& k = track.keys[track.count++];
@@ -145,6 +168,7 @@ void readRotationTrack(Reader3ds& r, const Chunk3ds& c, SceneObject* o) {
         }
     }
     buildRotationTangents(track);
+    reportBrokenKeys(r, c, broken);
 }
 
 SceneObject* trackObject(Reader3ds& r) {

@@ -1,6 +1,7 @@
 #pragma once
 // State of one 3DS read, shared by the scene reader and the keyframer reader.
 #include <string>
+#include <vector>
 
 #include "model3ds/model3ds.h"
 #include "pack/byte_reader.h"
@@ -25,6 +26,9 @@ struct Reader3ds {
     float lastColour[3] = {1, 1, 1};
     bool haveColour = false;
     int32_t mappingCounter = 0;
+    // Vertices of the current mesh that were not finite numbers (now at the origin): the faces
+    // that use them are dropped.
+    std::vector<uint32_t> brokenVertices;
     // keyframer
     NodeKind nodeKind = NodeKind::Object;
     int32_t foundObject = -1;
@@ -37,6 +41,10 @@ struct Reader3ds {
 };
 
 constexpr size_t CHUNK_HEADER_SIZE = 6;
+
+// Whether all n values are finite numbers: a value that is not (NaN, an infinity) spoils every
+// sum it enters, so what holds one is refused where it is read.
+bool allFinite(const float* v, int n);
 
 // Reads a header at the current position. An invalid one (cut off, or a length shorter than a
 // header) is reported once per file and ends the walk of its level.

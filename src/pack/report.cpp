@@ -15,6 +15,7 @@ void reportAdd(ReportLevel level, const std::string& file, int32_t line, int32_t
         entry.line = state.contextLine;
         entry.column = 0;
     }
+    if (state.placer) state.placer(entry);
     (level == ReportLevel::Error ? state.errors : state.warnings)++;
     if (state.toStandardError) std::fprintf(stderr, "%s\n", reportFormat(entry).c_str());
     if (state.sink) state.sink(entry);
@@ -34,6 +35,7 @@ void reportReset() {
     state.warnings = state.errors = 0;
     state.contextFile.clear();
     state.contextLine = 0;
+    state.placer = nullptr;
 }
 
 ReportContext::ReportContext(const std::string& file, int32_t line)

@@ -27,13 +27,16 @@ struct ReportState {
     int32_t warnings = 0, errors = 0;
     bool toStandardError = true;                 // the validator turns this off and prints itself
     std::function<void(const ReportEntry&)> sink;  // called for every report when set
+    // Called first for every report when set: may name another place for it (the live editor
+    // names the source file a line of a joined member came from).
+    std::function<void(ReportEntry&)> placer;
     // The line of the show's text being read, while a loader follows it to another file: a
     // picture, program or mesh named there is reported at that line (its text names the file).
     std::string contextFile;
     int32_t contextLine = 0;
 };
 ReportState& reportState();
-void reportReset();  // forgets every entry and count; keeps where reports go
+void reportReset();  // forgets every entry, count and placer; keeps where reports go
 
 void reportWarning(const std::string& file, int32_t line, int32_t column, const std::string& text);
 void reportError(const std::string& file, int32_t line, int32_t column, const std::string& text);

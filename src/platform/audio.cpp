@@ -7,6 +7,7 @@ namespace {
 struct AudioState {
     bool virtualStream = false;
     bool paused = false;
+    double rate = 1;
 };
 AudioState& audioState() {
     static AudioState state;
@@ -36,7 +37,10 @@ const AudioOutputInfo* audioOutputByOption(std::string_view option) {
     return nullptr;
 }
 
-bool audioInit(AudioOutput output, std::string* error) { return audioBackend().init(output, error); }
+bool audioInit(AudioOutput output, std::string* error) {
+    audioState().rate = 1;
+    return audioBackend().init(output, error);
+}
 bool audioStreamOpen(const std::string& path, std::string* error) { return audioBackend().open(path, error); }
 int32_t audioStreamPlay() { return audioBackend().play(); }
 bool audioIsPlaying() { return audioBackend().isPlaying(); }
@@ -47,10 +51,18 @@ void audioStreamPause(bool paused) {
     audioBackend().pause(paused);
 }
 bool audioStreamPaused() { return audioState().paused; }
+void audioStreamSetRate(double rate) {
+    rate = rate < 1.0 / 16 ? 1.0 / 16 : rate > 1 ? 1 : rate;
+    if (rate == audioState().rate) return;
+    audioState().rate = rate;
+    audioBackend().setRate(rate);
+}
+double audioStreamRate() { return audioState().rate; }
 int32_t audioStreamTimeMs() { return audioBackend().timeMs(); }
 int32_t audioStreamLengthMs() { return audioBackend().lengthMs(); }
 void audioStreamClose() {
     audioState().paused = false;
+    audioState().rate = 1;
     audioBackend().closeStream();
 }
 void audioClose() { audioBackend().close(); }

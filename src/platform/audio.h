@@ -46,6 +46,11 @@ void audioStreamSetTimeMs(int32_t ms);
 // sample where it stopped.
 void audioStreamPause(bool paused);
 bool audioStreamPaused();
+// Plays slower: 1 is normal speed, 0.5 half and 0.25 quarter (any rate from 1/16 to 1). The
+// music is stretched as a slowed tape would be (lower in pitch) and the clock runs at the same
+// rate, so the picture stays in sync with what is heard. Capture's virtual stream ignores it.
+void audioStreamSetRate(double rate);
+double audioStreamRate();
 // Stream time in milliseconds: smooth and monotonic while playing.
 int32_t audioStreamTimeMs();
 // Length of the open stream in milliseconds (0 when none is open).

@@ -12,6 +12,7 @@ struct AudioBackend {
     bool (*isPlaying)();
     void (*setTimeMs)(int32_t ms);
     void (*pause)(bool paused);
+    void (*setRate)(double rate);
     int32_t (*timeMs)();
     int32_t (*lengthMs)();
     void (*closeStream)();

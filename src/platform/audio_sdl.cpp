@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "platform/audio_backend.h"
 
@@ -32,6 +33,14 @@ struct DeviceAudio {
     int64_t baseSamples = 0;
     Clock::time_point baseAt{};
     int64_t lastReported = 0;  // keeps the clock monotonic between seeks
+    // Slowed playing (rate below 1): each output sample is interpolated between two decoded
+    // source samples, a and b, at phase; the decoder fills block.
+    double rate = 1;
+    int16_t slowA[2] = {0, 0}, slowB[2] = {0, 0};
+    double slowPhase = 0;
+    bool slowPrimed = false;
+    std::vector<int16_t> slowBlock = std::vector<int16_t>(2 * 2048);
+    size_t slowAt = 0, slowHave = 0;  // frames
 };
 DeviceAudio& deviceAudio() {
     static DeviceAudio state;
@@ -44,8 +53,59 @@ const char* audioDriverName(AudioOutput output) {
     return nullptr;  // SDL's own choice
 }
 
+// The next source sample (a stereo frame) for slowed playing; false at the end of the stream.
+bool slowNext(DeviceAudio& d, int16_t frame[2]) {
+    for (int tries = 0; d.slowAt >= d.slowHave; tries++) {
+        if (!d.decoder || d.decoderDone || tries == 4) return false;
+        size_t got = 0;
+        int r = mpg123_read(d.decoder, reinterpret_cast<unsigned char*>(d.slowBlock.data()), d.slowBlock.size() * 2, &got);
+        d.slowAt = 0;
+        d.slowHave = got / 4;
+        if (r == MPG123_DONE || (r != MPG123_OK && r != MPG123_NEW_FORMAT && got == 0)) d.decoderDone = true;
+    }
+    frame[0] = d.slowBlock[2 * d.slowAt];
+    frame[1] = d.slowBlock[2 * d.slowAt + 1];
+    d.slowAt++;
+    d.deliveredSamples++;
+    return true;
+}
+
+// Fills frames output samples at d.rate source samples each; silence after the stream's end.
+void slowFill(DeviceAudio& d, int16_t* out, size_t frames) {
+    size_t i = 0;
+    if (!d.slowPrimed) {
+        if (!slowNext(d, d.slowA)) frames = 0;
+        else if (!slowNext(d, d.slowB)) std::memcpy(d.slowB, d.slowA, sizeof d.slowB);
+        d.slowPhase = 0;
+        d.slowPrimed = true;
+    }
+    for (; i < frames; i++) {
+        for (int c = 0; c < 2; c++)
+            out[2 * i + c] = int16_t(d.slowA[c] + (d.slowB[c] - d.slowA[c]) * d.slowPhase);
+        d.slowPhase += d.rate;
+        bool more = true;
+        while (d.slowPhase >= 1 && more) {
+            d.slowPhase -= 1;
+            std::memcpy(d.slowA, d.slowB, sizeof d.slowA);
+            more = slowNext(d, d.slowB);
+        }
+        if (!more) {
+            i++;
+            break;
+        }
+    }
+    std::memset(out + 2 * i, 0, (frames > i ? frames - i : 0) * 4);
+}
+
 void audioCallback(void*, Uint8* stream, int len) {
     DeviceAudio& d = deviceAudio();
+    if (d.rate < 1) {
+        std::memset(stream, 0, size_t(len));
+        slowFill(d, reinterpret_cast<int16_t*>(stream), size_t(len) / 4);
+        d.deliveredAt = Clock::now();
+        d.haveCallback = true;
+        return;
+    }
     size_t done = 0;
     if (d.decoder && !d.decoderDone) {
         while (done < size_t(len)) {
@@ -118,7 +178,7 @@ int64_t devPositionSamples() {
         pos = deviceAudio().baseSamples;
     } else if (!deviceAudio().sdlOpen) {
         double secs = std::chrono::duration<double>(now - deviceAudio().baseAt).count();
-        pos = deviceAudio().baseSamples + int64_t(secs * AUDIO_RATE);
+        pos = deviceAudio().baseSamples + int64_t(secs * AUDIO_RATE * deviceAudio().rate);
     } else {
         devLock();
         if (!deviceAudio().haveCallback) {
@@ -127,7 +187,7 @@ int64_t devPositionSamples() {
             // Between callbacks the device plays on at the sample rate; never run ahead of what
             // the next callback would report by more than one buffer.
             double secs = std::chrono::duration<double>(now - deviceAudio().deliveredAt).count();
-            int64_t ahead = std::min<int64_t>(int64_t(secs * AUDIO_RATE), 4096);
+            int64_t ahead = std::min<int64_t>(int64_t(secs * AUDIO_RATE * deviceAudio().rate), 4096);
             pos = deviceAudio().deliveredSamples + ahead;
         }
         devUnlock();
@@ -155,7 +215,24 @@ void devSetTimeMs(int32_t ms) {
     deviceAudio().baseSamples = target;
     deviceAudio().baseAt = Clock::now();
     deviceAudio().lastReported = target;
+    deviceAudio().slowPrimed = false;
+    deviceAudio().slowAt = deviceAudio().slowHave = 0;
     devUnlock();
+}
+
+// A new rate starts from the sample playing now: the decoder is sought back to it, since the
+// slowed path decodes ahead of what it has played.
+void devSetRate(double rate) {
+    if (!deviceAudio().decoder) {
+        deviceAudio().rate = rate;
+        return;
+    }
+    int64_t at = devPositionSamples();
+    devLock();
+    deviceAudio().rate = rate;
+    devUnlock();
+    if (deviceAudio().paused) return;  // resuming seeks anyway
+    devSetTimeMs(int32_t(at * 1000 / AUDIO_RATE));
 }
 
 // Pausing stops the device and notes the sample being played; resuming seeks the decoder back to
@@ -213,6 +290,6 @@ void devClose() {
 
 const AudioBackend& audioDeviceBackend() {
     static const AudioBackend backend{devInit, devOpen, devPlay, devIsPlaying, devSetTimeMs,
-                                      devPause, devTimeMs, devLengthMs, devCloseStream, devClose};
+                                      devPause, devSetRate, devTimeMs, devLengthMs, devCloseStream, devClose};
     return backend;
 }

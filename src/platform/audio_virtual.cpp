@@ -40,6 +40,7 @@ int32_t virtLengthMs() { return int32_t(virtualAudio().lengthSamples * 1000 / AU
 bool virtIsPlaying() { return virtualAudio().playing && virtualAudio().timeMs < virtLengthMs(); }
 void virtSetTimeMs(int32_t) {}  // the capture loop owns the clock
 void virtPause(bool) {}
+void virtSetRate(double) {}  // the capture loop owns the clock
 // Past the end the stream reads 0, as a stopped stream does.
 int32_t virtTimeMs() { return virtualAudio().timeMs < virtLengthMs() ? virtualAudio().timeMs : 0; }
 void virtCloseStream() { virtualAudio().open = virtualAudio().playing = false; }
@@ -50,7 +51,7 @@ void virtClose() {}
 void audioVirtualSetTimeMs(int32_t ms) { virtualAudio().timeMs = ms; }
 
 const AudioBackend& audioVirtualBackend() {
-    static const AudioBackend backend{virtInit, virtOpen, virtPlay, virtIsPlaying, virtSetTimeMs, virtPause,
+    static const AudioBackend backend{virtInit, virtOpen, virtPlay, virtIsPlaying, virtSetTimeMs, virtPause, virtSetRate,
                                       virtTimeMs, virtLengthMs, virtCloseStream, virtClose};
     return backend;
 }

@@ -11,3 +11,5 @@ struct FrameStats {
 };
 
 FrameStats& frameStats();
+// Adds to the dropped count, which stays at INT32_MAX however much a damaged show drops.
+void frameStatsAddDropped(int64_t count);

@@ -13,7 +13,7 @@ bool outlineApplies(const SceneObject& o) { return o.silhouetteWidth > 0; }
 
 }  // namespace
 
-const MaterialStage MATERIAL_STAGES[6] = {
+const MaterialStage MATERIAL_STAGES[MATERIAL_STAGE_COUNT] = {
     {"bump", bumpApplies, drawBumpStage},
     {"base", baseApplies, drawBaseStage},
     {"environment", environmentApplies, drawEnvironmentStage},

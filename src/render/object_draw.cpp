@@ -1,5 +1,5 @@
-// drawObject: the visibility test, the surface preparations, then the material stages from the
-// stage table, with the state the stages change put back afterwards.
+// The back end of one prepared instance: its modelview, the uploads its preparation asks for,
+// then the material stages the front end chose, with the state the stages change put back.
 #include <algorithm>
 
 #include "geometry/flex.h"
@@ -43,35 +43,15 @@ void setMaterial(const SceneObject& o) {
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(o.surface[9] * 128, 0.0f, 128.0f));
 }
 
-void prepareSurfaces(SceneObject& o, Scene3D& scene, int32_t time, const Vector3* lightPositions) {
-    const int32_t lights = sceneLightCount(scene);
-    if (o.frameCount > 0 && o.morphPeriod > 0) morphStep(o, time);
-    if (o.flexible) rebuildFlexSurface(o);
-    if (o.bumpMapped) prepareBump(o, time, lights, lightPositions);
-    if (o.toon) prepareToon(o, lights, lightPositions);
-    if (o.refractive) prepareRefraction(o);
-    if (o.castsShadow) computeShadowFlags(o, scene);
-}
-
-// Arrays a damaged or half-built object may lack: such an object is not drawn at all.
-bool drawable(const SceneObject& o) {
-    const size_t n = size_t(o.vertexCount);
-    return o.faceCount > 0 && o.positions.size() >= n && o.normals.size() >= n && o.texCoords.size() >= n &&
-           o.triangles.size() >= size_t(o.faceCount);
-}
-
 }  // namespace
 
-void drawObject(SceneObject& object, Scene3D& scene, int32_t time, const Vector3* lightPositions) {
-    if (object.dummy) return;
-    object.visible = 1;
-    if (object.cullEnabled) object.visible = objectInView(object, readViewMatrices());
-    if (!object.visible) {
-        if (object.castsShadow) computeShadowFlags(object, scene);
-        return;
-    }
-    prepareSurfaces(object, scene, time, lightPositions);
-    if (!drawable(object)) return;
+void drawSceneEntry(const SceneDraw& draw, Scene3D& scene) {
+    if (!draw.visible) return;
+    SceneObject& object = scene.objects[size_t(draw.object)];
+    if (draw.prepareAgain) prepareInstanceSurfaces(draw, object, scene, renderState().view);
+    glLoadMatrixf(draw.modelview.m);
+    if (object.bumpMapped) uploadBumpFrame(object);
+    if (object.refractive && bumpUsesDot3()) copyRefractionScreen(object);
 
     ObjectSavedState saved;
     glGetFloatv(GL_CURRENT_COLOR, saved.colour);
@@ -98,8 +78,8 @@ void drawObject(SceneObject& object, Scene3D& scene, int32_t time, const Vector3
     context.depthWasOn = saved.depthMask;
     context.blendSrc = saved.blendSrc;
     context.blendDst = saved.blendDst;
-    for (const MaterialStage& stage : MATERIAL_STAGES)
-        if (stage.applies(object)) stage.draw(object, context);
+    for (int k = 0; k < MATERIAL_STAGE_COUNT; k++)
+        if (draw.stages & (1u << k)) MATERIAL_STAGES[k].draw(object, context);
 
     setEnabled(GL_LIGHTING, saved.lighting);
     setEnabled(GL_TEXTURE_2D, saved.texture2d);
@@ -112,4 +92,16 @@ void drawObject(SceneObject& object, Scene3D& scene, int32_t time, const Vector3
     FrameStats& stats = frameStats();
     stats.objectsDrawn += 1;
     stats.objectPolys += object.faceCount;
+}
+
+void drawObject(Scene3D& scene, int32_t objectIndex, const SceneView& view, const Matrix4& modelview, int32_t time,
+                const Vector3* lightPositions) {
+    if (objectIndex < 0 || size_t(objectIndex) >= scene.objects.size()) return;
+    SceneDraw draw;
+    draw.object = objectIndex;
+    draw.modelview = modelview;
+    if (lightPositions)
+        for (int32_t i = 0; i < sceneLightCount(scene); i++) draw.lights[i] = lightPositions[i];
+    prepareSceneDraw(draw, scene.objects[size_t(objectIndex)], scene, view, time);
+    drawSceneEntry(draw, scene);
 }

@@ -40,7 +40,8 @@ struct MaterialStage {
     void (*draw)(SceneObject& object, StageContext& context);
 };
 // The stages in drawing order: bump, base, environment, gloss, toon, outline.
-extern const MaterialStage MATERIAL_STAGES[6];
+constexpr int MATERIAL_STAGE_COUNT = 6;
+extern const MaterialStage MATERIAL_STAGES[MATERIAL_STAGE_COUNT];
 
 // Stage drawing functions (stage_*.cpp).
 void drawBumpStage(SceneObject& object, StageContext& context);
@@ -65,12 +66,20 @@ bool bumpUsesDot3();
 // Surface preparations (CPU; nothing for dummies or objects whose switch is off).
 // Blends the stored frames at time: frames[k] and the next by the fraction of the period.
 void morphStep(SceneObject& object, int32_t time);
-// The animated height picture (uploads) and the per-vertex light data of the bump stage.
-void prepareBump(SceneObject& object, int32_t time, int32_t lightCount, const Vector3* lightPositions);
+// The animated height picture of time into bumpFrame (empty when the object has no picture).
+void animateBumpHeight(SceneObject& object, int32_t time);
+// The per-vertex light data of the bump stage.
+void prepareBump(SceneObject& object, int32_t lightCount, const Vector3* lightPositions);
+// Back end: bumpFrame into the bump textures (inverted into the second for the emboss form).
+void uploadBumpFrame(SceneObject& object);
 // The toon ramp coordinate u: the sum of the lit lights' cosines.
 void prepareToon(SceneObject& object, int32_t lightCount, const Vector3* lightPositions);
-// The screen behind the object into refractTexture and screen coordinates for its vertices.
-void prepareRefraction(SceneObject& object);
+// Front end: the screen rectangle behind the object (refractRect) and screen coordinates for its
+// vertices under view (the object's modelview) in a window of the given size.
+struct ViewMatrices;
+void prepareRefraction(SceneObject& object, const ViewMatrices& view, int32_t windowWidth, int32_t windowHeight);
+// Back end: the rectangle of the screen into refractTexture (as much as the texture holds).
+void copyRefractionScreen(const SceneObject& object);
 // Per-pixel average of two toroidally shifted pictures (width and height powers of two).
 void averageShifted(const uint32_t* pictureA, const uint32_t* pictureB, uint32_t* out, int32_t width, int32_t height,
                     int32_t ax, int32_t ay, int32_t bx, int32_t by);

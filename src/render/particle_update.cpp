@@ -106,7 +106,7 @@ void attachToLight(ParticleSystem& system, const SceneLight& light) {
 void updateParticles(ParticleSystem& system, int32_t steps) {
     if (steps <= 0) return;
     if (steps > PARTICLE_MAX_STEPS) {
-        frameStats().dropped += steps - PARTICLE_MAX_STEPS;
+        frameStatsAddDropped(int64_t(steps) - PARTICLE_MAX_STEPS);
         steps = PARTICLE_MAX_STEPS;
     }
     const int32_t count = std::min(system.particleCount, int32_t(system.particles.size()));

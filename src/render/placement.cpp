@@ -1,28 +1,19 @@
-// Object placement and the parent hierarchy.
+// Object placement and the parent hierarchy, on the CPU.
 #include "render/placement.h"
 
-#include <GL/gl.h>  // glTranslatef, glMultMatrixf, glScalef
-#include <cmath>    // trunc
+#include <cmath>  // trunc
 
 namespace {
 
 // Parent chains are expected to form a tree; a loop in the names stops here.
 constexpr int kMaxParentDepth = 64;
 
-int32_t findParent(const Scene3D& scene, const SceneObject& o) {
-    if (o.parentName.empty()) return -1;
-    for (size_t i = 0; i < scene.objects.size(); i++)
-        if (scene.objects[i].name == o.parentName) return int32_t(i);
-    return -1;
-}
-
-void placeChain(const Scene3D& scene, int32_t index, int32_t time, bool own, bool inverse, int depth) {
+void placeChain(Matrix4& m, const Scene3D& scene, int32_t index, int32_t time, bool own, bool inverse, int depth) {
     if (index < 0 || size_t(index) >= scene.objects.size()) return;
-    const SceneObject& o = scene.objects[index];
-    if (inverse) objectTransform(o, time, own, true);
-    int32_t parent = findParent(scene, o);
-    if (parent >= 0 && depth < kMaxParentDepth) placeChain(scene, parent, time, false, inverse, depth + 1);
-    if (!inverse) objectTransform(o, time, own, false);
+    const SceneObject& o = scene.objects[size_t(index)];
+    if (inverse) objectTransform(m, o, time, own, true);
+    if (o.parentIndex >= 0 && depth < kMaxParentDepth) placeChain(m, scene, o.parentIndex, time, false, inverse, depth + 1);
+    if (!inverse) objectTransform(m, o, time, own, false);
 }
 
 // (t - t0) / (t1 - t0) without int32 overflow: key frames from a file can be far apart.
@@ -32,33 +23,33 @@ float keyFraction(int32_t t, int32_t t0, int32_t t1) {
 
 }  // namespace
 
-void placeObject(const Scene3D& scene, int32_t objectIndex, int32_t time, bool own, bool inverse) {
-    placeChain(scene, objectIndex, time, own, inverse, 0);
+void placeObject(Matrix4& m, const Scene3D& scene, int32_t objectIndex, int32_t time, bool own, bool inverse) {
+    placeChain(m, scene, objectIndex, time, own, inverse, 0);
 }
 
 // An empty position track places at the origin and an empty scale track scales by one.
-void objectTransform(const SceneObject& o, int32_t time, bool own, bool inverse) {
+void objectTransform(Matrix4& m, const SceneObject& o, int32_t time, bool own, bool inverse) {
     float px = 0, py = 0, pz = 0, sx = 1, sy = 1, sz = 1;
     keyListSpline(o.positionTrack, time, px, py, pz);
     keyListSpline(o.scaleTrack, time, sx, sy, sz);
     Quaternion q = rotationAt(o.rotationTrack, time);
     if (!inverse) {
-        glTranslatef(px, py, pz);
-        glMultMatrixf(quatToMatrix(q).m);
-        glScalef(sx, sy, sz);
+        matTranslate(m, px, py, pz);
+        m = matMultiply(m, quatToMatrix(q));
+        matScale(m, sx, sy, sz);
         if (own) {
-            glMultMatrixf(o.localMatrix.m);
-            glTranslatef(o.pivot.x, o.pivot.y, o.pivot.z);
+            m = matMultiply(m, o.localMatrix);
+            matTranslate(m, o.pivot.x, o.pivot.y, o.pivot.z);
         }
         return;
     }
     if (own) {
-        glTranslatef(-o.pivot.x, -o.pivot.y, -o.pivot.z);
-        glMultMatrixf(o.localMatrixInverse.m);
+        matTranslate(m, -o.pivot.x, -o.pivot.y, -o.pivot.z);
+        m = matMultiply(m, o.localMatrixInverse);
     }
-    glScalef(1 / sx, 1 / sy, 1 / sz);
-    glMultMatrixf(quatToMatrix(quatConjugate(q)).m);
-    glTranslatef(-px, -py, -pz);
+    matScale(m, 1 / sx, 1 / sy, 1 / sz);
+    m = matMultiply(m, quatToMatrix(quatConjugate(q)));
+    matTranslate(m, -px, -py, -pz);
 }
 
 Quaternion rotationAt(const RotationTrack& track, int32_t t) {

@@ -1,11 +1,10 @@
-// Refraction preparation: the part of the screen behind a refracting object copied into its
-// texture, and each vertex given the screen position it covers as its texture coordinate.
+// Refraction preparation (no GL): the part of the screen behind a refracting object its texture
+// takes, and each vertex given the screen position it covers as its texture coordinate.
 #include <algorithm>
 
 #include "geometry/nearest.h"
-#include "render/gl_context.h"
 #include "render/object_draw.h"
-#include "render/render_internal.h"
+#include "render/view_matrices.h"
 #include "texture/texture_settings.h"
 
 namespace {
@@ -26,42 +25,28 @@ void refractionTextureSize(int32_t windowWidth, int32_t windowHeight, int32_t ma
 
 // Only the dot3 form of the bump stage draws refraction from these coordinates; otherwise the
 // object keeps the ones it has.
-void prepareRefraction(SceneObject& o) {
+void prepareRefraction(SceneObject& o, const ViewMatrices& view, int32_t windowW, int32_t windowH) {
+    o.refractRect[0] = o.refractRect[1] = o.refractRect[2] = o.refractRect[3] = 0;
     if (o.dummy || !o.visible || !o.refractive || !bumpUsesDot3()) return;
-    const ViewMatrices view = readViewMatrices();
-    int32_t windowW, windowH;
-    renderWindowSize(windowW, windowH);
-    if (windowW <= 0 || windowH <= 0) {
-        windowW = view.viewport[0] + view.viewport[2];  // no GLUT window: the viewport's extent
-        windowH = view.viewport[1] + view.viewport[3];
-    }
     const int32_t maxSize = std::max(1, textureSettings().maxTextureSize);
     const int32_t limit = std::min(REFRACT_MAX_TEXTURE, maxSize);
     const int32_t clampW = std::min(limit, windowW), clampH = std::min(limit, windowH);
 
-    int32_t minX = clampW, minY = clampH, maxX = 0, maxY = 0;
+    // In 64 bits: corners and margins of a huge mesh or strength saturate at the int32 limits.
+    int64_t lowX = clampW, lowY = clampH, highX = 0, highY = 0;
     for (const Vector3& corner : o.bounds.corner) {
         double x, y, z;
         if (!projectPoint(view, corner, x, y, z) || !(z > 0 && z < 1)) continue;
-        minX = std::min(minX, nearest(x));
-        maxX = std::max(maxX, nearest(x));
-        minY = std::min(minY, nearest(y));
-        maxY = std::max(maxY, nearest(y));
+        lowX = std::min<int64_t>(lowX, nearest(x));
+        highX = std::max<int64_t>(highX, nearest(x));
+        lowY = std::min<int64_t>(lowY, nearest(y));
+        highY = std::max<int64_t>(highY, nearest(y));
     }
     const float mx = float(windowW) * o.refractStrength, my = float(windowH) * o.refractStrength;
-    minX = std::max(minX - nearest(mx), 0);
-    maxX = std::min(maxX + nearest(mx), clampW);
-    minY = std::max(minY - nearest(my), 0);
-    maxY = std::min(maxY + nearest(my), clampH);
-    glBindTexture(GL_TEXTURE_2D, GLuint(o.refractTexture));
-    GLint texWidth = 0, texHeight = 0;  // a texture smaller than the window takes what fits
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texWidth);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texHeight);
-    maxX = std::min(maxX, int32_t(texWidth));
-    maxY = std::min(maxY, int32_t(texHeight));
-    if (minX < maxX && minY < maxY) {
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, minX, minY, minX, minY, maxX - minX, maxY - minY);
-    }
+    o.refractRect[0] = int32_t(std::clamp<int64_t>(lowX - nearest(mx), 0, clampW));
+    o.refractRect[2] = int32_t(std::clamp<int64_t>(highX + nearest(mx), 0, clampW));
+    o.refractRect[1] = int32_t(std::clamp<int64_t>(lowY - nearest(my), 0, clampH));
+    o.refractRect[3] = int32_t(std::clamp<int64_t>(highY + nearest(my), 0, clampH));
 
     int32_t texW, texH;
     refractionTextureSize(windowW, windowH, maxSize, texW, texH);

@@ -19,6 +19,10 @@ void computeTangents(SceneObject& object);
 // difference is the frame step. Does not clear any buffer.
 void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime);
 
-// Draws one object with its material stages; lightPositions are the scene's lights in the
-// object's space (one per light, at most MAX_SCENE_LIGHTS).
-void drawObject(SceneObject& object, Scene3D& scene, int32_t time, const Vector3* lightPositions);
+// Draws one object of scene at modelview in the frame's view: the visibility test, the surface
+// preparations and the material stages; lightPositions are the scene's lights in the object's
+// space (one per light, at most MAX_SCENE_LIGHTS; null when it needs none). The current modelview
+// matrix is left at modelview.
+struct SceneView;
+void drawObject(Scene3D& scene, int32_t objectIndex, const SceneView& view, const Matrix4& modelview, int32_t time,
+                const Vector3* lightPositions);

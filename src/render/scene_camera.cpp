@@ -14,6 +14,8 @@ constexpr float DEGENERATE = 0.01125f;  // view direction components or cosines 
 void sceneViewPlaceCamera(Scene3D& scene, int32_t time, SceneView& view) {
     view.hasCamera = view.placed = false;
     view.time = time;
+    view.camera = Matrix4{};
+    for (int i = 0; i < 16; i++) view.matrices.modelview[i] = view.camera[i];
     const int32_t count = std::min<int32_t>(scene.cameraCount, int32_t(scene.cameras.size()));
     if (scene.cameraIndex < 0 || scene.cameraIndex >= count) return;
     SceneCamera& c = scene.cameras[size_t(scene.cameraIndex)];
@@ -41,15 +43,20 @@ void sceneViewPlaceCamera(Scene3D& scene, int32_t time, SceneView& view) {
     }
     view.eye = eye;
     view.target = target;
-    if (!view.placed) return;
-    view.time = t - 1;
-    view.up = up;
-    Vector3 roll{c.roll, 0, 0};
-    keyListSpline(c.rollTrack, view.time, roll.x, roll.y, roll.z);
-    view.roll = roll.x;
-    c.eye = eye;
-    c.target = target;
-    c.roll = roll.x;
+    if (view.placed) {
+        view.time = t - 1;
+        view.up = up;
+        Vector3 roll{c.roll, 0, 0};
+        keyListSpline(c.rollTrack, view.time, roll.x, roll.y, roll.z);
+        view.roll = roll.x;
+        c.eye = eye;
+        c.target = target;
+        c.roll = roll.x;
+        matScale(view.camera, 1, 1, view.zScale);
+        matRotateZ(view.camera, view.roll);
+        matLookAt(view.camera, eye, target, up);
+    }
+    for (int i = 0; i < 16; i++) view.matrices.modelview[i] = view.camera[i];
 }
 
 bool sceneViewBasis(const SceneView& view, Vector3& sight, Vector3& side, Vector3& up) {

@@ -57,12 +57,12 @@ void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
     flexStepScene(scene, frameStep);
 
     SceneDrawList& list = renderState().drawList;
-    buildSceneDrawList(scene, list);
-    frameStats().dropped += list.dropped;
-    drawOpaquePass(scene, list, time, saved);
+    buildSceneDrawList(scene, view, time, list);
+    frameStatsAddDropped(list.dropped);
+    drawOpaquePass(scene, list, saved);
     glDisable(GL_FOG);
-    if (scene.shadowsOn) renderShadowPass(scene, time);
-    if (list.anyBlended) drawBlendedPass(scene, list, time, saved);
+    if (scene.shadowsOn) renderShadowPass(scene, view, time);
+    if (list.anyBlended) drawBlendedPass(scene, list, saved);
 
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
@@ -72,6 +72,6 @@ void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
     drawLightFlares(scene, view, uint32_t(std::max(time, 0)), uint32_t(std::max(frameStep, 0)));
     glPopMatrix();
 
-    if (list.anyRefractive) drawRefractivePass(scene, list, time, saved);
+    if (list.anyRefractive) drawRefractivePass(scene, list, saved);
     frameRestoreState(saved);
 }

@@ -78,17 +78,13 @@ void updateLights(Scene3D& scene, const SceneView& sceneView, int32_t time) {
     }
 }
 
-// The inverse placement read back from GL and applied on the CPU. A COPY instance is drawn at
-// offset × placement, so its inverse is the inverse placement after undoing the offset.
+// The inverse placement on the CPU. A COPY instance is drawn at offset x placement, so its
+// inverse is the inverse placement after undoing the offset.
 void objectLightPositions(const Scene3D& scene, int32_t objectIndex, int32_t time, const Vector3& offset,
                           Vector3* out) {
-    glPushMatrix();
-    glLoadIdentity();
-    placeObject(scene, objectIndex, time, true, true);
-    glTranslatef(-offset.x, -offset.y, -offset.z);
     Matrix4 m;
-    glGetFloatv(GL_MODELVIEW_MATRIX, m.m);
-    glPopMatrix();
+    placeObject(m, scene, objectIndex, time, true, true);
+    matTranslate(m, -offset.x, -offset.y, -offset.z);
     const Matrix4 rows = matTranspose(m);
     const int32_t count = sceneLightCount(scene);
     for (int32_t j = 0; j < count; j++) out[j] = matTransformPoint(scene.lights[size_t(j)].position, rows);

@@ -1,8 +1,14 @@
 // The scene frame's front end: which object instances each pass draws, COPY grids expanded, in
-// a list of fixed size. No GL here.
+// a list of fixed size, each placed, tested against the view and with its surfaces prepared. No
+// GL here.
+#include <algorithm>
 #include <cstdlib>
 
+#include "geometry/flex.h"
 #include "geometry/nearest.h"
+#include "render/object_draw.h"
+#include "render/placement.h"
+#include "render/shadows.h"
 #include "render/frame_stats.h"
 #include "render/effects_state.h"
 #include "render/render.h"
@@ -27,10 +33,9 @@ void materialMemoryBegin() { renderState().material = MaterialMemory{true, false
 void materialMemoryEnd() { renderState().material = MaterialMemory{}; }
 
 void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz) {
-    // A negative count would draw nothing; the grid is symmetric, so its size is what matters.
-    nx = std::abs(nearest(object.copyCount.x));
-    ny = std::abs(nearest(object.copyCount.y));
-    nz = std::abs(nearest(object.copyCount.z));
+    nx = nearest(object.copyCount.x);
+    ny = nearest(object.copyCount.y);
+    nz = nearest(object.copyCount.z);
 }
 
 Vector3 copyGridOffset(const SceneObject& object, int32_t ix, int32_t iy, int32_t iz) {
@@ -42,12 +47,17 @@ Vector3 copyGridOffset(const SceneObject& object, int32_t ix, int32_t iy, int32_
 
 namespace {
 
-bool append(SceneDrawList& list, const SceneDraw& draw) {
+// The slot's cell, pass and tiling; the rest is filled when the entry is prepared.
+bool append(SceneDrawList& list, int32_t object, int32_t ix, int32_t iy, int32_t iz, ScenePass pass, uint8_t tiled) {
     if (list.count >= SCENE_MAX_DRAWS) {
         list.dropped++;
         return false;
     }
-    list.draws[size_t(list.count++)] = draw;
+    SceneDraw& d = list.draws[size_t(list.count++)];
+    d.object = object;
+    d.ix = ix, d.iy = iy, d.iz = iz;
+    d.pass = pass;
+    d.tiled = tiled;
     return true;
 }
 
@@ -56,10 +66,12 @@ bool append(SceneDrawList& list, const SceneDraw& draw) {
 void appendGrid(SceneDrawList& list, const SceneObject& o, int32_t index) {
     int32_t nx, ny, nz;
     copyGridCounts(o, nx, ny, nz);
-    const int64_t cells = int64_t(2 * int64_t(nx) + 1) * (2 * int64_t(ny) + 1) * (2 * int64_t(nz) + 1);
-    const int64_t room = SCENE_MAX_DRAWS - list.count;
+    if (nx < 0 || ny < 0 || nz < 0) return;  // the range -n..n of a negative count is empty
+    // In double: three counts near INT32_MAX multiply past any integer type.
+    const double cells = (2.0 * nx + 1) * (2.0 * ny + 1) * (2.0 * nz + 1);
+    const int32_t room = SCENE_MAX_DRAWS - list.count;
     if (cells > room) {
-        list.dropped += int32_t(std::min<int64_t>(cells - room, INT32_MAX / 2));
+        list.dropped = int32_t(std::min(double(list.dropped) + cells - room, double(INT32_MAX)));
         if (room <= 0) return;
     }
     const uint8_t tiled = o.copyCount.x != 0 && o.copyCount.y != 0 && o.copyTextureSpread != 0;
@@ -67,13 +79,84 @@ void appendGrid(SceneDrawList& list, const SceneObject& o, int32_t index) {
         for (int32_t iy = -ny; iy <= ny; iy++)
             for (int32_t iz = -nz; iz <= nz; iz++) {
                 if (list.count >= SCENE_MAX_DRAWS) return;
-                append(list, SceneDraw{index, int16_t(ix), int16_t(iy), int16_t(iz), ScenePass::Opaque, tiled});
+                append(list, index, ix, iy, iz, ScenePass::Opaque, tiled);
             }
 }
 
 }  // namespace
 
-void buildSceneDrawList(const Scene3D& scene, SceneDrawList& list) {
+namespace {
+
+// Arrays a damaged or half-built object may lack: such an object is not drawn at all.
+bool drawable(const SceneObject& o) {
+    const size_t n = size_t(o.vertexCount);
+    return o.faceCount > 0 && o.positions.size() >= n && o.normals.size() >= n && o.texCoords.size() >= n &&
+           o.triangles.size() >= size_t(o.faceCount);
+}
+
+bool needsLightPositions(const SceneObject& o, bool shadowToo) {
+    return o.bumpMapped || o.toon || (shadowToo && o.castsShadow);
+}
+
+// Where the instance is drawn: the camera, the grid offset (opaque pass), then the object's
+// placement (FLEX points are already in scene space); the lights in its space where it needs
+// them.
+void placeDraw(SceneDraw& d, const Scene3D& scene, const SceneView& view, int32_t time) {
+    const SceneObject& o = scene.objects[size_t(d.object)];
+    const bool opaque = d.pass == ScenePass::Opaque;
+    const Vector3 offset = opaque ? copyGridOffset(o, d.ix, d.iy, d.iz) : Vector3{};
+    d.modelview = view.camera;
+    if (opaque) matTranslate(d.modelview, offset.x, offset.y, offset.z);
+    if (!o.flexible) placeObject(d.modelview, scene, d.object, time, true, false);
+    if (needsLightPositions(o, opaque)) objectLightPositions(scene, d.object, time, offset, d.lights);
+}
+
+}  // namespace
+
+ViewMatrices viewWithModelview(const SceneView& view, const Matrix4& modelview) {
+    ViewMatrices m = view.matrices;
+    for (int i = 0; i < 16; i++) m.modelview[i] = modelview[i];
+    return m;
+}
+
+void prepareSceneDraw(SceneDraw& d, SceneObject& o, Scene3D& scene, const SceneView& view, int32_t time) {
+    d.visible = 0;
+    d.stages = 0;
+    if (o.dummy) return;
+    const ViewMatrices matrices = viewWithModelview(view, d.modelview);
+    o.visible = 1;
+    if (o.cullEnabled) o.visible = objectInView(o, matrices);
+    if (!o.visible) {
+        if (o.castsShadow) computeShadowFlags(o, scene);  // its shadow may still show
+        return;
+    }
+    const int32_t lights = sceneLightCount(scene);
+    if (o.frameCount > 0 && o.morphPeriod > 0) morphStep(o, time);
+    if (o.flexible) rebuildFlexSurface(o);
+    if (o.bumpMapped) {
+        animateBumpHeight(o, time);
+        prepareBump(o, lights, d.lights);
+    }
+    if (o.toon) prepareToon(o, lights, d.lights);
+    if (o.refractive) prepareRefraction(o, matrices, view.windowWidth, view.windowHeight);
+    if (o.castsShadow) computeShadowFlags(o, scene);
+    if (!drawable(o)) return;
+    d.visible = 1;
+    for (int k = 0; k < MATERIAL_STAGE_COUNT; k++)
+        if (MATERIAL_STAGES[k].applies(o)) d.stages |= uint8_t(1u << k);
+}
+
+void prepareInstanceSurfaces(const SceneDraw& d, SceneObject& o, const Scene3D& scene, const SceneView& view) {
+    const uint8_t visible = o.visible;
+    o.visible = 1;
+    const int32_t lights = sceneLightCount(scene);
+    if (o.bumpMapped) prepareBump(o, lights, d.lights);
+    if (o.toon) prepareToon(o, lights, d.lights);
+    if (o.refractive) prepareRefraction(o, viewWithModelview(view, d.modelview), view.windowWidth, view.windowHeight);
+    o.visible = visible;
+}
+
+void buildSceneDrawList(Scene3D& scene, const SceneView& view, int32_t time, SceneDrawList& list) {
     list.count = 0;
     list.dropped = 0;
     list.anyBlended = list.anyRefractive = false;
@@ -94,9 +177,24 @@ void buildSceneDrawList(const Scene3D& scene, SceneDrawList& list) {
     if (list.anyBlended)
         for (int32_t i = 0; i < count; i++)
             if (scene.objects[size_t(i)].blended && !scene.objects[size_t(i)].dummy)
-                append(list, SceneDraw{i, 0, 0, 0, ScenePass::Blended, 0});
+                append(list, i, 0, 0, 0, ScenePass::Blended, 0);
     if (list.anyRefractive)
         for (int32_t i = 0; i < count; i++)
             if (scene.objects[size_t(i)].refractive && !scene.objects[size_t(i)].dummy)
-                append(list, SceneDraw{i, 0, 0, 0, ScenePass::Refractive, 0});
+                append(list, i, 0, 0, 0, ScenePass::Refractive, 0);
+
+    // Placement, visibility and preparation in list order: an object's fields end up as its last
+    // instance left them, as the shadow pass expects.
+    std::vector<int32_t>& shown = list.visibleInstances;
+    shown.assign(size_t(count), 0);
+    for (int32_t k = 0; k < list.count; k++) {
+        SceneDraw& d = list.draws[size_t(k)];
+        placeDraw(d, scene, view, time);
+        prepareSceneDraw(d, scene.objects[size_t(d.object)], scene, view, time);
+        shown[size_t(d.object)] += d.visible;
+    }
+    for (int32_t k = 0; k < list.count; k++) {
+        SceneDraw& d = list.draws[size_t(k)];
+        d.prepareAgain = d.visible && shown[size_t(d.object)] > 1;
+    }
 }

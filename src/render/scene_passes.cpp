@@ -1,6 +1,5 @@
 // The scene frame's back end for objects: the opaque pass with COPY grids and texture tiles, the
 // blended pass, and the refracting objects drawn last over what is on screen.
-#include "render/placement.h"
 #include "render/render.h"
 #include "render/render_internal.h"
 
@@ -24,10 +23,6 @@ void frameRestoreState(const FrameSavedState& s) {
 
 namespace {
 
-bool needsLightPositions(const SceneObject& o, bool shadowToo) {
-    return o.bumpMapped || o.toon || (shadowToo && o.castsShadow);
-}
-
 // Texture tiling of a COPY grid: each copy shows its own tile of one texture (unrounded counts).
 void pushCopyTile(const SceneObject& o, const SceneDraw& d) {
     const float cx = o.copyCount.x, cy = o.copyCount.y;
@@ -46,46 +41,37 @@ void popCopyTile() {
 }
 
 // One instance of the blended or refractive pass: no grid, no tiling.
-void drawSingle(Scene3D& scene, const SceneDraw& d, int32_t time, const Vector3* lights) {
-    SceneObject& o = scene.objects[size_t(d.object)];
+void drawSingle(Scene3D& scene, const SceneDraw& d) {
     glPushMatrix();
-    if (!o.flexible) placeObject(scene, d.object, time, true, false);
-    drawObject(o, scene, time, lights);
+    drawSceneEntry(d, scene);
     glPopMatrix();
 }
 
 }  // namespace
 
-void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, int32_t time, const FrameSavedState& saved) {
-    Vector3 lights[MAX_SCENE_LIGHTS];
+void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, const FrameSavedState& saved) {
     materialMemoryBegin();
     for (int32_t k = 0; k < list.count; k++) {
         const SceneDraw& d = list.draws[size_t(k)];
         if (d.pass != ScenePass::Opaque) continue;
-        SceneObject& o = scene.objects[size_t(d.object)];
-        const Vector3 offset = copyGridOffset(o, d.ix, d.iy, d.iz);
-        if (needsLightPositions(o, true)) objectLightPositions(scene, d.object, time, offset, lights);
         frameRestoreState(saved);
+        if (!d.visible) continue;
         glPushMatrix();
-        glTranslatef(offset.x, offset.y, offset.z);
-        if (!o.flexible) placeObject(scene, d.object, time, true, false);  // FLEX points are in scene space
-        if (d.tiled) pushCopyTile(o, d);
-        drawObject(o, scene, time, lights);
+        if (d.tiled) pushCopyTile(scene.objects[size_t(d.object)], d);
+        drawSceneEntry(d, scene);
         if (d.tiled) popCopyTile();
         glPopMatrix();
     }
     materialMemoryEnd();
 }
 
-void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, int32_t time, const FrameSavedState& saved) {
+void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, const FrameSavedState& saved) {
     if (sceneLit(scene)) glEnable(GL_LIGHTING);
-    Vector3 lights[MAX_SCENE_LIGHTS];
     materialMemoryBegin();
     for (int32_t k = 0; k < list.count; k++) {
         const SceneDraw& d = list.draws[size_t(k)];
         if (d.pass != ScenePass::Blended) continue;
-        SceneObject& o = scene.objects[size_t(d.object)];
-        if (needsLightPositions(o, false)) objectLightPositions(scene, d.object, time, {}, lights);
+        const SceneObject& o = scene.objects[size_t(d.object)];
         glColor4fv(saved.colour);
         glEnable(GL_BLEND);
         glBlendFunc(GLenum(o.blendSrc), GLenum(o.blendDst));
@@ -96,7 +82,7 @@ void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, int32_t time, co
             glEnable(GL_FOG);
         else
             glDisable(GL_FOG);
-        drawSingle(scene, d, time, lights);
+        drawSingle(scene, d);
     }
     materialMemoryEnd();
     glEnable(GL_CULL_FACE);
@@ -106,17 +92,14 @@ void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, int32_t time, co
     glDisable(GL_LIGHTING);
 }
 
-void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, int32_t time, const FrameSavedState& saved) {
+void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, const FrameSavedState& saved) {
     if (sceneLit(scene)) glEnable(GL_LIGHTING);
-    Vector3 lights[MAX_SCENE_LIGHTS];
     materialMemoryBegin();
     for (int32_t k = 0; k < list.count; k++) {
         const SceneDraw& d = list.draws[size_t(k)];
         if (d.pass != ScenePass::Refractive) continue;
-        SceneObject& o = scene.objects[size_t(d.object)];
-        if (needsLightPositions(o, false)) objectLightPositions(scene, d.object, time, {}, lights);
         frameRestoreState(saved);
-        drawSingle(scene, d, time, lights);
+        drawSingle(scene, d);
     }
     materialMemoryEnd();
     glDisable(GL_LIGHTING);

@@ -15,14 +15,17 @@ struct SceneView {
     float roll = 0;   // degrees about the line of sight
     float zScale = 1;
     int32_t time = 0;  // the tick the camera was evaluated at, after the retries
-    ViewMatrices matrices;  // the camera's modelview (nothing placed on it), projection, viewport
+    Matrix4 camera;    // the modelview of the camera (z scale, roll, look-at); identity when not placed
+    ViewMatrices matrices;  // the same modelview, the projection and the viewport the frame projects with
+    int32_t windowWidth = 0, windowHeight = 0;  // the window the viewport lies in
 };
 
 // Front end: the active camera's eye, target and roll tracks at time into the camera record and
 // into view (a track without keys leaves the record's value, the camera as the 3D Studio file
 // wrote it). Eye and target may coincide, or the view may look straight along the up axis, at
 // some ticks; the camera is then evaluated a tick later until the view is usable, for at most
-// CAMERA_MAX_RETRIES ticks. Leaves view.matrices as they are.
+// CAMERA_MAX_RETRIES ticks. Sets view.camera and the modelview of view.matrices; leaves their
+// projection and viewport as they are.
 constexpr int32_t CAMERA_MAX_RETRIES = 600;  // ten seconds of ticks ahead, then nothing is placed
 void sceneViewPlaceCamera(Scene3D& scene, int32_t time, SceneView& view);
 
@@ -31,6 +34,6 @@ void sceneViewPlaceCamera(Scene3D& scene, int32_t time, SceneView& view);
 // False when no camera was placed.
 bool sceneViewBasis(const SceneView& view, Vector3& sight, Vector3& side, Vector3& up);
 
-// Back end: the camera onto the current modelview matrix (z scale, roll, look-at) when it was
-// placed, then the matrices and viewport read once into view.matrices.
+// Back end: the projection, viewport and window size the frame draws into, into view, and the
+// camera's modelview loaded.
 void sceneViewApply(SceneView& view);

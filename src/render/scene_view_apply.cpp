@@ -1,6 +1,10 @@
 // The back end's side of the frame's view: the camera onto the modelview matrix and the matrices
 // the front end projects with.
-#include <GL/glu.h>
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "render/gl_context.h"
 
 #include "render/scene_view.h"
 
@@ -15,11 +19,13 @@ ViewMatrices readViewMatrices() {
 }
 
 void sceneViewApply(SceneView& view) {
-    if (view.placed) {
-        glScalef(1, 1, view.zScale);
-        glRotatef(view.roll, 0, 0, 1);
-        gluLookAt(view.eye.x, view.eye.y, view.eye.z, view.target.x, view.target.y, view.target.z, view.up.x,
-                  view.up.y, view.up.z);
+    glLoadMatrixf(view.camera.m);
+    const ViewMatrices read = readViewMatrices();
+    std::copy(read.projection, read.projection + 16, view.matrices.projection);
+    std::copy(read.viewport, read.viewport + 4, view.matrices.viewport);
+    renderWindowSize(view.windowWidth, view.windowHeight);
+    if (view.windowWidth <= 0 || view.windowHeight <= 0) {  // no GLUT window: the viewport's extent
+        view.windowWidth = view.matrices.viewport[0] + view.matrices.viewport[2];
+        view.windowHeight = view.matrices.viewport[1] + view.matrices.viewport[3];
     }
-    view.matrices = readViewMatrices();
 }

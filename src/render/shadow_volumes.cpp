@@ -57,7 +57,7 @@ void shadowEmitVolumes(const ShadowVolumeList& list) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void renderShadowPass(Scene3D& scene, int32_t time) {
+void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -91,7 +91,9 @@ void renderShadowPass(Scene3D& scene, int32_t time) {
             shadowBuildVolumes(scene.objects[i], scene, lightsOf[c].data(), light, list);
             if (list.strips == 0) continue;
             glPushMatrix();
-            placeObject(scene, i, time, true, false);
+            Matrix4 modelview = view.camera;
+            placeObject(modelview, scene, i, time, true, false);
+            glLoadMatrixf(modelview.m);
             // Back faces are culled: the first draw counts the volumes' front faces up, the
             // second, with the winding turned, their back faces down.
             glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);

@@ -34,4 +34,5 @@ void shadowEmitVolumes(const ShadowVolumeList& list);
 // The shadow pass of the scene frame, after the opaque objects: per light (ADDSHADOW) or all
 // lights together, count the volumes into the stencil buffer and darken where it is not zero.
 // The stencil buffer must have been cleared with the frame.
-void renderShadowPass(Scene3D& scene, int32_t time);
+struct SceneView;
+void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time);

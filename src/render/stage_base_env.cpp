@@ -68,7 +68,8 @@ void drawEnvironmentStage(SceneObject& o, StageContext& c) {
             c.unit1Ready = false;
         } else {
             glDisable(GL_FOG);
-            glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords.data());
+            // A textured gloss object had no base stage: the arrays bound may be another object's.
+            bindArrays(o, o.texCoords.data());
             drawBoundArrays(o);
         }
         glDisable(GL_BLEND);

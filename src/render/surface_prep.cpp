@@ -1,14 +1,10 @@
 // Per-frame surface preparation on the CPU: morphing between stored frames, the animated bump
 // height with its per-vertex light data, and the toon ramp coordinate.
 #include <algorithm>
-#include <span>
 #include <vector>
 
 #include "geometry/nearest.h"
-#include "render/glcaps.h"
 #include "render/object_draw.h"
-#include "texture/texture.h"
-#include "texture/texture_settings.h"
 
 void morphStep(SceneObject& o, int32_t time) {
     const int32_t frames = std::min(o.frameCount, MAX_MORPH_FRAMES);
@@ -67,38 +63,25 @@ namespace {
 
 bool powerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// 32-bit pixels into the top-left corner of an existing texture, within the maximum size.
-void uploadBumpPicture(const std::vector<uint32_t>& pixels, int32_t width, int32_t height, int32_t texture) {
-    const int32_t limit = textureSettings().maxTextureSize;
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, std::min(width, limit), std::min(height, limit), GL_RGBA,
-                    GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-}
+}  // namespace
 
 // Two shifted copies of the height averaged twice over: a surface that slowly boils.
-void animateBumpHeight(SceneObject& o, int32_t time, bool dot3) {
+void animateBumpHeight(SceneObject& o, int32_t time) {
+    o.bumpFrame.clear();
     const int32_t w = o.bumpImageWidth, h = o.bumpImageHeight;
     if (!powerOfTwo(w) || !powerOfTwo(h) || o.bumpImage.size() < size_t(w) * size_t(h)) return;
     auto r = [time](double d) { return nearest(double(time) / d); };
-    std::vector<uint32_t> a(size_t(w) * size_t(h)), b(a.size()), c(a.size());
+    std::vector<uint32_t> a(size_t(w) * size_t(h)), b(a.size());
+    o.bumpFrame.resize(a.size());
     const uint32_t* height = o.bumpImage.data();
     averageShifted(height, height, a.data(), w, h, r(4), r(13.5), -r(5), r(6));
     averageShifted(height, height, b.data(), w, h, r(7.5), -r(4.5), r(16.5), r(5));
-    averageShifted(a.data(), b.data(), c.data(), w, h, -r(5.5), r(9.5), r(8.5), -r(7));
-    uploadBumpPicture(c, w, h, o.bumpTexture1);
-    if (dot3) return;
-    textureInvert(std::span<uint8_t>(reinterpret_cast<uint8_t*>(c.data()), c.size() * 4));
-    uploadBumpPicture(c, w, h, o.bumpTexture2);
+    averageShifted(a.data(), b.data(), o.bumpFrame.data(), w, h, -r(5.5), r(9.5), r(8.5), -r(7));
 }
 
-}  // namespace
-
-void prepareBump(SceneObject& o, int32_t time, int32_t lightCount, const Vector3* lightPositions) {
+void prepareBump(SceneObject& o, int32_t lightCount, const Vector3* lightPositions) {
     if (o.dummy || !o.visible || !o.bumpMapped) return;
     const bool dot3 = bumpUsesDot3();
-    if (!o.bumpImage.empty()) animateBumpHeight(o, time, dot3);
     const size_t n = size_t(o.vertexCount);
     if (o.positions.size() < n || o.normals.size() < n || o.tangents.size() < n) return;
     if (!dot3 && (o.texCoords2.size() < n || o.binormals.size() < n || o.texCoords.size() < n)) return;

@@ -19,6 +19,7 @@ constexpr int32_t TERRAIN_ARRAY_STEP = 4096;  // the object's arrays grow by thi
 constexpr uint8_t TERRAIN_NODE_UNSEEN = 128;
 constexpr uint8_t TERRAIN_NODE_LEAF = 0;
 constexpr uint8_t TERRAIN_NODE_REFINED = 1;
+constexpr uint8_t TERRAIN_NODE_SPLIT = 2;  // split only so that fans meet: drawn as refined, holds no object
 constexpr uint8_t TERRAIN_NODE_CULLED = 255;
 
 // Error of every quadtree node (its own edges only) at the node's centre.

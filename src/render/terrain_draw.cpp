@@ -20,8 +20,9 @@ struct LightFreeDraw {
     ~LightFreeDraw() { object.bumpMapped = bumpMapped, object.toon = toon, object.castsShadow = castsShadow; }
 };
 
-void drawBlendAware(SceneObject& object, Scene3D& scene, int32_t time) {
+void drawBlendAware(Scene3D& scene, int32_t index, const SceneView& view, const Matrix4& modelview, int32_t time) {
     static const Vector3 noLights[MAX_SCENE_LIGHTS] = {};
+    SceneObject& object = scene.objects[size_t(index)];
     const bool blended = object.blended;
     if (blended) {
         glEnable(GL_BLEND);
@@ -31,7 +32,7 @@ void drawBlendAware(SceneObject& object, Scene3D& scene, int32_t time) {
     }
     {
         LightFreeDraw plain(object);
-        drawObject(object, scene, time, noLights);
+        drawObject(scene, index, view, modelview, time, noLights);
     }
     if (blended) {
         glDisable(GL_BLEND);
@@ -53,17 +54,16 @@ void drawTerrain(LodTerrain& terrain, int32_t time, const SceneView& view) {
 
     glPushMatrix();
     ground.cullEnabled = 0;  // the mesh holds only what is near enough and in view
-    drawBlendAware(ground, scene, time);
-    glPopMatrix();
+    drawBlendAware(scene, terrain.objectIndex, view, view.camera, time);
 
     const int32_t scattered = int32_t(scene.objects.size()) - 1;
     for (int32_t i = 0; i < terrain.instanceCount; i++) {
         const TerrainInstance& in = terrain.instances[i];
         if (in.object < 0 || in.object >= scattered || in.object >= scene.objectCount - 1) continue;
-        glPushMatrix();
-        glTranslatef(in.position.x, in.position.y, in.position.z);
-        glRotatef(in.angle, 0, 0, 1);
-        drawBlendAware(scene.objects[size_t(in.object)], scene, time);
-        glPopMatrix();
+        Matrix4 modelview = view.camera;
+        matTranslate(modelview, in.position.x, in.position.y, in.position.z);
+        matRotateZ(modelview, in.angle);
+        drawBlendAware(scene, in.object, view, modelview, time);
     }
+    glPopMatrix();
 }

@@ -135,7 +135,7 @@ void splitDownTo(Build& b, int32_t qx, int32_t qy, int32_t qLevel) {
     for (; level < qLevel; level++) {
         const int32_t cx = xs[level], cy = ys[level];
         const int32_t hx = b.width >> (level + 2), hy = b.height >> (level + 2);
-        mark(b, uint32_t(cy) * b.width + cx, TERRAIN_NODE_REFINED);
+        mark(b, uint32_t(cy) * b.width + cx, TERRAIN_NODE_SPLIT);
         b.stats.forcedSplits++;
         markLeaf(b, uint32_t(cy - hy) * b.width + (cx - hx), level + 1);
         markLeaf(b, uint32_t(cy + hy) * b.width + (cx - hx), level + 1);
@@ -250,8 +250,8 @@ void emit(Build& b, int32_t x, int32_t y, int32_t dx, int32_t dy) {
     const uint8_t value = b.map[index];
     if (value == TERRAIN_NODE_LEAF) {
         emitLeaf(b, x, y, dx, dy);
-    } else if (value == TERRAIN_NODE_REFINED) {
-        recordInstance(b, index, x, y);
+    } else if (value == TERRAIN_NODE_REFINED || value == TERRAIN_NODE_SPLIT) {
+        if (value == TERRAIN_NODE_REFINED) recordInstance(b, index, x, y);  // only where refinement put a node
         const int32_t hx = dx / 2, hy = dy / 2;
         emit(b, x - hx, y - hy, hx, hy);
         emit(b, x - hx, y + hy, hx, hy);

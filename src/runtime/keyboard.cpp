@@ -5,6 +5,7 @@
 #include "render/glcaps.h"   // the lighting switches
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
+#include "runtime/scrub.h"
 #include "script/script.h"   // the first scene's camera
 
 void handleKey(unsigned char key, int, int) {
@@ -25,6 +26,13 @@ void handleKey(unsigned char key, int, int) {
         case '[': playbackMarkLoopStart(runtimeState().frameTimeMs); break;
         case ']': playbackMarkLoopEnd(runtimeState().frameTimeMs); break;
         case '\\': playbackClearLoop(); break;
+        // Stepping for authors (the event jumps are the up and down arrows).
+        case ',': scrubStepFrame(-1); break;
+        case '.': scrubStepFrame(1); break;
+        case '-': scrubSlower(); break;
+        case '=': case '+': scrubFaster(); break;
+        case '<': scrubJumpToMarker(-1); break;
+        case '>': scrubJumpToMarker(1); break;
         default: break;
     }
 }

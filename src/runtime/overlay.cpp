@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/audio.h"  // the playing speed
 #include "render/frame_stats.h"
 #include "runtime/clock.h"
 #include "runtime/playback.h"
@@ -212,6 +213,7 @@ std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick) {
     if (!barBeat.empty()) head += "  bar " + barBeat;
     head += "  tick " + std::to_string(tick);
     if (pb.paused) head += pb.atEnd ? "  paused at the end" : "  paused";
+    if (audioStreamRate() < 1) head += audioStreamRate() >= 0.5 ? "  half speed" : "  quarter speed";
     if (pb.loopStartMs >= 0 && pb.loopEndMs > pb.loopStartMs)
         head += "  loop " + overlaySeconds(pb.loopStartMs) + "-" + overlaySeconds(pb.loopEndMs) + " s";
     else if (pb.loopStartMs >= 0)

@@ -10,6 +10,7 @@
 #include "platform/audio.h"
 #include "runtime/clock.h"
 #include "runtime/runtime.h"
+#include "runtime/scrub.h"  // the event jumps
 #include "sequence/sequence.h"
 #include "render/gl_context.h"  // the window size
 
@@ -42,10 +43,12 @@ void playbackSeekToMs(int32_t ms) {
     pb.atEnd = false;
 }
 
-void playbackSeekBy(int32_t deltaMs) {
+int32_t playbackBaseMs() {
     const PlaybackState& pb = playbackState();
-    playbackSeekToMs((pb.seekTargetMs >= 0 ? pb.seekTargetMs : runtimeState().frameTimeMs) + deltaMs);
+    return pb.seekTargetMs >= 0 ? pb.seekTargetMs : runtimeState().frameTimeMs;
 }
+
+void playbackSeekBy(int32_t deltaMs) { playbackSeekToMs(playbackBaseMs() + deltaMs); }
 
 void playbackClockRead() { playbackState().seekTargetMs = -1; }
 
@@ -142,6 +145,8 @@ void handleSpecialKey(int key, int, int) {
         case GLUT_KEY_PAGE_UP: playbackSeekBy(10000); break;
         case GLUT_KEY_PAGE_DOWN: playbackSeekBy(-10000); break;
         case GLUT_KEY_HOME: playbackSeekToMs(0); break;
+        case GLUT_KEY_UP: scrubJumpToEvent(1); break;
+        case GLUT_KEY_DOWN: scrubJumpToEvent(-1); break;
         default: break;
     }
 }

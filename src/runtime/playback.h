@@ -29,7 +29,9 @@ int32_t playbackClampMs(int32_t ms, int32_t endTick, int32_t streamLengthMs);
 int32_t playbackLoopTarget(int32_t ms, int32_t loopStartMs, int32_t loopEndMs);
 
 void playbackSeekToMs(int32_t ms);
-// Relative to a seek not yet drawn, so that keys pressed faster than frames add up.
+// Where a move starts from: a seek the frame loop has not read yet, else the frame on screen, so
+// that keys pressed faster than frames add up.
+int32_t playbackBaseMs();
 void playbackSeekBy(int32_t deltaMs);
 void playbackTogglePause();
 // "[" and "]" take the time of the frame on screen; an end at or before the start is ignored,

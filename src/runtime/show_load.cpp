@@ -11,6 +11,7 @@
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
+#include "runtime/watch.h"
 #include "script/material.h"
 #include "geometry/flex.h"
 #include "geometry/scene3d.h"
@@ -20,6 +21,7 @@
 #include "script/script.h"
 #include "script/script_sections.h"
 #include "sequence/sequence.h"
+#include "sequence/sequence_check.h"
 #include "sequence/sequence_file.h"
 #include "texture/texture.h"
 
@@ -52,6 +54,10 @@ void runtimeLoadShow() {
     loadSequence(rootSequence(), SEQUENCE_FILE);
     if (rootSequence().events.empty())
         reportWarning(SEQUENCE_FILE, 0, 0, "missing or holds no events: the show has no timeline and ends at once");
+    // Names that match nothing, as tovexa-check reports them: otherwise a scene just never shows.
+    const SequenceCheckNames names = fx2dCheckNamesLoaded();
+    if (!watchCheckTimelineNames(names))
+        sequenceCheck(rootSequence(), SEQUENCE_FILE, names, nullptr, SequenceCheckScope::Names);
     showReadEventLabels();
     drawLoadingStep();
     packReleaseLoadArea();

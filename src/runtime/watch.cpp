@@ -22,6 +22,9 @@
 #include "runtime/overlay.h"
 #include "runtime/runtime.h"
 #include "script/script_reader.h"
+#include "sequence/sequence.h"
+#include "sequence/sequence_check.h"
+#include "sequence/sequence_text.h"
 
 namespace fs = std::filesystem;
 
@@ -138,17 +141,38 @@ bool buildMember(const std::string& member) {
     return ok;
 }
 
+// The loaders name the joined script and its line; the author edits the section file. While the
+// script in the cache is the one joined from the sources, its reports name the source and line.
+void placeScriptReports(const fs::path& script) {
+    WatchJoined joined = watchJoin(watchState().srcDir, "scripts/script.ini");
+    const std::vector<uint8_t> loaded = readBytes(script);
+    if (joined.parts.empty() || !std::equal(loaded.begin(), loaded.end(), joined.text.begin(), joined.text.end())) {
+        reportState().placer = nullptr;
+        return;
+    }
+    reportState().placer = [joined = std::move(joined)](ReportEntry& e) {
+        std::string source;
+        int line = 0;
+        if (e.file == SCRIPT_FILE && e.line > 0 && watchJoinedPlace(joined, e.line, source, line)) {
+            e.file = source;
+            e.line = line;
+        }
+    };
+}
+
 // Loads (or reloads) the show. A script that fails to load is put back to the last good one
 // (or, the first time, to the archive's), and the show loads again from there.
 void loadGuarded(bool reload) {
     const std::string scriptMember = "scripts/script.ini";
     fs::path script = fs::path(watchState().cacheDir) / scriptMember;
     reportReset();
+    placeScriptReports(script);
     watchState().problems.erase("load");
     try {
         reload ? runtimeReloadShow() : runtimeLoadShow();
         watchState().lastGoodScript = readBytes(script);
-        watchState().haveGoodScript = fs::exists(script);
+        std::error_code ec;
+        watchState().haveGoodScript = fs::exists(script, ec);
         // What the loaders reported as errors (they are on standard error already) goes over
         // the picture too; the show loaded what it could.
         for (const ReportEntry& e : reportState().entries)
@@ -164,6 +188,7 @@ void loadGuarded(bool reload) {
         writeBytes(script, watchState().lastGoodScript);
     else
         fs::remove(script, ec);
+    placeScriptReports(script);
     // The last good script loaded before; should it fail now, the program ends as it always would.
     scriptSetFailureHandler(nullptr);
     runtimeReloadShow();
@@ -207,8 +232,9 @@ void takeEvents() {
 
 // The soundtrack: in the source folder, its music/ folder, or the data folder.
 fs::path findSoundtrack(const fs::path& src, const fs::path& data) {
+    std::error_code ec;
     for (const fs::path& p : {src / MUSIC_FILE, src / "music" / MUSIC_FILE, data / MUSIC_FILE})
-        if (fs::exists(p)) return fs::absolute(p);
+        if (fs::is_regular_file(p, ec)) return fs::absolute(p, ec);
     return {};
 }
 
@@ -235,15 +261,14 @@ bool watchStart(const std::string& srcDir, const std::string& cacheDir, const st
         return false;
     }
     // The archive's members stand in for everything the folder does not make.
-    if (fs::exists(archive)) packOpenArchive(archive.string());
+    if (fs::is_regular_file(archive, ec)) packOpenArchive(archive.string());
     watchState().inotifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watchState().inotifyFd < 0) {
         std::fprintf(stderr, "tovexa: cannot watch %s for changes\n", watchState().srcDir.c_str());
         return false;
     }
     addFolder("");
-    for (const fs::directory_entry& d : fs::directory_iterator(watchState().srcDir, ec))
-        if (d.is_directory()) addFolder(d.path().filename().string());
+    for (const fs::path& d : watchListFolder(watchState().srcDir, true)) addFolder(d.filename().string());
     readEventPlaces();
     showProblems();
     scriptSetFailureHandler(watchScriptFailure);
@@ -253,6 +278,28 @@ bool watchStart(const std::string& srcDir, const std::string& cacheDir, const st
 }
 
 bool watchActive() { return watchState().active; }
+
+bool watchCheckTimelineNames(const SequenceCheckNames& names) {
+    if (!watchState().active) return false;
+    const WatchJoined joined = watchJoin(watchState().srcDir, "scripts/script.sqp");
+    SeqFile file;
+    SeqTextError error;
+    SeqTextLines lines;
+    if (!seqTextParse(joined.text, file, error, &lines) || lines.size() != rootSequence().events.size()) return false;
+    // Reported at the joined text's lines, then moved to their sources before they are shown.
+    ReportState& reports = reportState();
+    const size_t first = reports.entries.size();
+    const bool echo = reports.toStandardError;
+    reports.toStandardError = false;
+    sequenceCheck(rootSequence(), "timeline", names, &lines, SequenceCheckScope::Names);
+    reports.toStandardError = echo;
+    for (size_t i = first; i < reports.entries.size(); i++) {
+        ReportEntry& e = reports.entries[i];
+        watchJoinedPlace(joined, e.line, e.file, e.line);
+        if (echo) std::fprintf(stderr, "%s\n", reportFormat(e).c_str());
+    }
+    return true;
+}
 
 void watchLoadShow() {
     loadGuarded(false);

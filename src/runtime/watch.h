@@ -13,8 +13,16 @@
 //   models/NAME.scene       a scene description -> models/NAME.3ds
 //   FOLDER/NAME.png         a picture in any other folder -> FOLDER/NAME.pic
 //   quillomera.mp3          the soundtrack, in the folder or in music/ (else the data folder's)
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "sequence/sequence_check.h"
+
+// The folders (folders true) or plain files in dir. Never throws: an entry that cannot be told
+// (a symbolic link loop, a link to nothing, a file gone meanwhile) is left out, and a folder that
+// cannot be read gives nothing.
+std::vector<std::filesystem::path> watchListFolder(const std::filesystem::path& dir, bool folders);
 
 // The member a source file (relative to the source folder, "/" separated) makes, or empty.
 std::string watchMemberOf(const std::string& source);
@@ -46,6 +54,10 @@ std::vector<int> watchTimelineEventLines(const std::string& text);
 // false (with a message printed) when the source folder cannot be used.
 bool watchStart(const std::string& srcDir, const std::string& cacheDir, const std::string& dataDir);
 bool watchActive();
+// While watching: the timeline's names checked against the loaded show, reported at the lines of
+// the timeline's source texts as tovexa-check reports them. False when not watching or when the
+// texts no longer make the loaded timeline (the caller then checks the member itself).
+bool watchCheckTimelineNames(const SequenceCheckNames& names);
 // First frame: loads the show, falling back to the archive's script when the source's fails.
 void watchLoadShow();
 // Every frame: takes the changes inotify reports, rebuilds and reloads once they settle.

@@ -56,13 +56,12 @@ bool writeMember(const fs::path& path, const std::vector<uint8_t>& bytes, std::v
 // The files of srcDir/folder (any case) whose extension is ext, sorted by name.
 std::vector<std::string> sourcesIn(const fs::path& srcDir, const std::string& folder, const std::string& ext) {
     std::vector<std::string> out;
-    std::error_code ec;
-    for (const fs::directory_entry& d : fs::directory_iterator(srcDir, ec)) {
-        if (!d.is_directory() || lowerAscii(d.path().filename().string()) != folder) continue;
-        for (const fs::directory_entry& f : fs::directory_iterator(d.path(), ec)) {
-            std::string name = f.path().filename().string();
-            if (f.is_regular_file() && name[0] != '.' && lowerAscii(f.path().extension().string()) == ext)
-                out.push_back(d.path().filename().string() + "/" + name);
+    for (const fs::path& d : watchListFolder(srcDir, true)) {
+        if (lowerAscii(d.filename().string()) != folder) continue;
+        for (const fs::path& f : watchListFolder(d, false)) {
+            std::string name = f.filename().string();
+            if (name[0] != '.' && lowerAscii(f.extension().string()) == ext)
+                out.push_back(d.filename().string() + "/" + name);
         }
     }
     std::sort(out.begin(), out.end());
@@ -209,17 +208,25 @@ std::string watchMemberOf(const std::string& source) {
     return {};
 }
 
+std::vector<fs::path> watchListFolder(const fs::path& dir, bool folders) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code kind;
+        const bool wanted = folders ? it->is_directory(kind) : it->is_regular_file(kind);
+        if (!kind && wanted) out.push_back(it->path());
+    }
+    return out;
+}
+
 std::vector<std::string> watchMembers(const std::string& srcDir) {
     std::vector<std::string> members;
-    std::error_code ec;
-    for (const fs::directory_entry& d : fs::directory_iterator(srcDir, ec)) {
-        if (!d.is_directory()) continue;
-        for (const fs::directory_entry& f : fs::directory_iterator(d.path(), ec)) {
-            if (!f.is_regular_file()) continue;
-            std::string m = watchMemberOf(d.path().filename().string() + "/" + f.path().filename().string());
+    for (const fs::path& d : watchListFolder(srcDir, true))
+        for (const fs::path& f : watchListFolder(d, false)) {
+            std::string m = watchMemberOf(d.filename().string() + "/" + f.filename().string());
             if (!m.empty()) members.push_back(m);
         }
-    }
     std::sort(members.begin(), members.end());
     members.erase(std::unique(members.begin(), members.end()), members.end());
     return members;

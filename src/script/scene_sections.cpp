@@ -105,6 +105,7 @@ int32_t morphScene(Scene3D& scene, const Vector3& scale, int32_t period) {
     }
     scene.objects.resize(1);
     scene.objectCount = 1;
+    sceneLinkParents(scene);
     return dropped;
 }
 

@@ -96,7 +96,7 @@ int32_t addTerrainObject(Scene3D& scene, const std::string& name) {
     o.cullEnabled = 0;
     o.textured = 1;
     o.flexBoxMode = 1;
-    o.parentIndex = NO_PARENT_NODE;
+    o.parentNode = NO_PARENT_NODE;
     o.visible = 1;
     o.textureEnvMode = GL_MODULATE;
     scene.objects.push_back(std::move(o));

@@ -1,5 +1,6 @@
 // SCENE3D commands: RENDER draws the scenes whose names contain the NAME text, CAM picks a
 // camera, LIGHT recolours lights, OBJDISTORT deforms objects (or restores them); OBJ does nothing.
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/nearest.h"
@@ -10,7 +11,10 @@
 
 namespace {
 
-bool contains(const std::string& name, const std::string& text) { return name.find(text) != std::string::npos; }
+// An empty text matches nothing, as for sprites and move lists.
+bool contains(const std::string& name, const std::string& text) {
+    return !text.empty() && name.find(text) != std::string::npos;
+}
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -78,10 +82,13 @@ void distortObject(SceneObject& o, int32_t style, float t, const float a[3], con
     const float pi = PI_F;
     const float f[3] = {a[0], a[2], a[1]};  // AX, AZ, AY
     switch (style) {
-    case -1:
-        o.positions = o.frames[0];
-        o.normals = o.frameNormals[0];
+    case -1: {
+        // A morphing object's frame 0 is its first shape, without normals: it keeps the ones it has.
+        const size_t n = size_t(std::max(o.vertexCount, 0));
+        if (o.frames[0].size() >= n) o.positions = o.frames[0];
+        if (o.frameNormals[0].size() >= n) o.normals = o.frameNormals[0];
         break;
+    }
     case 0: {
         const float angles[3] = {pi * t * f[0], pi * t * f[1], pi * t * f[2]};
         const float factors[3] = {1 + s[0] * std::sin(0.1f * pi * t * f[0]), 1 + s[1] * std::sin(0.1f * pi * t * f[1]),

@@ -57,8 +57,10 @@ SequenceState& sequenceState();
 void sequenceReset();
 
 // Reads a timeline from its bytes. A damaged file yields every element read in full; a missing
-// or empty one gives an empty sequence (start and end 0), so the show ends at once.
-void parseSequence(Sequence& sequence, std::span<const uint8_t> bytes);
+// or empty one gives an empty sequence (start and end 0), so the show ends at once. Numbers the
+// player cannot compute with (not finite, beyond its range) are put right and reported as errors
+// of fileName (seqFileRefuseUnusable).
+void parseSequence(Sequence& sequence, std::span<const uint8_t> bytes, const std::string& fileName = "");
 // Reads a timeline file through the pack layer.
 void loadSequence(Sequence& sequence, const std::string& fileName);
 // The layers the show draws.

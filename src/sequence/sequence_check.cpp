@@ -31,11 +31,18 @@ bool contains(const std::string& name, const std::string& text) {
     return !text.empty() && name.find(text) != std::string::npos;
 }
 
+// Text parameters that name something the show defines.
+bool namesTarget(const CommandParamRule& rule) {
+    return rule.use == ParamUse::Text && rule.target != ParamTarget::None && rule.target != ParamTarget::EnvWord &&
+           rule.target != ParamTarget::StateName;
+}
+
 struct Checker {
     const Sequence& sequence;
     const std::string& fileName;
     const SequenceCheckNames& names;
     const SeqTextLines* lines;
+    bool everything;
 
     size_t eventIndex = 0, commandIndex = 0;
 
@@ -93,19 +100,14 @@ struct Checker {
                        numberText(lo) + " to " + numberText(hi) + (rounded ? " (rounded)" : ""));
     }
 
-    // The scenes a scene command's NAME selects. The scene commands match by plain containment,
-    // so an empty text (or, but for RENDER, no NAME at all) selects every scene.
+    // The scenes a scene command's NAME selects: those whose name contains its text (an empty or
+    // missing NAME selects none).
     std::vector<const CheckScene*> scenesOf(const SequenceCommand& c) const {
         std::vector<const CheckScene*> out;
-        bool given = false;
         for (const SequenceParam& p : c.params)
-            if (p.name == "NAME") {
-                given = true;
+            if (p.name == "NAME")
                 for (const CheckScene& s : names.scenes)
-                    if (s.name.find(p.text) != std::string::npos) out.push_back(&s);
-            }
-        if (!given && c.action != "RENDER")
-            for (const CheckScene& s : names.scenes) out.push_back(&s);
+                    if (contains(s.name, p.text)) out.push_back(&s);
         return out;
     }
 
@@ -152,18 +154,16 @@ struct Checker {
         case ParamTarget::Scene: {
             std::vector<const CheckScene*> matched, drawn;
             for (const CheckScene& s : names.scenes)
-                if (s.name.find(t) != std::string::npos) {
+                if (contains(s.name, t)) {
                     matched.push_back(&s);
                     if (s.terrain.empty()) drawn.push_back(&s);
                 }
             if (matched.empty()) {
-                missing("scene");
+                missing(t.empty() ? "scene (an empty name matches nothing)" : "scene");
             } else if (c.action == "RENDER" && drawn.empty()) {
                 report(true, index,
                        owner + " NAME \"" + t + "\" matches only the scene of terrain " + matched[0]->terrain +
                            ", which is drawn by the scenes that name the terrain with LODTERRAIN, never by RENDER");
-            } else if (t.empty() && names.scenes.size() > 1) {
-                report(false, index, owner + " NAME is empty, so it selects every scene");
             }
             break;
         }
@@ -184,7 +184,7 @@ struct Checker {
             for (const CheckScene* s : scenes) {
                 const auto& list = camera ? s->cameras : rule.target == ParamTarget::Light ? s->lights : s->objects;
                 for (size_t i = 0; i < list.size(); i++) {
-                    const bool hit = camera ? list[i] == t : list[i].find(t) != std::string::npos;
+                    const bool hit = camera ? list[i] == t : contains(list[i], t);
                     any = any || hit;
                     if (hit && distort && i < s->deformable.size()) deformable = deformable || s->deformable[i];
                 }
@@ -193,7 +193,7 @@ struct Checker {
                                : rule.target == ParamTarget::Light ? "light of its scenes"
                                                                     : "object of its scenes";
             if (!any)
-                missing(what);
+                missing(std::string(what) + (t.empty() && !camera ? " (an empty name matches nothing)" : ""));
             else if (distort && !deformable)
                 report(true, index,
                        owner + " ONAME \"" + t + "\" matches no object it can deform (dummies, terrains, morphing "
@@ -225,11 +225,12 @@ struct Checker {
         std::vector<std::string> kinds = sequenceKindNames();
         const std::vector<SequenceAction>* actions = sequenceKindActions(c.kind);
         if (!actions) {
-            report(true, -1, "unknown command kind \"" + c.kind + "\" (the kinds are " + joined(kinds) + ")");
+            if (everything) report(true, -1, "unknown command kind \"" + c.kind + "\" (the kinds are " + joined(kinds) + ")");
             return;
         }
         const SequenceAction* a = sequenceFindAction(c.kind, c.action);
         if (!a) {
+            if (!everything) return;
             std::vector<std::string> known;
             for (const SequenceAction& x : *actions) known.push_back(x.action);
             report(true, -1, c.kind + " has no action \"" + c.action + "\" (it has " + joined(known) + ")");
@@ -241,14 +242,15 @@ struct Checker {
         for (size_t i = 0; i < c.params.size(); i++) {
             const SequenceParam& p = c.params[i];
             const CommandParamRule* rule = sequenceFindParam(*a, p.name);
-            if (!rule) {
-                report(true, int(i), owner + " takes no parameter " + p.name + " (it reads " + joined(takes) + ")");
+            if (!rule || (!everything && !namesTarget(*rule))) {
+                if (!rule && everything)
+                    report(true, int(i), owner + " takes no parameter " + p.name + " (it reads " + joined(takes) + ")");
                 continue;
             }
             bool repeated = false;
             for (size_t j = i + 1; j < c.params.size(); j++) repeated = repeated || c.params[j].name == p.name;
             // SCENE3D RENDER draws the scenes of every NAME.
-            if (repeated && !(c.kind == "SCENE3D" && c.action == "RENDER" && p.name == "NAME"))
+            if (everything && repeated && !(c.kind == "SCENE3D" && c.action == "RENDER" && p.name == "NAME"))
                 report(false, int(i), owner + " gives " + p.name + " more than once; the last one is used");
             if (rule->use == ParamUse::Text) {
                 checkTarget(c, *rule, p, int(i), owner);
@@ -270,17 +272,10 @@ struct Checker {
             bool given = false;
             for (const SequenceParam& p : c.params) given = given || p.name == s.name;
             if (given || s.target == ParamTarget::MoveListMap || s.target == ParamTarget::EnvWord) continue;
-            // The scene commands other than RENDER read a missing name as empty, which every scene,
-            // light and object name contains; a camera is matched by its exact name.
-            const bool everything = c.kind == "SCENE3D" && c.action != "RENDER" &&
-                                    (s.target == ParamTarget::Scene || s.target == ParamTarget::Light ||
-                                     s.target == ParamTarget::Object);
-            if (everything)
-                report(false, -1, owner + " has no " + s.name + ", so it acts on every " +
-                                      (s.target == ParamTarget::Scene ? "scene" : s.target == ParamTarget::Light ? "light" : "object"));
-            else
-                report(true, -1, owner + " has no " + s.name + ", so it " +
-                                     (s.target == ParamTarget::StateName ? "does nothing" : "matches nothing"));
+            if (!everything && !namesTarget(s)) continue;
+            // A missing name reads as empty, which matches nothing.
+            report(true, -1, owner + " has no " + s.name + ", so it " +
+                                 (s.target == ParamTarget::StateName ? "does nothing" : "matches nothing"));
         }
     }
 
@@ -288,12 +283,14 @@ struct Checker {
         for (eventIndex = 0; eventIndex < sequence.events.size(); eventIndex++) {
             const SequenceEvent& e = sequence.events[eventIndex];
             commandIndex = SIZE_MAX;
-            if (e.layer > 15)
-                report(false, -1, "layer " + std::to_string(e.layer) +
-                                      " is drawn only by a GL GRAB whose range holds it (the frame draws 0 to 15)");
-            if (e.start > sequence.end)
-                report(false, -1, "the event starts after the timeline's end, so it never runs");
-            if (e.length < 0) report(false, -1, "the event has a negative length, so it never runs");
+            if (everything) {
+                if (e.layer > 15)
+                    report(false, -1, "layer " + std::to_string(e.layer) +
+                                          " is drawn only by a GL GRAB whose range holds it (the frame draws 0 to 15)");
+                if (e.start > sequence.end)
+                    report(false, -1, "the event starts after the timeline's end, so it never runs");
+                if (e.length < 0) report(false, -1, "the event has a negative length, so it never runs");
+            }
             for (commandIndex = 0; commandIndex < e.commands.size(); commandIndex++)
                 checkCommand(e, e.commands[commandIndex]);
         }
@@ -335,6 +332,6 @@ SequenceCheckNames sequenceCheckNamesLoaded() {
 }
 
 void sequenceCheck(const Sequence& sequence, const std::string& fileName, const SequenceCheckNames& names,
-                   const SeqTextLines* lines) {
-    Checker{sequence, fileName, names, lines}.run();
+                   const SeqTextLines* lines, SequenceCheckScope scope) {
+    Checker{sequence, fileName, names, lines, scope == SequenceCheckScope::Everything}.run();
 }

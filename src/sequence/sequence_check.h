@@ -32,8 +32,13 @@ struct SequenceCheckNames {
 // The materials and scenes loaded (the sprites and move lists are the 2D effects' to add).
 SequenceCheckNames sequenceCheckNamesLoaded();
 
+// What a check looks at: everything, or only the names a command's text parameters give (the
+// sprites, move lists, scenes, materials, cameras, lights and objects they match), as the
+// player checks its timeline at load.
+enum class SequenceCheckScope { Everything, Names };
+
 // fileName names the timeline in messages; with lines (from the text form) each message has the
 // line and column of its event, command or parameter, else it names the event by number, layer
 // and start time.
 void sequenceCheck(const Sequence& sequence, const std::string& fileName, const SequenceCheckNames& names,
-                   const SeqTextLines* lines = nullptr);
+                   const SeqTextLines* lines = nullptr, SequenceCheckScope scope = SequenceCheckScope::Everything);

@@ -75,3 +75,18 @@ SeqFileReadResult seqFileRead(std::span<const uint8_t> bytes, SeqFile& file);
 // The caller keeps what the format can hold: at most 255 commands, parameters and keys, and no
 // CR in any line.
 std::vector<uint8_t> seqFileWrite(const SeqFile& file);
+
+// The numbers a timeline may hold are those the player can compute with: a parameter's values
+// are narrowed to single precision and times become ticks of 1/60 s in 32 bits, so a value must
+// be finite and within single precision and a time within SEQ_MAX_SECONDS either way of 0.
+constexpr double SEQ_MAX_SECONDS = 35791394.0;  // 2^31 ticks, less a fraction
+enum class SeqNumberUse { Value, Time, Any };  // Any: a field the player ignores
+// Empty when v is usable as use, else why not ("nan is not a finite number", "1e+300 is beyond
+// ...").
+std::string seqNumberProblem(double v, SeqNumberUse use);
+// Puts right every number of a stored timeline the player cannot use, and says where each was
+// and what stands in: an event whose start or length is unusable is not played, an unusable speed
+// is 1 and an offset 0, a parameter's unusable value is 0 and an unusable clamp its default, a key
+// with an unusable position or value is left out. The timeline's start is 0 and its end 0 (the
+// show ends at once) when unusable.
+std::vector<std::string> seqFileRefuseUnusable(SeqFile& file);

@@ -5,6 +5,7 @@
 
 #include "geometry/nearest.h"  // time rounding
 #include "geometry/vecmath.h"  // PI_F
+#include "pack/report.h"
 
 #include <algorithm>
 
@@ -70,9 +71,10 @@ SequenceEvent playerEvent(const SeqFileEvent& e) {
 
 }  // namespace
 
-void parseSequence(Sequence& sequence, std::span<const uint8_t> bytes) {
+void parseSequence(Sequence& sequence, std::span<const uint8_t> bytes, const std::string& fileName) {
     SeqFile file;
     seqFileRead(bytes, file);
+    for (const std::string& problem : seqFileRefuseUnusable(file)) reportError(fileName, 0, 0, problem);
     sequence = Sequence{};
     sequence.start = ticks(file.start);
     sequence.end = ticks(file.end);

@@ -19,6 +19,6 @@ void loadSequence(Sequence& sequence, const std::string& fileName) {
             reportError(fileName, 0, 0,
                         "byte " + std::to_string(read.problemAt) + ": " + read.problem + "; the events after it are lost");
     }
-    parseSequence(sequence, bytes);
+    parseSequence(sequence, bytes, fileName);
     packFileClose(file);
 }

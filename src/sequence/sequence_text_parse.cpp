@@ -145,15 +145,15 @@ public:
             once(seen, k, "the timeline");
             next();
             if (k.text == "timeline") f.name = str("the timeline name");
-            else if (k.text == "start") f.start = position("the start time");
-            else if (k.text == "end") f.end = position("the end time"), haveEnd = true;
+            else if (k.text == "start") f.start = position("the start time", SeqNumberUse::Time);
+            else if (k.text == "end") f.end = position("the end time", SeqNumberUse::Time), haveEnd = true;
             else if (k.text == "bpm") bpm(f, seen, k);
             else if (k.text == "markers") markers(f);
             else if (k.text == "header") f.header1 = str("the first header line"), f.header2 = str("the second header line");
             else if (k.text == "note") f.note = str("the note");
             else if (k.text == "values") {
                 if (tempo.bpm > 0) failAt(k, "'values' and 'bpm' both set the stored values; give one of them");
-                f.value1 = number("the first value"), f.value2 = number("the second value");
+                f.value1 = anyNumber("the first value"), f.value2 = anyNumber("the second value");
             }
             else if (k.text == "markercount") f.markerCount = int32_t(integer("the marker count", INT32_MIN, 0));
             else if (k.text == "eventcount") f.eventCount = int32_t(integer("the event count", INT32_MIN, 0));
@@ -191,7 +191,12 @@ private:
         if (t.kind != Tok::String) failAt(t, "expected a string for " + what + ", found " + describe(t));
         return next().text;
     }
-    double number(const std::string& what) {
+    // A number the player computes with: finite, and for a time within the ticks it can count.
+    double number(const std::string& what, SeqNumberUse use = SeqNumberUse::Value) {
+        const Tok& t = peek();
+        return checked(t, what, anyNumber(what), use);
+    }
+    double anyNumber(const std::string& what) {
         const Tok& t = peek();
         double v = 0;
         if (t.kind == Tok::Word && t.text.size() == 18 && t.text.compare(0, 2, "0x") == 0) {
@@ -251,9 +256,9 @@ private:
     }
 
     // A point in time: seconds, or bar:beat (from 1:1) once the timeline has a tempo.
-    double position(const std::string& what) {
+    double position(const std::string& what, SeqNumberUse use) {
         const Tok& t = peek();
-        if (t.kind != Tok::Word || peek(1).kind != Tok::Punct || peek(1).text != ":") return number(what);
+        if (t.kind != Tok::Word || peek(1).kind != Tok::Punct || peek(1).text != ":") return number(what, use);
         needTempo(t);
         int64_t bar = integer("the bar of " + what, 1, 1000000);
         next();  // ':'
@@ -261,20 +266,25 @@ private:
         double beat = number("the beat of " + what);
         if (!(beat >= 1 && beat < SEQ_BEATS_PER_BAR + 1))
             failAt(beatTok, "the beat must be from 1 to below " + std::to_string(SEQ_BEATS_PER_BAR + 1));
-        return seqTempoBarBeatSeconds(tempo, bar, beat);
+        return checked(t, what, seqTempoBarBeatSeconds(tempo, bar, beat), use);
+    }
+    double checked(const Tok& t, const std::string& what, double v, SeqNumberUse use) {
+        const std::string problem = seqNumberProblem(v, use);
+        if (!problem.empty()) failAt(t, what + " " + problem);
+        return v;
     }
     // A span of time: seconds, or beats and bars ("4beats", "2bars") once the timeline has a tempo.
     double duration(const std::string& what) {
         const Tok& t = peek();
         double beats = 0;
-        if (t.kind != Tok::Word || !seqTempoDurationWord(t.text, beats)) return number(what);
+        if (t.kind != Tok::Word || !seqTempoDurationWord(t.text, beats)) return number(what, SeqNumberUse::Time);
         needTempo(t);
         next();
-        return seqTempoBeatsSeconds(tempo, beats);
+        return checked(t, what, seqTempoBeatsSeconds(tempo, beats), SeqNumberUse::Time);
     }
 
     void markers(SeqFile& f) {
-        while (peek().kind == Tok::Word) f.markers.push_back(position("a marker time"));
+        while (peek().kind == Tok::Word) f.markers.push_back(position("a marker time", SeqNumberUse::Any));
         f.markerCount = int32_t(f.markers.size());
     }
 
@@ -293,7 +303,7 @@ private:
                 once(seen, k, "this event");
                 next();
                 if (k.text == "layer") e.layer = uint8_t(integer("the layer", 0, 255));
-                else if (k.text == "start") e.start = position("the event start");
+                else if (k.text == "start") e.start = position("the event start", SeqNumberUse::Time);
                 else if (k.text == "length") e.length = duration("the event length");
                 else if (k.text == "offset") e.offset = duration("the event offset");
                 else if (k.text == "speed") e.speed = number("the event speed");

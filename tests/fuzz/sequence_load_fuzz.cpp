@@ -15,9 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const SequenceParam& p : c.params)
                 for (int32_t t : {0, e.length / 2, e.length})
                     (void)evalParam(p, t < 0 ? 0 : t, e.length);
-    // An exactly read file goes through the text form and back to the same bytes.
+    // An exactly read file whose numbers the player can use goes through the text form and back
+    // to the same bytes (the text form refuses the others at their line).
     SeqFile file;
-    if (seqFileRead(bytes, file).exact) {
+    if (seqFileRead(bytes, file).exact && [&] {
+            SeqFile copy = file;
+            return seqFileRefuseUnusable(copy).empty();
+        }()) {
         SeqFile again;
         SeqTextError error;
         if (!seqTextParse(seqTextWrite(file), again, error)) std::abort();

@@ -249,8 +249,9 @@ TEST_F(FlexSim, NonFiniteStepKeepsTheLastFiniteState) {
     EXPECT_EQ(reportState().warnings, 1);
 }
 
-// The grid search must give the pairwise rule's list exactly: same contacts, same order, the
-// same normals to the bit and the same cut at the cap.
+// The grid search (and the search along x for points too far apart for a grid) must give the
+// pairwise rule's list exactly: same contacts, same order, the same normals to the bit and the
+// same cut at the cap.
 TEST_F(FlexSim, GridSearchMatchesThePairwiseRule) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(-1, 1);
@@ -269,6 +270,13 @@ TEST_F(FlexSim, GridSearchMatchesThePairwiseRule) {
         scene.objectCount = 4;
         for (Vector3& p : scene.objects[1].flex[0].positions) p = vec3Add(p, Vector3{u(rng) * 0.3f, u(rng) * 0.3f, u(rng) * 0.3f});
         if (round % 4 == 0) scene.objects[1].flex[0].positions[5].x = NAN;
+        // A body blowing up: a few points thrown far, too far apart for a grid, and one not finite.
+        if (round % 4 == 1 || round % 4 == 2) {
+            FlexState& thrown = scene.objects[round % 4 == 1 ? 1 : 3].flex[0];
+            for (int k = 0; k < 6; k++) thrown.positions[size_t(7 + 11 * k)] = Vector3{u(rng) * 1e33f, u(rng) * 1e30f, u(rng) * 1e32f};
+            thrown.positions[3].z = INFINITY;
+            computeFlexBounds(scene.objects[3]);
+        }
         computeFlexBounds(scene.objects[1]);
         for (int32_t object : {0, 2, 3}) {
             for (int32_t k = 0; k < 4; k++) scene.objects[size_t(k)].flexNone = k != 1 && k != object;

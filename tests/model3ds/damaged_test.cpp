@@ -1,11 +1,14 @@
 // Damaged files: the reader never reads outside the data, never loops and keeps what it read.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "geometry/geometry.h"
 #include "model3ds/build3ds.h"
 #include "model3ds/model3ds.h"
+#include "pack/report.h"
 
 namespace {
 
@@ -133,4 +136,69 @@ TEST(Damaged, RandomByteFlipsAreSurvived) {
         for (const SceneObject& o : s.objects)
             for (const Triangle& t : o.triangles) ASSERT_LT(std::max({t.a, t.b, t.c}), o.vertexCount);
     }
+}
+
+// Numbers that are not finite (a damaged or hostile file) are refused where they are read, and
+// everything else of the file is kept: a vertex's faces, a key, a light, a camera.
+TEST(Damaged, NumbersThatAreNotFiniteAreRefusedAndTheRestKept) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    reportReset();
+    Scene3D s = read(file3ds([&](ChunkWriter& w) {
+        writeMesh(w, MeshData{"QUAD", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, nan, 0}}, {{0, 1, 2}, {0, 2, 3}}, {}});
+        for (const char* name : {"LAMP", "BADLAMP"}) {
+            w.begin(0x4000);
+            w.str(name);
+            w.begin(0x4600);
+            if (name[0] == 'B') w.floats({1, inf, 3});
+            else w.floats({1, 2, 3});
+            w.colour(1, 0.5f, 0.25f);
+            w.end();
+            w.end();
+        }
+        w.begin(0x4000);
+        w.str("EYE");
+        w.begin(0x4700);
+        w.floats({0, -5, 0, 0, 0, 0, nan, 40});
+        w.end();
+        w.end();
+    }, [&](ChunkWriter& w) {
+        w.begin(0xB002);
+        writeNodeHeader(w, "QUAD", 0xFFFF);
+        writeTrack(w, 0xB020, {{0, 0, {}, {1, 2, 3}}, {10, 0, {}, {nan, 2, 1}}, {20, 1, {inf}, {3, 2, 1}}, {30, 0, {}, {4, 4, 4}}});
+        writeTrack(w, 0xB021, {{0, 0, {}, {1, 0, 0, 1}}, {10, 0, {}, {nan, 0, 0, 1}}});
+        w.end();
+    }));
+    ASSERT_EQ(s.objects.size(), 1u);
+    const SceneObject& o = s.objects[0];
+    ASSERT_EQ(o.faceCount, 1) << "the face on the vertex that is not a number goes";
+    EXPECT_EQ(o.triangles[0].c, 2);
+    for (const Vector3& p : o.positions) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    for (const Vector3& c : o.bounds.corner) EXPECT_TRUE(std::isfinite(c.y));
+    ASSERT_EQ(o.positionTrack.count, 2) << "the keys with a value or tension that is not a number go";
+    EXPECT_EQ(o.positionTrack.keys[1].time, 30);
+    EXPECT_EQ(o.rotationTrack.count, 1);
+    ASSERT_EQ(s.lightCount, 1);
+    EXPECT_EQ(s.lights[0].name, "LAMP");
+    EXPECT_EQ(s.cameraCount, 0);
+    std::vector<std::string> said;
+    for (const ReportEntry& e : reportState().entries) said.push_back(e.text);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "mesh QUAD: 1 vertices are not finite numbers; the 1 faces that use them are dropped",
+                        "light BADLAMP: its position is not made of finite numbers; the light is left out",
+                        "camera EYE: its place, roll or lens is not made of finite numbers; the camera is left out",
+                        "node QUAD: track 0xB020: 2 keys hold numbers that are not finite; they are left out",
+                        "node QUAD: track 0xB021: 1 keys hold numbers that are not finite; they are left out",
+                    }));
+    reportReset();
+}
+
+TEST(Damaged, ATextFileIsNotA3DStudioFile) {
+    reportReset();
+    const std::string text = "mesh ORB\n  sphere 1 16 10\n";
+    Scene3D s = read(std::vector<uint8_t>(text.begin(), text.end()));
+    EXPECT_TRUE(s.objects.empty());
+    ASSERT_EQ(reportState().entries.size(), 1u);
+    EXPECT_EQ(reportState().entries[0].level, ReportLevel::Error);
+    EXPECT_NE(reportState().entries[0].text.find("not a 3D Studio file"), std::string::npos) << reportState().entries[0].text;
+    reportReset();
 }

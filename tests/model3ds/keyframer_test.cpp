@@ -47,8 +47,13 @@ TEST(Keyframer, ParentNamesFromDepthFirstNodeList) {
     EXPECT_EQ(s.objects[1].parentName, "A");
     EXPECT_EQ(s.objects[2].parentName, "B");
     EXPECT_EQ(s.objects[3].parentName, "A");
+    EXPECT_EQ(s.objects[3].parentNode, 0);
+    EXPECT_EQ(s.objects[0].parentNode, 0xFFFF);
+    // The loader links the parents by name once: the index of the object each one names.
+    EXPECT_EQ(s.objects[0].parentIndex, -1);
+    EXPECT_EQ(s.objects[1].parentIndex, 0);
+    EXPECT_EQ(s.objects[2].parentIndex, 1);
     EXPECT_EQ(s.objects[3].parentIndex, 0);
-    EXPECT_EQ(s.objects[0].parentIndex, 0xFFFF);
 }
 
 TEST(Keyframer, ParentWalkThatLoopsOrMeetsAnUnknownNameGivesNoParent) {

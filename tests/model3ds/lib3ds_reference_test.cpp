@@ -74,7 +74,7 @@ TEST_P(Lib3dsReference, MeshesMappingAxesAndNodesMatch) {
         EXPECT_EQ(o.pivot.z, -m->matrix[3][2]);
         Lib3dsNode* n = findNode(ref->nodes, o.name);
         ASSERT_NE(n, nullptr);
-        EXPECT_EQ(o.parentIndex, n->parent_id);
+        EXPECT_EQ(o.parentNode, n->parent_id);
     }
     lib3ds_file_free(ref);
 }

@@ -162,11 +162,15 @@ inline void addCamera(Scene3D& s, const Vector3& eye, const Vector3& target) {
     s.cameraIndex = 0;
 }
 
-// The frame's view of s as the scene frame works it out, with the matrices the test has set.
+// The frame's view of s as the scene frame works it out, with the camera matrix and the
+// projection the test has set on the GL.
 inline SceneView frameView(Scene3D& s, int32_t time = 0) {
     SceneView view;
     sceneViewPlaceCamera(s, time, view);
+    glGetFloatv(GL_MODELVIEW_MATRIX, view.camera.m);
     view.matrices = readViewMatrices();
+    view.windowWidth = W;
+    view.windowHeight = H;
     return view;
 }
 

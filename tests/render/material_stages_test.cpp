@@ -166,7 +166,7 @@ TEST(MaterialStages, EachCombinationAgainstItsGoldenWithTheStateGivenBack) {
         glPushMatrix();
         glColor4f(0.3f, 0.6f, 0.9f, 1);
         const GlSnapshot before = snapshot();
-        drawObject(o, s, 10, lights);
+        drawObject(s, 0, renderState().view, currentModelview(), 10, lights);
         const GlSnapshot after = snapshot();
         glColor4f(1, 1, 1, 1);
         glPopMatrix();
@@ -187,4 +187,37 @@ TEST(MaterialStages, AnObjectWithNoStageDrawsNothing) {
     renderScene3D(s, 0, 0);
     EXPECT_EQ(litPixels(testGlReadFrame()), 0);
     EXPECT_EQ(frameStats().objectsDrawn, 1);  // it was in view and counted
+}
+
+// A textured object with a gloss map and a reflection has no base stage, so its reflection is
+// the first thing it draws: it must send its own arrays, not draw with those of the object
+// before it (here one of 24 vertices, behind the camera, before a ball of 425).
+TEST(MaterialStages, TexturedGlossReflectionDrawsWithItsOwnArrays) {
+    TEST_GL_CONTEXT(W, H);
+    beginSceneFrame(W, H);
+    const Textures textures = makeTextures();
+    auto draw = [&](bool chipFirst, const char* png) {
+        Scene3D s = sceneFromDescription(std::string("mesh CHIP\n  box 0.2 0.2 0.2\n") + kBall);
+        SceneObject& chip = s.objects[0];
+        for (Vector3& p : chip.positions) p.y -= 20;
+        chip.cullEnabled = 0;  // sent to the GL though nothing of it shows
+        chip.textured = 1;
+        SceneObject& ball = s.objects[1];
+        EXPECT_GT(ball.vertexCount, 10 * chip.vertexCount);
+        ball.textured = 1;  // as an object without a bare TEXTUREMAP line keeps it
+        envOn(ball, textures);
+        glossOn(ball, textures);
+        if (!chipFirst) chip.dummy = 1;
+        beginSceneFrame(W, H);
+        renderScene3D(s, 10, 9);
+        std::vector<uint8_t> frame = testGlReadFrame();
+        testOutputPng(std::string("scene/") + png + ".png", frame, W, H);
+        return frame;
+    };
+    const std::vector<uint8_t> alone = draw(false, "gloss_textured_alone");
+    const std::vector<uint8_t> after = draw(true, "gloss_textured_after_chip");
+    EXPECT_GT(litPixels(alone), 1500);  // the reflection of the ball
+    int differ = 0;
+    for (size_t i = 0; i < alone.size(); i++) differ += std::abs(alone[i] - after[i]) > 2;
+    EXPECT_EQ(differ, 0);
 }

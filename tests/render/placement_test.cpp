@@ -25,6 +25,13 @@ Matrix4 modelview() {
 }
 
 // Where the current modelview matrix takes point p.
+// placeObject onto the GL's current modelview matrix, as a draw would load it.
+void glPlace(const Scene3D& s, int32_t i, int32_t time, bool own, bool inverse) {
+    Matrix4 m = modelview();
+    placeObject(m, s, i, time, own, inverse);
+    glLoadMatrixf(m.m);
+}
+
 Vector3 placed(const Vector3& p) { return matTransformPoint(p, matTranspose(modelview())); }
 
 SceneObject keyed(const std::string& name, const std::string& parent, Vector3 pos, float angle, float scale) {
@@ -77,7 +84,7 @@ void drawObjects(const Scene3D& s, int32_t time, bool lit) {
         const SceneObject& o = s.objects[i];
         if (o.dummy) continue;
         glPushMatrix();
-        placeObject(s, int32_t(i), time, true, false);
+        glPlace(s, int32_t(i), time, true, false);
         glColor3fv(colours[i % 6]);
         glBegin(GL_TRIANGLES);
         for (const Triangle& t : o.triangles)
@@ -109,11 +116,12 @@ TEST_F(Placement, ThreeLevelChainAppliesAncestorsFirstWithoutTheirLocalMatrices)
     s.objects[2].pivot = {100, 100, 100};  // an ancestor's own pivot must not be applied
     s.objects[0].pivot = {0, 0, -3};       // the object's own pivot is
     s.objectCount = 3;
-    placeObject(s, 0, 0, true, false);
+    sceneLinkParents(s);
+    glPlace(s, 0, 0, true, false);
     // child origin: pivot (0,0,-3), +(1,0,0), scaled 2 by the parent, +(0,5,0), +(10,0,0)
     expectNear(placed({0, 0, 0}), {12, 5, -6});
     glLoadIdentity();
-    placeObject(s, 0, 0, false, false);
+    glPlace(s, 0, 0, false, false);
     expectNear(placed({0, 0, 0}), {12, 5, 0});
 }
 
@@ -122,10 +130,11 @@ TEST_F(Placement, UnknownParentAndLoopingParents) {
     s.objects.push_back(keyed("LONE", "NOBODY", {3, 0, 0}, 0, 1));
     s.objects.push_back(keyed("A", "B", {1, 0, 0}, 0, 1));
     s.objects.push_back(keyed("B", "A", {1, 0, 0}, 0, 1));
-    placeObject(s, 0, 0, true, false);
+    sceneLinkParents(s);
+    glPlace(s, 0, 0, true, false);
     expectNear(placed({0, 0, 0}), {3, 0, 0});
     glLoadIdentity();
-    placeObject(s, 1, 0, true, false);  // returns: the chain is cut at its depth limit
+    glPlace(s, 1, 0, true, false);  // returns: the chain is cut at its depth limit
     EXPECT_TRUE(std::isfinite(placed({0, 0, 0}).x));
 }
 
@@ -137,10 +146,58 @@ TEST_F(Placement, InverseThenForwardIsTheIdentity) {
     c.localMatrix = quatToMatrix(quatFromAxisAngle(0.4f, 1, 0, 0));
     c.localMatrixInverse = matInvertOrthogonal(c.localMatrix);
     c.pivot = {0.5f, -1, 2};
-    placeObject(s, 0, 0, true, true);
-    placeObject(s, 0, 0, true, false);
+    sceneLinkParents(s);
+    glPlace(s, 0, 0, true, true);
+    glPlace(s, 0, 0, true, false);
     Matrix4 m = modelview(), id;
     for (int i = 0; i < 16; i++) EXPECT_NEAR(m[i], id[i], 1e-5) << i;
+}
+
+// The CPU matrices are the GL stack's to the bit: a camera (z scale, roll, look-at) and a
+// placement with parent, local matrix and pivot built both ways over awkward values. Loading
+// the CPU result then draws exactly what the step-by-step calls drew.
+TEST_F(Placement, CpuMatricesEqualTheGlStackBitForBit) {
+    struct Camera { Vector3 eye, target, up; float zScale, roll; };
+    const Camera cameras[] = {{{0.3f, -7.1f, 2.9f}, {0.1f, 0.2f, -0.3f}, {0, 0, -1}, 1, 0},
+                              {{-13.7f, 4.4f, 0.77f}, {2, 1, 3}, {0.1f, 0.2f, -0.97f}, -1.3f, 37.5f},
+                              {{1e-3f, 2e4f, -5}, {0, 0, 0}, {0, 0, -1}, 0.5f, -190}};
+    Scene3D s;
+    s.objects.push_back(keyed("C", "P", {1.1f, -2.3f, 3.7f}, 0.71f, 1.37f));
+    s.objects.push_back(keyed("P", "", {-4.9f, 0.3f, 2.2f}, -1.23f, 0.51f));
+    SceneObject& c = s.objects[0];
+    c.localMatrix = quatToMatrix(quatFromAxisAngle(0.43f, 0.6f, 0, 0.8f));
+    c.localMatrixInverse = matInvertOrthogonal(c.localMatrix);
+    c.pivot = {0.53f, -1.7f, 2.1f};
+    sceneLinkParents(s);
+    for (const Camera& k : cameras) {
+        glLoadIdentity();
+        glScalef(1, 1, k.zScale);
+        glRotatef(k.roll, 0, 0, 1);
+        gluLookAt(k.eye.x, k.eye.y, k.eye.z, k.target.x, k.target.y, k.target.z, k.up.x, k.up.y, k.up.z);
+        const Matrix4 gl = modelview();
+        Matrix4 cpu;
+        matScale(cpu, 1, 1, k.zScale);
+        matRotateZ(cpu, k.roll);
+        matLookAt(cpu, k.eye, k.target, k.up);
+        for (int i = 0; i < 16; i++) EXPECT_EQ(cpu[i], gl[i]) << "camera entry " << i;
+
+        // The child placed the way the stack did it: translate, rotate, scale per level.
+        glTranslatef(0.25f, 0, -1.5f);  // a COPY offset
+        for (const SceneObject* o : {&s.objects[1], &s.objects[0]}) {
+            float px = 0, py = 0, pz = 0, sx = 1, sy = 1, sz = 1;
+            keyListSpline(o->positionTrack, 0, px, py, pz);
+            keyListSpline(o->scaleTrack, 0, sx, sy, sz);
+            glTranslatef(px, py, pz);
+            glMultMatrixf(quatToMatrix(rotationAt(o->rotationTrack, 0)).m);
+            glScalef(sx, sy, sz);
+        }
+        glMultMatrixf(c.localMatrix.m);
+        glTranslatef(c.pivot.x, c.pivot.y, c.pivot.z);
+        const Matrix4 glPlaced = modelview();
+        matTranslate(cpu, 0.25f, 0, -1.5f);
+        placeObject(cpu, s, 0, 0, true, false);
+        for (int i = 0; i < 16; i++) EXPECT_EQ(cpu[i], glPlaced[i]) << "placement entry " << i;
+    }
 }
 
 TEST(RotationAt, EmptyOneTwoAndThreeKeys) {
@@ -190,7 +247,7 @@ TEST_F(Placement, SpinningHierarchyFrame) {
         auto at = [&](int x, int y) { return &frame[(size_t(y) * 160 + x) * 4]; };  // top row first
         // Where MOON1 (green, index 2) should be: project its placed centre.
         glPushMatrix();
-        placeObject(s, 2, time, true, false);
+        glPlace(s, 2, time, true, false);
         GLdouble mv[16], pr[16], wx, wy, wz;
         GLint vp[4];
         glGetDoublev(GL_MODELVIEW_MATRIX, mv);

@@ -118,7 +118,7 @@ TEST_F(SceneFrame, CopyGrids) {
         float count;
         int copies;
     };
-    for (Case c : {Case{1, 3}, Case{0.4f, 1}, Case{2.5f, 5}}) {
+    for (Case c : {Case{1, 3}, Case{0.4f, 1}, Case{2.5f, 5}, Case{-0.4f, 1}, Case{-1, 0}, Case{-3, 0}}) {
         Scene3D s = sceneFromDescription("mesh CUBE\n box 0.5 0.5 0.5\ncamera CAM 0 -14 0 0 0 0\n");
         s.lightingOn = 0;
         s.objects[0].copyCount.x = c.count;
@@ -133,9 +133,41 @@ TEST_F(SceneFrame, CopyGridPastTheListIsDroppedAndCounted) {
     Scene3D s = sceneFromDescription("mesh CUBE\n box 0.01 0.01 0.01\ncamera CAM 0 -14 0 0 0 0\n");
     s.objects[0].copyCount = {100, 100, 100};
     SceneDrawList& list = renderState().drawList;
-    buildSceneDrawList(s, list);
+    SceneView view;
+    sceneViewPlaceCamera(s, 0, view);
+    buildSceneDrawList(s, view, 0, list);
     EXPECT_EQ(list.count, SCENE_MAX_DRAWS);
     EXPECT_EQ(list.dropped, 201 * 201 * 201 - SCENE_MAX_DRAWS);
+}
+
+// Counts at the ends of what a script can write: nothing wraps, nothing overflows.
+TEST_F(SceneFrame, HugeAndNegativeCopyCounts) {
+    Scene3D s = sceneFromDescription("mesh CUBE\n box 0.01 0.01 0.01\ncamera CAM 0 -14 0 0 0 0\n");
+    SceneDrawList& list = renderState().drawList;
+    SceneView view;
+    sceneViewPlaceCamera(s, 0, view);
+    s.objects[0].copyCount = {-2147483648.0f, 0, 0};
+    buildSceneDrawList(s, view, 0, list);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.dropped, 0);
+    s.objects[0].copyCount = {2, -5, 1};  // one negative count empties the whole grid
+    buildSceneDrawList(s, view, 0, list);
+    EXPECT_EQ(list.count, 0);
+    s.objects[0].copyCount = {40000, 0, 0};
+    buildSceneDrawList(s, view, 0, list);
+    ASSERT_EQ(list.count, SCENE_MAX_DRAWS);
+    EXPECT_EQ(list.draws[0].ix, -40000);
+    EXPECT_EQ(list.draws[SCENE_MAX_DRAWS - 1].ix, -40000 + SCENE_MAX_DRAWS - 1);
+    s.objects[0].copyCount = {2147483647.0f, 2147483647.0f, 2147483647.0f};
+    buildSceneDrawList(s, view, 0, list);
+    EXPECT_EQ(list.dropped, INT32_MAX);
+    // Frames of a huge grid, drawn without the counters being cleared, keep the dropped count at
+    // its ceiling.
+    s.objects[0].copyCount = {1e9f, 0, 0};
+    frameStats() = FrameStats{};
+    for (int frame = 0; frame < 3; frame++) renderScene3D(s, frame, frame);
+    EXPECT_EQ(frameStats().dropped, INT32_MAX);
+    EXPECT_EQ(frameStats().objectsDrawn, 3 * SCENE_MAX_DRAWS);
 }
 
 TEST_F(SceneFrame, ObjectOffScreenIsNotDrawn) {
@@ -258,6 +290,89 @@ TEST(SurfacePreparation, RefractionTextureSizes) {
     EXPECT_EQ(w, 256);
 }
 
+// The animated bump height goes into the bump texture whatever its size: a texture uploaded at a
+// reduced quality (here half the picture) takes every second pixel of the picture.
+TEST_F(SceneFrame, BumpPictureFillsATextureSmallerThanThePicture) {
+    constexpr int P = 64;
+    for (int size : {P, P / 2, P / 4}) {
+        SCOPED_TRACE(size);
+        SceneObject o;
+        o.bumpMapped = 1;
+        o.bumpImageWidth = o.bumpImageHeight = P;
+        for (int y = 0; y < P; y++)
+            for (int x = 0; x < P; x++) o.bumpImage.push_back(0xFF000000u | uint32_t(y * 4) << 8 | uint32_t(x * 4));
+        GLuint textures[2];
+        glGenTextures(2, textures);
+        const std::vector<uint8_t> zeros(size_t(size) * size * 4, 0);
+        for (GLuint t : textures) {
+            glBindTexture(GL_TEXTURE_2D, t);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+        }
+        o.bumpTexture1 = int32_t(textures[0]);
+        o.bumpTexture2 = int32_t(textures[1]);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        animateBumpHeight(o, 0);  // at time 0 the shifted averages are the picture itself
+        uploadBumpFrame(o);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        std::vector<uint8_t> got(zeros.size());
+        glBindTexture(GL_TEXTURE_2D, textures[0]);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+        const int step = P / size;
+        int wrong = 0;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++) {
+                const uint8_t* t = &got[(size_t(y) * size + x) * 4];
+                wrong += t[0] != x * step * 4 || t[1] != y * step * 4;
+            }
+        EXPECT_EQ(wrong, 0);
+        glDeleteTextures(2, textures);
+    }
+}
+
+// A refracting object reaching far past the screen on all sides and a strength of 1e30 copy the whole window
+// into the refraction texture (and nothing overflows on the way).
+TEST_F(SceneFrame, RefractionOfHugeObjectsAndStrengths) {
+    if (!bumpUsesDot3()) GTEST_SKIP() << "the refraction coordinates belong to the dot3 bump stage";
+    // Straight on, so that x alone moves a point across the screen and its depth stays exact.
+    Scene3D s = sceneFromDescription("mesh CUBE\n box 2 2 2\ncamera CAM 0 -8 0 0 0 0\n");
+    renderScene3D(s, 0, 0);  // the camera in place
+    struct Case {
+        float halfWidth, strength;
+    };
+    for (Case c : {Case{1e30f, 0.02f}, Case{1, 1e30f}, Case{1e30f, -1e30f}}) {
+        SCOPED_TRACE(c.strength);
+        glClearColor(0.2f, 0.6f, 0.4f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SceneObject o = s.objects[0];
+        o.refractive = 1;
+        o.visible = 1;
+        o.refractStrength = c.strength;
+        const Vector3 lo{-c.halfWidth, -1, -c.halfWidth}, hi{c.halfWidth, 1, c.halfWidth};
+        for (int k = 0; k < 8; k++)
+            o.bounds.corner[k] = {(k & 2) ? hi.x : lo.x, (k & 4) ? hi.y : lo.y, (k & 1) ? hi.z : lo.z};
+        GLuint t;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        const std::vector<uint8_t> black(256 * 128 * 4, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 128, 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
+        o.refractTexture = int32_t(t);
+        const SceneView& view = renderState().view;
+        prepareRefraction(o, view.matrices, view.windowWidth, view.windowHeight);
+        copyRefractionScreen(o);
+        std::vector<uint8_t> got(black.size());
+        glBindTexture(GL_TEXTURE_2D, t);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+        const uint8_t* inside = &got[(size_t(H - 1) * 256 + (W - 1)) * 4];  // the window's far corner
+        if (c.strength >= 0) {
+            EXPECT_EQ(inside[1], 153);
+            EXPECT_EQ(got[1], 153);
+        }
+        EXPECT_EQ(got[(size_t(H) * 256 + W) * 4 + 1], 0);  // beyond the window nothing is copied
+        glDeleteTextures(1, &t);
+    }
+}
+
 // The assimp-written fixtures, placed by their keyframer data and seen through a camera (animated
 // between the two ticks), cover the pixels a projection of their triangles computed here covers.
 TEST_F(SceneFrame, OutsideFilesLandWhereTheProjectionSays) {
@@ -290,10 +405,9 @@ TEST_F(SceneFrame, OutsideFilesLandWhereTheProjectionSays) {
             for (size_t i = 0; i < s.objects.size(); i++) {
                 const SceneObject& o = s.objects[i];
                 if (o.dummy) continue;
-                glPushMatrix();
-                placeObject(s, int32_t(i), t, true, false);
-                const ViewMatrices view = readViewMatrices();
-                glPopMatrix();
+                Matrix4 m = camera.camera;
+                placeObject(m, s, int32_t(i), t, true, false);
+                const ViewMatrices view = viewWithModelview(camera, m);
                 for (const Triangle& tri : o.triangles) {
                     double x[3], y[3], z;
                     for (int k = 0; k < 3; k++) projectPoint(view, o.positions[size_t(tri[k])], x[k], y[k], z);
@@ -367,7 +481,7 @@ camera CAM 0 -12 0 0 0 0 180
     // Outside a pass: the material of a lone object reaches the GL even if it equals the last sent.
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, std::array<GLfloat, 4>{0, 0, 1, 1}.data());
     glPushMatrix();
-    drawObject(s.objects[2], s, 0, nullptr);
+    drawObject(s, 2, renderState().view, currentModelview(), 0, nullptr);
     glPopMatrix();
     GLfloat diffuse[4];
     glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);

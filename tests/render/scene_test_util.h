@@ -44,6 +44,13 @@ inline void beginSceneFrame(int w, int h, float r = 0, float g = 0, float b = 0)
     frameStats() = FrameStats{};
 }
 
+// The GL's current modelview matrix, for drawing an object where the test has put the GL.
+inline Matrix4 currentModelview() {
+    Matrix4 m;
+    glGetFloatv(GL_MODELVIEW_MATRIX, m.m);
+    return m;
+}
+
 // A w x h RGBA texture of two colours in squares of cell texels.
 inline int32_t checkerTexture(int w, int h, int cell, const uint8_t a[4], const uint8_t b[4]) {
     std::vector<uint8_t> px(size_t(w) * h * 4);

@@ -72,7 +72,7 @@ ShadowFrame renderShadowScene(Scene3D& scene) {
         projectBounds(o);
         computeShadowFlags(o, scene);
     }
-    renderShadowPass(scene, 0);
+    renderShadowPass(scene, frameView(scene), 0);
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     for (int i = 0; i < W * H; i++) f.after.push_back(rgba[i * 4]);
     f.stencil = stencil();

@@ -191,7 +191,7 @@ void walkNodes(const LodTerrain& t, Visit visit) {
         void node(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t level) {
             const uint8_t value = map[y * t.width + x];
             visit(x, y, dx, dy, level, value);
-            if (value != TERRAIN_NODE_REFINED) return;
+            if (value != TERRAIN_NODE_REFINED && value != TERRAIN_NODE_SPLIT) return;
             node(x - dx / 2, y - dy / 2, dx / 2, dy / 2, level + 1);
             node(x - dx / 2, y + dy / 2, dx / 2, dy / 2, level + 1);
             node(x + dx / 2, y + dy / 2, dx / 2, dy / 2, level + 1);
@@ -379,6 +379,25 @@ TEST(TerrainMesh, NeighbouringFansMeetWithoutCracksFromAnyCamera) {
     }
     EXPECT_GT(frames, 60);
     EXPECT_GT(forced, 0) << "the cameras never needed a leaf split: the check proves little";
+}
+
+// Objects stand only where the refinement put a node, not where the balancing split a leaf so
+// that fans meet: one rough chain of nodes towards the centre forces splits across the terrain.
+TEST(TerrainMesh, BalancingSplitsRecordNoInstances) {
+    LodTerrain t = makeTerrain(64, 64, std::vector<uint8_t>(64 * 64, 0), 16);
+    const int32_t chain[5][2] = {{32, 32}, {16, 16}, {24, 24}, {28, 28}, {30, 30}};
+    for (const auto& c : chain) t.lodMap[size_t(c[1] * 64 + c[0])] = 255;
+    t.scatterMap.assign(t.scatterMap.size(), 1);
+    SceneObject o;
+    const TerrainMeshStats stats = buildTerrainMesh(t, o, {0, 0, 200}, wholeView(t));
+    ASSERT_GT(stats.forcedSplits, 0);
+    ASSERT_EQ(t.instanceCount, 5);
+    for (int32_t i = 0; i < 5; i++) {
+        const float x = (chain[i][0] / 64.0f - 0.5f) * 16, y = (chain[i][1] / 64.0f - 0.5f) * 16;
+        EXPECT_FLOAT_EQ(t.instances[i].position.x, x);
+        EXPECT_FLOAT_EQ(t.instances[i].position.y, y);
+    }
+    EXPECT_EQ(levelJumps(t), 0);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <GL/freeglut.h>  // the special key codes
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "platform/audio.h"
 #include "runtime/capture_progress.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
+#include "runtime/scrub.h"
 #include "sequence/sequence.h"
 
 struct ClampCase {
@@ -155,4 +157,127 @@ TEST_F(PlaybackKeys, EndOfShowHoldsTheLastFrameUntilSpace) {
     EXPECT_FALSE(audioStreamPaused());
     EXPECT_FALSE(playbackState().atEnd);
     EXPECT_NEAR(audioStreamTimeMs(), 17, 30) << "from the start";
+
+// Stepping for authors: a frame at a time, jumps to event starts and markers, slower playing.
+TEST(Scrub, FrameStepsLandOnTheNeighbouringTick) {
+    for (int32_t ms : {17, 500, 1017, 1025, 59983}) {
+        int32_t tick = int32_t(std::lround(ms * 0.06));
+        EXPECT_EQ(std::lround(scrubFrameTargetMs(ms, 1) * 0.06), tick + 1) << ms;
+        EXPECT_EQ(std::lround(scrubFrameTargetMs(ms, -1) * 0.06), tick - 1) << ms;
+    }
+}
+
+TEST(Scrub, JumpsFindTheNearestEventStartAndMarker) {
+    Sequence s;
+    s.events.resize(4);
+    s.events[0].start = 0, s.events[0].layer = 0;
+    s.events[1].start = 600, s.events[1].layer = 3;
+    s.events[2].start = 300, s.events[2].layer = 20;  // not drawn: no stop
+    s.events[3].start = 1200, s.events[3].layer = 15;
+    s.markers = {0, 480, int16_t(uint16_t(36000))};  // a late marker stored as 16 bits
+    struct Case {
+        int32_t tick;
+        int direction;
+        int32_t event, marker;
+    };
+    for (Case c : {Case{1, 1, 600, 480}, {600, 1, 1200, 36000}, {599, -1, 1, 480}, {601, -1, 600, 480},
+                   {1, -1, -1, -1}, {1200, 1, -1, 36000}, {40000, -1, 1200, 36000}}) {
+        EXPECT_EQ(scrubEventStartTick(s, c.tick, c.direction), c.event) << c.tick << " " << c.direction;
+        EXPECT_EQ(scrubMarkerTick(s, c.tick, c.direction), c.marker) << c.tick << " " << c.direction;
+    }
+}
+
+TEST_F(PlaybackKeys, FrameStepsPauseAndMoveOneTick) {
+    audioStreamSetTimeMs(1000);
+    frameReads();
+    handleKey('.', 0, 0);
+    EXPECT_TRUE(audioStreamPaused()) << "a step pauses a playing show";
+    int32_t first = audioStreamTimeMs();
+    handleKey('.', 0, 0);  // faster than frames: the steps add up
+    handleKey('.', 0, 0);
+    EXPECT_EQ(std::lround(audioStreamTimeMs() * 0.06), std::lround(first * 0.06) + 2);
+    playbackState().timeJumped = false;  // a frame drew it
+    handleKey('.', 0, 0);
+    EXPECT_FALSE(playbackState().timeJumped) << "a step forward runs the show on by its tick";
+    EXPECT_TRUE(playbackState().drawPaused);
+    handleKey(',', 0, 0);
+    handleKey(',', 0, 0);
+    EXPECT_EQ(std::lround(audioStreamTimeMs() * 0.06), std::lround(first * 0.06) + 1);
+    EXPECT_TRUE(playbackState().timeJumped) << "a step back is a jump";
+}
+
+TEST_F(PlaybackKeys, ArrowsAndAnglesJumpToEventStartsAndMarkers) {
+    Sequence& root = rootSequence();
+    root.events.resize(2);
+    root.events[0].start = 30, root.events[0].layer = 0;
+    root.events[1].start = 90, root.events[1].layer = 1;
+    root.markers = {60, 100};
+    audioStreamSetTimeMs(17);
+    frameReads();
+    handleSpecialKey(GLUT_KEY_UP, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 500, 20);
+    frameReads();
+    handleSpecialKey(GLUT_KEY_UP, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 1500, 20);
+    frameReads();
+    handleKey('<', 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 1000, 20);
+    frameReads();
+    handleKey('>', 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 1667, 20);
+    frameReads();
+    handleSpecialKey(GLUT_KEY_DOWN, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 1500, 20);
+    EXPECT_TRUE(playbackState().timeJumped);
+}
+
+// How far the stream clock moves for each millisecond that really passes.
+double clockAdvance(int ms) {
+    auto start = std::chrono::steady_clock::now();
+    int32_t from = audioStreamTimeMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    int32_t to = audioStreamTimeMs();
+    double real = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return (to - from) / real;
+}
+
+TEST_F(PlaybackKeys, HalfAndQuarterSpeedSlowTheClock) {
+    audioStreamSetTimeMs(100);
+    handleKey('-', 0, 0);
+    EXPECT_EQ(audioStreamRate(), 0.5);
+    EXPECT_NEAR(clockAdvance(400), 0.5, 0.1) << "half speed";
+    handleKey('-', 0, 0);
+    handleKey('-', 0, 0);  // quarter is the slowest
+    EXPECT_EQ(audioStreamRate(), 0.25);
+    EXPECT_NEAR(clockAdvance(400), 0.25, 0.1) << "quarter speed";
+    handleKey('=', 0, 0);
+    handleKey('+', 0, 0);
+    EXPECT_EQ(audioStreamRate(), 1);
+}
+
+// The same on a real device path (SDL's dummy driver plays nothing but runs the callback): the
+// slowed music is decoded at the rate the clock says.
+TEST(ScrubDevice, SlowedMusicKeepsTheClockAndThePlayedSamplesTogether) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    if (!audioInit(AudioOutput::Default, &error)) GTEST_SKIP() << "no dummy sound driver: " << error;
+    ASSERT_TRUE(audioStreamOpen(std::string(TOVEXA_TEST_DATA) + "/runtime/short.mp3"));
+    ASSERT_EQ(audioStreamPlay(), 0);
+    audioStreamSetTimeMs(200);
+    audioStreamSetRate(0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int32_t from = audioStreamTimeMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    int32_t slowed = audioStreamTimeMs() - from;
+    audioStreamSetRate(1);
+    from = audioStreamTimeMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    int32_t full = audioStreamTimeMs() - from;
+    audioStreamClose();
+    audioClose();
+    unsetenv("SDL_AUDIODRIVER");
+    // Loose bounds: a loaded machine delays the driver's thread, but a quarter stays far from full.
+    EXPECT_GT(slowed, 100) << "a quarter of 800 ms";
+    EXPECT_LT(slowed, 400) << "a quarter of 800 ms";
+    EXPECT_GT(full, 250);
 }

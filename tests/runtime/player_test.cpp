@@ -165,8 +165,8 @@ TEST(Player, CaptureFolderIsRelativeToTheStartingDirectory) {
 }
 
 // A data directory with the test soundtrack (2 s) and an archive whose timeline clears the frame
-// red from 0 to 1.5 s.
-static fs::path playerTinyShow(const std::string& name) {
+// red from 0 to 1.5 s (and runs the commands given after that).
+static fs::path playerTinyShow(const std::string& name, const std::string& commands = "") {
     fs::path dir = playerDataDir(name, true);
     fs::path stage = dir / "stage";
     fs::create_directories(stage / "scripts");
@@ -175,7 +175,7 @@ static fs::path playerTinyShow(const std::string& name) {
                            "  GL CLEARCOLOR R=1 G=0 B=0 A=1\n  GL STATE NAME=\"CLEAR\" VALUE=7\n";
     SeqFile file;
     SeqTextError textError;
-    EXPECT_TRUE(seqTextParse(timeline, file, textError)) << textError.message;
+    EXPECT_TRUE(seqTextParse(timeline + commands, file, textError)) << textError.message;
     std::vector<uint8_t> bytes = seqFileWrite(file);
     std::ofstream(stage / "scripts" / "script.sqp", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -258,6 +258,25 @@ TEST(Player, HighFrameRatesStartAtTheFirstFrameAfterTickZero) {
         EXPECT_EQ(run.err.find("synced"), std::string::npos) << fps << ": " << run.err;
         EXPECT_GE(playerFramesIn(out), 1u) << fps;
     }
+}
+
+// Names in the timeline that match nothing are said at load, as tovexa-check says them, so a
+// scene that never shows does not go unexplained.
+TEST(Player, TimelineNamesThatMatchNothingAreReportedAtLoad) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerTinyShow("names", "  SCENE3D RENDER NAME=\"KNOTT\"\n  SPRITE RENDER NAME=\"\" DEPTH=0 STYLE=0 "
+                                           "PATTERNS=1 SPEED=0 SCALING=0\n  GL CLEARCOLOR R=9 G=0 B=0 A=1\n");
+    PlayerRun run = playerRun("--data " + dir.string() + " --mode 64x48 --capture " + (dir / "frames").string() +
+                              " --to 0.02");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string at = "scripts\\script.sqp: error: event 1 (layer 0 at 0 s), ";
+    EXPECT_NE(run.err.find(at + "command 3: SCENE3D RENDER NAME \"KNOTT\" matches no scene\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(at + "command 4: SPRITE RENDER NAME \"\" matches no sprite (an empty name matches "
+                                "nothing)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("CLEARCOLOR"), std::string::npos) << "only names are checked at load: " << run.err;
 }
 
 // The benchmark plays the range in real time and reports on standard output: the show starts a

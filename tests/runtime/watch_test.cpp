@@ -17,6 +17,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "pack/pack.h"
+#include "pack/report.h"
 #include "render/gl_context.h"
 #include "runtime/overlay.h"
 #include "runtime/runtime.h"
@@ -78,6 +79,27 @@ TEST(Watch, TimelinePartsJoinAndPlaceTheirMessages) {
     int line = 0;
     ASSERT_TRUE(watchJoinedPlace(joined, events[1], source, line));
     EXPECT_EQ(source + ":" + std::to_string(line), "timeline/20-two.txt:2");
+}
+
+// Symbolic link loops in the source folder, at the top and inside the folders: left out, never
+// an exception that ends the show.
+TEST(Watch, SymlinkLoopsInTheSourceFolderAreLeftOut) {
+    fs::path src = fs::path(TOVEXA_TEST_OUTPUT) / "watch" / "loops" / "src";
+    fs::remove_all(src.parent_path());
+    fs::create_directories(src / "script");
+    fs::create_directories(src / "models");
+    std::ofstream(src / "script" / "10-a.ini") << "[3DS]\r\n";
+    fs::create_symlink("99-loop.ini", src / "script" / "99-loop.ini");
+    fs::create_symlink("b.scene", src / "models" / "a.scene");
+    fs::create_symlink("a.scene", src / "models" / "b.scene");
+    fs::create_symlink("textures", src / "textures");
+    std::vector<std::string> members;
+    ASSERT_NO_THROW(members = watchMembers(src.string()));
+    EXPECT_EQ(members, (std::vector<std::string>{"scripts/script.ini"}));
+    std::vector<std::string> problems;
+    ASSERT_NO_THROW(EXPECT_TRUE(watchBuildMember(src.string(), "scripts/script.ini", (src.parent_path() / "cache").string(), problems)));
+    EXPECT_TRUE(problems.empty()) << problems[0];
+    EXPECT_EQ(watchListFolder(src / "models", false).size(), 0u);
 }
 
 namespace {
@@ -259,6 +281,19 @@ TEST_F(WatchShow, BadNumberInTheScriptKeepsTheLastGoodShow) {
     EXPECT_EQ(overlayState().message, "");
 }
 
+// A name that matches nothing is said over the picture at its place in the source text.
+TEST_F(WatchShow, TimelineNameThatMatchesNothingIsShownAtItsLine) {
+    std::string broken = kSceneTimeline;
+    const std::string render = "RENDER NAME=\"ORB\"";
+    broken.replace(broken.find(render), render.size(), "RENDER NAME=\"KNOTT\"");
+    writeText(src / "timeline" / "show2.txt", broken);
+    watchRebuild({"scripts/script.sqp"});
+    EXPECT_EQ(overlayState().message, "timeline/show2.txt:10:18: error: SCENE3D RENDER NAME \"KNOTT\" matches no scene");
+    writeText(src / "timeline" / "show2.txt", kSceneTimeline);
+    watchRebuild({"scripts/script.sqp"});
+    EXPECT_EQ(overlayState().message, "");
+}
+
 TEST_F(WatchShow, TimelineErrorIsPlacedAndTheShowPlaysOn) {
     std::string broken = kTimeline;
     broken.replace(broken.find("layer 2"), 7, "layer 999");
@@ -270,4 +305,29 @@ TEST_F(WatchShow, TimelineErrorIsPlacedAndTheShowPlaysOn) {
     // The overlay names events by their line in the last good text.
     ASSERT_EQ(overlayState().eventPlaces.size(), 4u);
     EXPECT_EQ(overlayState().eventPlaces[2], "timeline/show.txt:17");
+}
+
+TEST_F(WatchShow, SymlinkLoopMadeWhileThePlayerPlaysChangesNothing) {
+    std::vector<uint8_t> good = framesAt300();
+    fs::create_symlink("99-loop.ini", src / "script" / "99-loop.ini");
+    fs::create_symlink("loop.png", src / "pictures" / "loop.png");
+    fs::create_symlink("newfolder", src / "newfolder");
+    ASSERT_NO_THROW(watchPoll());
+    ASSERT_NO_THROW(watchRebuild(watchMembers(src.string())));
+    EXPECT_EQ(overlayState().message, "");
+    EXPECT_EQ(differingPixels(framesAt300(), good), 0);
+}
+
+// A script problem other than a number names the section file and its own line, on standard
+// error and over the picture alike.
+TEST_F(WatchShow, ScriptErrorsNameTheSourceFileAndLine) {
+    std::string broken = kSceneScript;
+    broken.replace(broken.find("CURRENTOBJ=ORB"), 14, "CURRENTOBJ=NOPE");
+    writeText(src / "script" / "30-scene.ini", broken);
+    watchRebuild({"scripts/script.ini"});
+    EXPECT_EQ(overlayState().message.rfind("script/30-scene.ini:8: error: CURRENTOBJ: no object", 0), 0u)
+        << overlayState().message;
+    bool placed = false;
+    for (const ReportEntry& e : reportState().entries) placed = placed || (e.file == "script/30-scene.ini" && e.line == 8);
+    EXPECT_TRUE(placed);
 }

@@ -113,7 +113,8 @@ TEST_F(TerrainSection, GeneratedTextureAndClampedDetail) {
     EXPECT_EQ(hills.objectIndex, 0);
     const SceneObject& ground = scene.objects[0];
     EXPECT_EQ(ground.name, "HILLS");
-    EXPECT_EQ(ground.parentIndex, NO_PARENT_NODE);
+    EXPECT_EQ(ground.parentNode, NO_PARENT_NODE);
+    EXPECT_EQ(ground.parentIndex, -1);
     EXPECT_EQ(ground.positions.size(), 7500u);
     EXPECT_EQ(ground.triangles.size(), 5000u);
     EXPECT_FLOAT_EQ(ground.normals[7499].z, 1);

@@ -105,3 +105,58 @@ TEST_F(SceneCommands, DistortRestoreStoresFrameZeroFirst) {
     EXPECT_EQ(s.objects[0].positions[0].x, before[0].x);
     EXPECT_EQ(s.objects[0].frameCount, 1);
 }
+
+// An empty (or missing) NAME, LNAME or ONAME matches nothing, as for sprites and move lists.
+TEST_F(SceneCommands, EmptyNamesMatchNothing) {
+    TEST_GL_CONTEXT(64, 64);
+    Scene3D& s = addScene("HALL");
+    frameStats() = FrameStats{};
+    run("RENDER", {text("NAME", "")});
+    run("RENDER", {});
+    EXPECT_EQ(frameStats().objectsDrawn, 0);
+    run("RENDER", {text("NAME", ""), text("NAME", "HA")});  // the second NAME still draws
+    EXPECT_EQ(frameStats().objectsDrawn, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    run("CAM", {text("NAME", ""), text("CNAME", "SIDE"), number("ZSCALE", 2)});
+    run("CAM", {text("CNAME", "SIDE"), number("ZSCALE", 2)});
+    EXPECT_EQ(s.cameraIndex, 0);
+    const auto light = [](const std::string& scene, const std::string& lights) {
+        std::vector<SequenceParam> p = {number("R", 0.25f), number("G", 0.5f), number("B", 0.75f), number("SIZE", 4)};
+        if (!scene.empty()) p.push_back(text("NAME", scene));
+        if (!lights.empty()) p.push_back(text("LNAME", lights));
+        return p;
+    };
+    for (auto [scene, lights] : {std::pair{"", "RE"}, {"HALL", ""}, {"", ""}}) {
+        run("LIGHT", light(scene, lights));
+        run("LIGHT", {text("NAME", scene), text("LNAME", lights), number("SIZE", 4)});
+    }
+    for (const SceneLight& l : s.lights) EXPECT_EQ(l.flareSize, 1);
+    run("OBJDISTORT", {text("NAME", ""), text("ONAME", "BO"), number("STYLE", -1)});
+    run("OBJDISTORT", {text("NAME", "HALL"), text("ONAME", ""), number("STYLE", -1)});
+    run("OBJDISTORT", {number("STYLE", -1)});
+    EXPECT_EQ(s.objects[0].frameCount, 0);
+}
+
+// A MORPH object's frame 0 is its first shape and has no normals: a restore keeps the normals it
+// has, so the object is still drawn.
+TEST_F(SceneCommands, RestoringAMorphingObjectKeepsItsNormals) {
+    TEST_GL_CONTEXT(64, 64);
+    Scene3D& s = addScene("HALL");
+    SceneObject& o = s.objects[0];
+    o.frames[0] = o.positions;
+    o.frames[1] = o.positions;
+    for (Vector3& p : o.frames[1]) p.z += 1;
+    o.frameCount = 2;
+    o.morphPeriod = 100;
+    const std::vector<Vector3> normals = o.normals;
+    run("OBJDISTORT", {text("NAME", "HALL"), text("ONAME", "BOX"), number("STYLE", -1)});
+    ASSERT_EQ(o.normals.size(), normals.size());
+    EXPECT_EQ(o.normals[3].z, normals[3].z);
+    EXPECT_EQ(o.positions[0].z, o.frames[0][0].z);
+    frameStats() = FrameStats{};
+    run("RENDER", {text("NAME", "HALL")});
+    EXPECT_EQ(frameStats().objectsDrawn, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}

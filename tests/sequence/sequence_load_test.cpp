@@ -3,12 +3,50 @@
 
 #include <cmath>
 
+#include "pack/report.h"
+
 namespace {
 
 Sequence parsed(const FileBytes& f) {
     Sequence s;
     parseSequence(s, f.b);
     return s;
+}
+
+// Numbers the player cannot compute with are put right and said, naming the event; the rest of
+// the timeline plays as written.
+TEST(SequenceLoad, NumbersThatAreNotFiniteAreRefusedAndTheRestKept) {
+    FileBytes f;
+    f.header(0, 10, "hostile", 3);
+    f.event(0, NAN, 2, 1, INFINITY, 1).line("SCENE3D").line("OBJDISTORT").u8(3);
+    f.constParam("NAME", 0, "ORB").constParam("SX", NAN).constParam("SY", 0.25);
+    f.event(NAN, 0, 2, 2, 1, 0);
+    f.event(1, 0, 1e300, 3, 1, 0);
+    reportReset();
+    Sequence s;
+    parseSequence(s, f.b, "scripts\\script.sqp");
+    ASSERT_EQ(s.events.size(), 1u) << "the events without a usable start or length are not played";
+    const SequenceEvent& e = s.events[0];
+    EXPECT_EQ(e.layer, 1);
+    EXPECT_EQ(e.offset, 0);
+    EXPECT_EQ(e.speed, 1.0f);
+    ASSERT_EQ(e.commands[0].params.size(), 3u);
+    EXPECT_EQ(e.commands[0].params[1].constant, 0.0f);
+    EXPECT_EQ(e.commands[0].params[2].constant, 0.25f);
+    std::vector<std::string> said;
+    for (const ReportEntry& r : reportState().entries) {
+        EXPECT_EQ(r.file, "scripts\\script.sqp");
+        EXPECT_EQ(r.level, ReportLevel::Error);
+        said.push_back(r.text);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "event 1 \"E\": the offset nan is not a finite number; 0 is used",
+                        "event 1 \"E\": the speed inf is not a finite number; 1 is used",
+                        "event 1 \"E\", SCENE3D OBJDISTORT SX: the value nan is not a finite number; 0 is used",
+                        "event 2 \"E\": the start nan is not a finite number; the event is not played",
+                        "event 3 \"E\": the length 1e+300 seconds is beyond the 3.57914e+07 a timeline can count; the event is not played",
+                    }));
+    reportReset();
 }
 
 TEST(SequenceLoad, NamesAreUpperCasedAndCutAt255Characters) {

@@ -63,7 +63,7 @@ event
 end 1
 header "MY EDITOR" "v2"
 note "exported"
-values 3.25 -1
+values -nan 0x7FF0000000000001
 event "the event's own label"
   layer 0
   start 0
@@ -73,7 +73,6 @@ event "the event's own label"
   "odd kind" "two words" "a name"="with \"quotes\" \\ and \x01 bytes\n" VALUE=0[text="both", const=0.5]
   GL STATE X=mode(9)[const=1, freq=2, amp=3, offset=4, phase=5, keys=(0:1, 0.5:2), text="t"]
   GL STATE X=linear(0:1, 1:2)[count=5] Y=sine(freq=0, amp=0)[keys=(0:0)] Z=spline(1:0)[count=255]
-  GL STATE X=nan Y=-nan Z=inf W=-inf V=0x7FF0000000000001
   event_like layer Y=1
 )",
 };
@@ -134,6 +133,17 @@ const ErrorCase kErrors[] = {
     {"end 1\nevent\n layer 0\n start 0\n length 1\n end 5\n", 6, 2, "belongs to the timeline fields"},
     {"end 1 2\n", 1, 7, "expected the end of the line, found '2'"},
     {"end 1\n@\n", 2, 1, "unexpected character '@'"},
+    // Numbers the player cannot compute with are refused where they stand.
+    {"end 1\nevent\n layer 0\n start nan\n length 1\n", 4, 8, "the event start nan is not a finite number"},
+    {"end 1\nevent\n layer 0\n start 0\n length 1e300\n", 5, 9, "the event length 1e+300 seconds is beyond"},
+    {"end 1\nevent\n layer 0\n start 0\n length 1\n speed -inf\n", 6, 8, "the event speed -inf is not a finite number"},
+    {"end 1\nevent\n layer 0\n start 0\n length 1\n offset nan\n", 6, 9, "the event offset nan is not"},
+    {"end 1\nevent\n layer 0\n start 0\n length 1\n SCENE3D OBJDISTORT SX=nan\n", 6, 24, "the parameter value nan is not"},
+    {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=1e300\n", 6, 13, "the parameter value 1e+300 is beyond"},
+    {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=0x7ff0000000000000\n", 6, 13, "inf is not a finite number"},
+    {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=linear(0:1, 1:inf)\n", 6, 27, "a key value inf is not"},
+    {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=sine(freq=nan)\n", 6, 23, "freq nan is not"},
+    {"end nan\n", 1, 5, "the end time nan is not"},
 };
 
 TEST(SequenceText, ErrorsNameTheLineColumnAndWhatWasExpected) {

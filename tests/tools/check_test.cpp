@@ -190,7 +190,8 @@ TEST(Check, BrokenShows) {
          "  SCENE3D RENDER NAME=\"VALE\"\n"
          "  SCENE3D OBJDISTORT NAME=\"HILL\" ONAME=\"HILL\" STYLE=1\n"
          "  SCENE3D CAM NAME=\"LIGHTS\" CNAME=\"CAMERA01\" ZSCALE=1\n"
-         "  SCENE3D RENDER NAME=\"\"\n",
+         "  SCENE3D RENDER NAME=\"\"\n"
+         "  SCENE3D LIGHT NAME=\"LIGHTS\" LNAME=\"\" R=1 G=1 B=1 SIZE=1\n",
          {// the timeline is named by its absolute path, which sorts before the script
           "t.txt:8:29: error: SCENE3D CAM CNAME \"CAMERA1\" matches no camera of its scenes (cameras are matched by "
           "their exact name)",
@@ -199,13 +200,15 @@ TEST(Check, BrokenShows) {
           "t.txt:11:39: error: SCENE3D OBJDISTORT ONAME \"PIVOT\" matches no object it can deform (dummies, "
           "terrains, morphing and soft-body objects keep the shape they are given every frame)",
           "t.txt:12:52: error: SCENE3D OBJDISTORT STYLE reaches 2.5124; the player accepts -1 to 2 (rounded)",
-          "t.txt:13:3: warning: SCENE3D LIGHT has no NAME, so it acts on every scene",
+          "t.txt:13:3: error: SCENE3D LIGHT has no NAME, so it matches nothing",
           "t.txt:14:15: error: SCENE3D OBJ NAME \"NOWHERE\" matches no scene",
           "t.txt:15:18: error: SCENE3D RENDER NAME \"VALE\" matches only the scene of terrain VALE, which is drawn by "
           "the scenes that name the terrain with LODTERRAIN, never by RENDER",
           "t.txt:16:34: error: SCENE3D OBJDISTORT ONAME \"HILL\" matches no object it can deform (dummies, terrains, "
           "morphing and soft-body objects keep the shape they are given every frame)",
-          "t.txt:18:18: warning: SCENE3D RENDER NAME is empty, so it selects every scene",
+          "t.txt:18:18: error: SCENE3D RENDER NAME \"\" matches no scene (an empty name matches nothing)",
+          "t.txt:19:31: error: SCENE3D LIGHT LNAME \"\" matches no light of its scenes (an empty name matches "
+          "nothing)",
           "scripts\\script.ini:13: error: terrain \"VALE\": no material is called \"NOPE\"; the last material, "
           "TARGET, is used",
           "scripts\\script.ini:13: error: terrain \"VALE\": value 15 \"GLOW\" is none of MODULATE, REPLACE or a .3DS "

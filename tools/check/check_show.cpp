@@ -135,9 +135,7 @@ CheckResult checkShow(const CheckOptions& options) {
         } else {
             loadSequence(rootSequence(), kSequenceFile);
         }
-        SequenceCheckNames names = sequenceCheckNamesLoaded();
-        for (const Sprite& s : spriteList()) names.sprites.push_back(s.name);
-        for (const MoveList& m : moveListList()) names.moveLists.push_back({m.name, m.width, m.height});
+        SequenceCheckNames names = fx2dCheckNamesLoaded();
         sequenceCheck(rootSequence(), timelineName, names, timeline.empty() ? nullptr : &lines);
         if (options.coverage) coverage = coverageCollect(rootSequence(), timelineName, timeline.empty() ? nullptr : &lines);
         if (chdir(start.c_str()) != 0) reportError(start.string(), 0, 0, "cannot return to the starting folder");
