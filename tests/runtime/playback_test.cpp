@@ -157,6 +157,7 @@ TEST_F(PlaybackKeys, EndOfShowHoldsTheLastFrameUntilSpace) {
     EXPECT_FALSE(audioStreamPaused());
     EXPECT_FALSE(playbackState().atEnd);
     EXPECT_NEAR(audioStreamTimeMs(), 17, 30) << "from the start";
+}
 
 // Stepping for authors: a frame at a time, jumps to event starts and markers, slower playing.
 TEST(Scrub, FrameStepsLandOnTheNeighbouringTick) {
