@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes demo/models/jelly.scene and jelly2.scene: two waves of jelly bodies dropped on a table.
+"""Writes demo/models/jelly.scene and jelly2.scene: two waves of jelly bodies dropped on a table;
+and hall.scene, the crystal hall, where three bodies drop onto a box, a dome and a ghost.
 
 The bodies are icospheres written as raw points and faces, so every point is shared and each
 mesh is closed, as a FLEX control mesh must be (the sphere primitive's seam and pole points are
@@ -66,16 +67,76 @@ def write_scene(name, wave, pts, faces):
            "frames 0 720", "ambient 0.12 0.1 0.14", "",
            "mesh TABLE", "  origin 0 0 -0.3", "  box 11 4 0.6", ""]
     for body, x, y, rx, ry, rz, low in wave["bodies"]:
-        out.append("mesh " + body)
-        for px, py, pz in pts:
-            u = 0.5 + math.atan2(py, px) / (2 * math.pi)
-            v = 0.5 - math.asin(max(-1, min(1, pz))) / math.pi
-            out.append("  vertex %.6f %.6f %.6f %.4f %.4f" % (x + px * rx, y + py * ry, low + rz + pz * rz, u, v))
-        for a, b, c in faces:
-            out.append("  face %d %d %d" % (a, b, c))
-        out.append("")
+        out += body_lines(body, x, y, rx, ry, rz, low, pts, faces)
     out += ["light KEY 4 -6 8 1 0.9 0.8", "light FILL -6 -3 3 0.35 0.45 0.7", wave["camera"], ""]
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), name + ".scene")
+    with open(path, "w") as f:
+        f.write("\n".join(out))
+
+def body_lines(body, x, y, rx, ry, rz, low, pts, faces):
+    out = ["mesh " + body]
+    for px, py, pz in pts:
+        u = 0.5 + math.atan2(py, px) / (2 * math.pi)
+        v = 0.5 - math.asin(max(-1, min(1, pz))) / math.pi
+        out.append("  vertex %.6f %.6f %.6f %.4f %.4f" % (x + px * rx, y + py * ry, low + rz + pz * rz, u, v))
+    for a, b, c in faces:
+        out.append("  face %d %d %d" % (a, b, c))
+    return out + [""]
+
+# The crystal hall: a floor of slabs and a row of pillars (each one object copied by the script's
+# COPY), a gem with a toon ring turning over them, a bent serpent, and three targets for the
+# bodies: a pedestal they meet by its box (FLEX BBOX), a dome they meet by its surface (VERTEX)
+# and a glass ghost they fall through (NONE) onto the floor.
+HALL = """frames 0 960
+ambient 0.22 0.2 0.26
+
+mesh FLOOR
+  origin 0 0 -0.1
+  box 4 4 0.2
+mesh PILLAR
+  origin 0 10 3.5
+  box 0.9 0.9 7
+mesh PEDESTAL
+  origin -4 0 0.6
+  box 1.8 1.8 1.2
+mesh DOME
+  origin 4 0 0
+  sphere 1.2 32 20
+mesh GHOST
+  origin 0 -1 0.8
+  box 1.6 1.6 1.6
+mesh GEM
+  origin 0 3 4.2
+  sphere 1.1 8 6
+mesh HALO
+  origin 0 3 4.2
+  torus 1.9 0.22 48 12
+mesh SERPENT
+  origin 0 6 2
+  knot 2 3 1.4 0.5 0.3 200 12
+"""
+
+HALL_TAIL = """light KEY 6 -8 10 1 0.85 0.7
+light FILL -8 -3 5 0.3 0.45 0.8
+light RIM 0 12 7 0.9 0.3 0.8
+# Roll 180: the view's up is the scene's +z. The camera sweeps across the hall and in.
+camera HALLCAM -10 -13 6 0 1 1.5 180 30
+cameranode HALLCAM
+  eye 0 -10 -13 6
+  eye 320 -3 -12 4
+  eye 640 6 -10 3.5
+  eye 960 9 -6 5
+  target 0 0 1 1.5
+  target 480 0 0.5 1.2
+  target 960 0 1.5 2.5
+"""
+
+def write_hall(pts, faces):
+    out = ["# Written by make_jelly_scene.py: the crystal hall.", HALL]
+    for body, x, y, low in (("JELLY_P", -4, 0, 3.4), ("JELLY_Q", 4, 0, 3.9), ("JELLY_R", 0, -1, 4.4)):
+        out += body_lines(body, x, y, 0.65, 0.65, 0.65, low, pts, faces)
+    out.append(HALL_TAIL)
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hall.scene")
     with open(path, "w") as f:
         f.write("\n".join(out))
 
@@ -83,6 +144,7 @@ def main():
     pts, faces = icosphere(1)
     for name, wave in WAVES.items():
         write_scene(name, wave, pts, faces)
+    write_hall(pts, faces)
 
 if __name__ == "__main__":
     main()

@@ -184,6 +184,30 @@ def landscape():
     return out
 
 
+def sky():
+    """A dusk sky for the landscapes: deep blue above, a warm glow and thin clouds at the horizon
+    (the bottom edge), seen behind the terrain."""
+    width, height = 512, 256
+    x, y = grid(width, height)
+    out = blend([(0, (18, 30, 80)), (0.45, (60, 90, 170)), (0.75, (220, 140, 120)), (1, (255, 200, 130))], y)
+    clouds = fbm(width, height, 6, 4)
+    bands = np.clip((clouds - 0.45) * 3, 0, 1) * np.clip(1.2 - np.abs(y - 0.62) * 3, 0, 1)
+    out = out * (1 - 0.55 * bands[..., None]) + (bands * 0.55)[..., None] * np.array([255, 190, 170])
+    sun = np.exp(-((x - 0.3) ** 2 * 4 + (y - 0.93) ** 2 * 20) / 0.01)[..., None] * np.array([255, 220, 150])
+    return out + sun
+
+
+def streaks():
+    """The flares' streaks: six thin rays from a bright core, fading out."""
+    x, y = grid(128, 128)
+    dx, dy = x - 0.5 + 0.5 / 128, y - 0.5 + 0.5 / 128
+    r = np.hypot(dx, dy)
+    angle = np.arctan2(dy, dx)
+    rays = np.abs(np.cos(angle * 3)) ** 60 * np.clip(1 - r / 0.5, 0, 1) ** 1.5
+    core = np.exp(-r * r / 0.002)
+    return np.clip(rays + core, 0, 1) * 255
+
+
 def main():
     out = sys.argv[1]
     pictures = {
@@ -196,6 +220,8 @@ def main():
     }
     pictures["logo"], pictures["logo_mask"] = logo()
     pictures["particle"], pictures["particle_mask"] = particle()
+    pictures["sky"] = sky()
+    pictures["streaks"] = streaks()
     for name, pixels in pictures.items():
         write_png(f"{out}/{name}.png", pixels)
 

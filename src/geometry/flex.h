@@ -115,6 +115,8 @@ void applyFlexContacts(Scene3D& scene, int32_t objectIndex);
 constexpr float FLEX_STABLE_RADIUS_PER_EDGE = 0.3f;
 // The ranges were measured on bodies of 42 and 162 points; one of 642 collapses under its own
 // weight with them, more than 24 of its points touch at once, and it blows up.
+// The scene script makes no soft body of more points than that.
+constexpr int32_t FLEX_STABLE_MIN_POINTS = 42;
 constexpr int32_t FLEX_STABLE_MAX_POINTS = 162;
 
 // Whether FLEX values lie in the ranges measured to come to rest on a box at framesPerSecond

@@ -42,11 +42,15 @@ bool flexControlMeshUsable(const SceneObject& object, std::string& why) {
 }
 
 int32_t flexPointsPerEdge(const SceneObject& object, float value) {
-    int32_t q = std::isfinite(value) && std::fabs(value) < 1e6f ? int32_t(value) : FLEX_MIN_POINTS_PER_EDGE;
+    // Beyond the int range only the sign counts: huge is the most, hugely negative the fewest.
+    int32_t q = std::isnan(value) ? FLEX_MIN_POINTS_PER_EDGE
+                : std::fabs(value) < 1e6f ? int32_t(value)
+                : value > 0             ? int32_t(1e6f)
+                                        : FLEX_MIN_POINTS_PER_EDGE;
     if (q % 2 == 0) q++;
     if (q < FLEX_MIN_POINTS_PER_EDGE) q = FLEX_MIN_POINTS_PER_EDGE;
     if (q > FLEX_MAX_POINTS_PER_EDGE) {
-        reportWarning("", 0, 0, "FLEX object " + object.name + ": " + std::to_string(q) +
+        reportWarning("", 0, 0, "FLEX object " + object.name + ": " + reportText("%g", double(value)) +
                                     " points per edge is more than " + std::to_string(FLEX_MAX_POINTS_PER_EDGE) +
                                     "; using " + std::to_string(FLEX_MAX_POINTS_PER_EDGE));
         q = FLEX_MAX_POINTS_PER_EDGE;

@@ -14,6 +14,7 @@
 #include "runtime/runtime.h"
 #include "fx2d/fx2d.h"             // the 2D commands
 #include "fx2d/sprites_section.h"  // the SPRITES and MOVELISTS sections
+#include "runtime/studio_hook.h"
 #include "runtime/watch.h"
 #include "platform/message_box.h"
 #include "render/gl_context.h"
@@ -103,6 +104,7 @@ void laterFrame() {
     Sequence& root = rootSequence();
     PlaybackState& pb = playbackState();
     watchPoll();
+    runtimeStudioFrame();
     if (pausedFrame()) return;
     playbackApplyLoop(musicTimeMs());
     rt.previousClock = rt.demoClock;

@@ -22,6 +22,7 @@
 #include "runtime/music.h"
 #include "runtime/options.h"
 #include "runtime/playback.h"
+#include "runtime/studio_hook.h"
 #include "runtime/watch.h"
 #include "runtime/runtime.h"
 
@@ -46,8 +47,10 @@ int main(int argc, char** argv) {
     // Output paths are taken relative to where the program was started, not to the data.
     if (!options.captureDir.empty()) options.captureDir = std::filesystem::absolute(options.captureDir).string();
     if (!options.video.empty()) options.video = std::filesystem::absolute(options.video).string();
+    if (!options.watchDir.empty()) options.watchDir = std::filesystem::absolute(options.watchDir).string();
     if (!options.watchDir.empty()) {
         if (!watchStart(options.watchDir, options.cacheDir, options.dataDir)) return 1;
+        if (options.studioPort >= 0 && !runtimeStudioStart(options.watchDir, options.studioPort)) return 1;
     } else if (chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "tovexa: --data %s: %s\n", options.dataDir.c_str(), std::strerror(errno));
         return 1;

@@ -85,6 +85,9 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
     bench->excludes(cap)->excludes(vid);
     app.add_option("--watch", o.watchDir, "Play the show from its source folder SRC and reload it when a source changes");
     app.add_option("--cache", o.cacheDir, "Where --watch builds the show's members (default: under ~/.cache/tovexa)");
+    auto* studio = app.add_option("--studio", o.studioPort,
+                                  "With --watch: also serve the studio page on 127.0.0.1 (PORT, or any free port)")
+                       ->expected(0, 1)->default_str("0")->check(CLI::Range(0, 65535));
     app.add_option("START_SECONDS", o.positional, "Start time in seconds")->allow_extra_args();
     app.positionals_at_end(false);
     try {
@@ -132,6 +135,12 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
             at = comma + 1;
         }
     }
+    if (studio->count() > 0 && o.watchDir.empty()) {
+        std::fprintf(stderr, "tovexa: --studio needs --watch SRC: the page edits the show's sources\n");
+        exitCode = 2;
+        return false;
+    }
+    if (studio->count() == 0) o.studioPort = -1;
     if (!o.watchDir.empty() && o.cacheDir.empty()) o.cacheDir = runtimeDefaultCache(o.watchDir);
     if (o.offline()) {  // offline rendering never asks the viewer and renders into a window
         o.noLauncher = true;

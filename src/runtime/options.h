@@ -24,6 +24,8 @@ struct RuntimeOptions {
     std::vector<std::string> positional;
     // Live editing: the source folder, and where its members are built.
     std::string watchDir, cacheDir;
+    // The studio page beside --watch: -1 off, 0 any free port.
+    int studioPort = -1;
 
     bool capture() const { return !captureDir.empty() || !video.empty(); }
     // Capture and benchmark run on the virtual music clock, never ask the viewer anything.

@@ -15,6 +15,7 @@ struct RuntimeState {
     int32_t previousClock = 0;
     int32_t framesTotal = 0;
     int32_t frameTimeMs = 0;    // stream time read this frame
+    int32_t showLoads = 0;      // shows loaded so far (the first and every reload)
     std::vector<std::string> positional;  // command-line parameters (options excluded)
     int argc = 1;
     char** argv = nullptr;

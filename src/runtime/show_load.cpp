@@ -41,6 +41,7 @@ void showReadEventLabels() {
 }  // namespace
 
 void runtimeLoadShow() {
+    runtimeState().showLoads += 1;
     fx2dRegisterCommands();
     overlayState().loadingSteps = 0;
     drawLoadingStep();

@@ -1,5 +1,7 @@
 // The "OBJS" section: materials and effects for the objects of the current scene whose names
 // contain the CURRENTOBJ filter. The keys only store values; the set-up and the renderer use them.
+#include <algorithm>
+
 #include "pack/report.h"
 #include "script/material.h"
 #include "script/scene_sections.h"
@@ -149,7 +151,7 @@ bool objectKey(SceneObject& o, const std::string& key, const KeyContext& c) {
             o.envPlaneS[3] = o.envPlaneT[3] = 0;
         }
     } else if (key == "SILHOUETTE" && n >= 1) {
-        o.silhouetteWidth = scriptInt(v[0]);
+        o.silhouetteWidth = std::min(scriptInt(v[0]), SCENE_MAX_SILHOUETTE_WIDTH);
         if (n >= 2) o.silhouetteSmooth = scriptSwitch(v[1]);
     } else if (key == "VERTEXFX" && n >= 1) {
         const int32_t count = scriptInt(v[0]);

@@ -1,5 +1,7 @@
 // PARSYS lines of a "3DS" section: particle systems on the lights whose names contain the first
 // value, or one free system where no light matches.
+#include <algorithm>
+
 #include "render/particles.h"
 #include "pack/report.h"
 #include "script/material.h"
@@ -22,8 +24,9 @@ void addSystem(Scene3D& scene, const ParsysValues& p, const SceneLight* light, i
     scene.particleSystems.emplace_back();
     ParticleSystem& s = scene.particleSystems.back();
     const Vector3 emitter = light ? light->position : p.vector(5);
+    const float size = std::clamp(p.number(17), -SCENE_MAX_PARTICLE_SIZE, SCENE_MAX_PARTICLE_SIZE);
     createParticleSystem(s, p.colour(2, light), p.colour(3, light), p.colour(4, light), emitter, p.vector(8),
-                         p.vector(11), scriptInt(p.v[14]), scriptInt(p.v[15]), scriptInt(p.v[16]), p.number(17),
+                         p.vector(11), scriptInt(p.v[14]), scriptInt(p.v[15]), scriptInt(p.v[16]), size,
                          p.number(18), p.number(19));
     s.bounded = scriptSwitch(p.v[20]);
     if (s.bounded) computeParticleBounds(s);

@@ -40,8 +40,40 @@ int sceneMaterial(const std::string& name, const ScriptEntry& entry, const Scene
     return index;
 }
 
+namespace {
+
+// The ground of a terrain whose scene this is: its mesh is remade every frame from the heights,
+// so it has no faces at set-up and nothing to build an edge list or a control mesh from.
+bool terrainGround(const Scene3D& scene, const SceneObject& o) {
+    for (const LodTerrain& t : terrainList())
+        if (t.sceneIndex >= 0 && size_t(t.sceneIndex) < sceneList().size() && &sceneList()[size_t(t.sceneIndex)] == &scene &&
+            t.objectIndex >= 0 && size_t(t.objectIndex) < scene.objects.size() && &scene.objects[size_t(t.objectIndex)] == &o)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void setUpSceneObjects(Scene3D& scene) {
     for (SceneObject& o : scene.objects) {
+        if ((o.castsShadow || o.flexible) && terrainGround(scene, o)) {
+            reportWarning("", 0, 0,
+                          "mesh " + o.name + " is the ground of a terrain, remade every frame from its heights: " +
+                              (o.castsShadow && o.flexible ? "SHADOW and FLEX do" : o.castsShadow ? "SHADOW does" : "FLEX does") +
+                              " not apply to it");
+            o.castsShadow = 0;
+            o.flexible = 0;
+        }
+        if (o.flexible && !o.dummy && o.vertexCount > FLEX_STABLE_MAX_POINTS) {
+            // The contact search grows faster than the points (a body of 32,000 takes seconds a
+            // frame), and past the measured range bodies collapse and never come to rest.
+            reportWarning("", 0, 0,
+                          "FLEX object " + o.name + " is not made flexible: its " + std::to_string(o.vertexCount) +
+                              " control points are more than the " + std::to_string(FLEX_STABLE_MAX_POINTS) +
+                              " a soft body may have (bodies of " + std::to_string(FLEX_STABLE_MIN_POINTS) + " to " +
+                              std::to_string(FLEX_STABLE_MAX_POINTS) + " points come to rest); it stays rigid");
+            o.flexible = 0;
+        }
         if (!o.dummy) o.cullEnabled = 1;
         if (o.castsShadow || o.flexible) buildEdgeList(o);
         if (o.flexible) setupFlex(o, o.flexValues);

@@ -11,6 +11,13 @@
 
 #include "geometry/scene3d.h"
 #include "script/script_reader.h"
+#include "script/terrain_section.h"  // TERRAIN_MAX_TOTAL_SAMPLES
+
+// Values beyond what can show are held at these, with a message: an outline this wide in pixels
+// already covers much of a small object, and a particle this large fills the view (whose far
+// plane is at 50).
+constexpr int32_t SCENE_MAX_SILHOUETTE_WIDTH = 16;
+constexpr float SCENE_MAX_PARTICLE_SIZE = 100;
 
 // What the loader remembers during one run of loadScenes.
 struct SceneLoaderState {
@@ -32,6 +39,7 @@ using SceneMeshLoader = std::function<void(const std::string& fileName, Scene3D&
 struct SceneSectionsState {
     SceneLoaderState loader;
     SceneMeshLoader meshLoader;  // empty: load3dsScene
+    int64_t terrainSampleBudget = TERRAIN_MAX_TOTAL_SAMPLES;  // a test may lower it
 };
 SceneSectionsState& sceneSectionsState();
 void sceneSectionsReset();  // the loader state and the mesh loader back to the start

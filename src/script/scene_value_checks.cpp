@@ -97,6 +97,10 @@ void sceneCheckObjectLine(const ScriptEntry& entry, const SceneLoaderState& load
         float width = 0;
         if (sceneNumber(v[0], width) && width < 0)
             sceneReportWarning(entry, loader, "SILHOUETTE: width " + v[0] + " draws no outline (0 is none, 1 and more draw one)");
+        if (sceneNumber(v[0], width) && width > float(SCENE_MAX_SILHOUETTE_WIDTH))
+            sceneReportWarning(entry, loader,
+                               "SILHOUETTE: width " + v[0] + " is more than " + std::to_string(SCENE_MAX_SILHOUETTE_WIDTH) +
+                                   " pixels; using " + std::to_string(SCENE_MAX_SILHOUETTE_WIDTH));
     }
 }
 
@@ -113,6 +117,8 @@ void sceneCheckSceneLine(const ScriptEntry& entry, const SceneLoaderState& loade
                                    "; it thickens from its start to its end, so the start must come first");
     } else if (key == "PARSYS" && v.size() >= 22) {
         float count = 0, life = 0, spread = 0;
+        sceneCheckRange(entry, loader, "particle size", v[17], -SCENE_MAX_PARTICLE_SIZE, SCENE_MAX_PARTICLE_SIZE,
+                        "is held there (a particle that large fills the view)");
         if (sceneNumber(v[14], count) && count < 1)
             sceneReportWarning(entry, loader, "PARSYS: particle count " + v[14] + " makes no particles");
         if (sceneNumber(v[14], count) && count > float(PARTICLE_MAX_POOL))

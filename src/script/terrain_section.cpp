@@ -12,6 +12,7 @@
 #include "render/terrain.h"  // buildTerrainLodMap, buildTerrainScatterMap, size limits
 #include "script/material.h"
 #include "script/materials.h"  // materialOpacityByte, MATERIAL_NAME_LENGTH
+#include "script/scene_sections.h"  // the terrains' sample budget
 #include "texture/texture.h"   // rgbToGrey
 
 namespace {
@@ -116,6 +117,16 @@ bool loadTerrainLine(const ScriptEntry& entry, const std::string& fileName) {
                       "terrain \"" + name + "\": size " + std::to_string(width) + " x " + std::to_string(height) +
                           " refused: width and height must be powers of two from 2 to " +
                           std::to_string(TERRAIN_MAX_EDGE));
+        return false;
+    }
+    int64_t total = int64_t(width) * height;
+    for (const LodTerrain& other : terrainList()) total += int64_t(other.width) * other.height;
+    const int64_t budget = sceneSectionsState().terrainSampleBudget;
+    if (total > budget) {
+        reportWarning(fileName, entry.lineNumber, 0,
+                      "terrain \"" + name + "\": its " + std::to_string(width) + " x " + std::to_string(height) +
+                          " samples take all terrains to " + std::to_string(total) + ", more than the " +
+                          std::to_string(budget) + " they may have together; the line is refused");
         return false;
     }
     if (detail < 0 || detail > TERRAIN_MAX_DETAIL) {

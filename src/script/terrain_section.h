@@ -12,6 +12,10 @@
 constexpr int32_t TERRAIN_MIN_VALUES = 14;
 constexpr int32_t TERRAIN_START_VERTICES = 7500;  // the renderer grows the arrays when needed
 constexpr int32_t TERRAIN_START_TRIANGLES = 5000;
+// Height samples of all terrains together (each sample costs its maps, its texture and, while
+// loading, the generator's pictures): two terrains of the largest size. A line that would pass it
+// is refused.
+constexpr int64_t TERRAIN_MAX_TOTAL_SAMPLES = 2 * int64_t(4096) * 4096;
 
 // Reads one statement of the section (called by loadScenes). Returns true when it created a
 // terrain and its scene, whose objects then wait for the deferred set-up. Refused sizes and

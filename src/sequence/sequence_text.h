@@ -35,12 +35,22 @@ inline constexpr double kSeqDefaultMaximum = 1e30;
 struct SeqTextPlace {
     int line = 0, column = 0;  // 1-based
 };
+// A value as written: from its first character to just after its last (on the same line for
+// numbers), so that an editor can replace exactly those characters.
+struct SeqTextSpan {
+    SeqTextPlace from, to;
+};
+struct SeqTextKeySpans {
+    SeqTextSpan position, value;
+};
 struct SeqTextCommandPlaces {
     SeqTextPlace command;
     std::vector<SeqTextPlace> params;
+    std::vector<std::vector<SeqTextKeySpans>> keys;  // for each parameter, its keys as written
 };
 struct SeqTextEventPlaces {
     SeqTextPlace event;
+    SeqTextSpan start, length;  // the values of the event's start and length
     std::vector<SeqTextCommandPlaces> commands;
 };
 using SeqTextLines = std::vector<SeqTextEventPlaces>;

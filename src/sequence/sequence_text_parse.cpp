@@ -302,9 +302,10 @@ private:
             if (k.kind == Tok::Word && eventField(k.text)) {
                 once(seen, k, "this event");
                 next();
+                const size_t valueAt = cursor;
                 if (k.text == "layer") e.layer = uint8_t(integer("the layer", 0, 255));
-                else if (k.text == "start") e.start = position("the event start", SeqNumberUse::Time);
-                else if (k.text == "length") e.length = duration("the event length");
+                else if (k.text == "start") e.start = position("the event start", SeqNumberUse::Time), places.start = spanSince(valueAt);
+                else if (k.text == "length") e.length = duration("the event length"), places.length = spanSince(valueAt);
                 else if (k.text == "offset") e.offset = duration("the event offset");
                 else if (k.text == "speed") e.speed = number("the event speed");
                 else if (k.text == "id") e.id = int32_t(integer("the event id", INT32_MIN, INT32_MAX));
@@ -357,8 +358,11 @@ private:
             if (c.params.size() == SEQ_MAX_COUNT)
                 failAt(peek(), "a command holds at most " + std::to_string(SEQ_MAX_COUNT) + " parameters");
             places.params.push_back({peek().line, peek().column});
+            places.keys.emplace_back();
+            keySpans = &places.keys.back();
             pendingPeriod = 0;
             c.params.push_back(param());
+            keySpans = nullptr;
             if (pendingPeriod > 0) commandPeriods.push_back({c.params.size() - 1, pendingPeriod});
         }
         return c;
@@ -418,12 +422,19 @@ private:
     void keys(SeqFileParam& p) {
         expectPunct("(", "to open the key list");
         p.keys.clear();
+        if (keySpans) keySpans->clear();
         while (!isPunct(")")) {
             SeqFileKey k;
+            SeqTextKeySpans spans;
+            size_t at = cursor;
             k.position = number("a key position");
+            spans.position = spanSince(at);
             expectPunct(":", "between a key's position and value");
+            at = cursor;
             k.value = number("a key value");
+            spans.value = spanSince(at);
             p.keys.push_back(k);
+            if (keySpans) keySpans->push_back(spans);
             if (!isPunct(",")) break;
             next();
         }
@@ -514,6 +525,13 @@ private:
             failAt(at, "count is larger than the number of keys, and no key above 0.999 ends the list");
     }
 
+    // From the token at first to the end of the last token read (words lie on one line).
+    SeqTextSpan spanSince(size_t first) const {
+        const Tok& a = tokens[std::min(first, tokens.size() - 1)];
+        const Tok& b = tokens[cursor > first ? cursor - 1 : first];
+        return {{a.line, a.column}, {b.line, b.column + int(b.text.size())}};
+    }
+
     struct PendingPeriod {
         size_t command, param;
         double ticks;
@@ -525,6 +543,7 @@ private:
     std::vector<Tok> tokens;
     size_t cursor = 0;  // the next token
     SeqTextLines* lines = nullptr;  // where each element was written, when asked for
+    std::vector<SeqTextKeySpans>* keySpans = nullptr;  // the keys of the parameter being read
 };
 
 }  // namespace

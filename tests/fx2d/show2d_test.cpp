@@ -71,6 +71,8 @@ protected:
             {"FX_TUNNEL", 0, makeTexture(256, 256, nullptr), 256, 256},
             {"FX_SWIRL", 0, makeTexture(128, 128, nullptr), 128, 128},
             {"FX_SCREEN", 0, makeTexture(512, 256, nullptr), 512, 256},  // a render target for 320 x 240
+            {"FX_TUNNEL2", 0, makeTexture(256, 256, nullptr), 256, 256},
+            {"FX_TUNNEL3", 0, makeTexture(256, 256, nullptr), 256, 256},
         };
         writeStamps();
         const std::string script = readSource("demo/script/20-sprites.ini", true);
@@ -120,18 +122,18 @@ protected:
 
 // Golden frames of the section, each reached by running the frames before it at 10 per second.
 TEST_F(Show2d, GoldenFramesOfTheSection) {
-    ASSERT_EQ(spriteList().size(), 10u);
-    ASSERT_EQ(moveListList().size(), 2u);
+    ASSERT_EQ(spriteList().size(), 12u);
+    ASSERT_EQ(moveListList().size(), 4u);
     struct Shot { double seconds; const char* name; };
-    const Shot shots[] = {{63, "fx2d_show_63_stars"},     {67, "fx2d_show_67_tiles"},
-                          {69, "fx2d_show_69_grid_tiles"}, {73.5, "fx2d_show_73_burst"},
-                          {78, "fx2d_show_78_kaleidoscope"}, {82, "fx2d_show_82_plasma"},
-                          {84, "fx2d_show_84_grab"},        {89, "fx2d_show_89_tunnels"}};
-    int32_t previous = 60 * 60 - 6;
+    const Shot shots[] = {{113, "fx2d_show_113_tiles"},        {115, "fx2d_show_115_grid_tiles"},
+                          {118.5, "fx2d_show_118_burst"},      {122, "fx2d_show_122_kaleidoscope"},
+                          {125, "fx2d_show_125_plasma"},       {127, "fx2d_show_127_grab"},
+                          {131, "fx2d_show_131_tunnels"},      {135, "fx2d_show_135_tunnels"}};
+    int32_t previous = 112 * 60 - 6;
     for (const Shot& shot : shots) {
         const int32_t target = int32_t(std::lround(shot.seconds * 60));
-        // The move lists feed back from 85 s on; before it only the golden frames matter.
-        const int32_t step = target > 85 * 60 ? 6 : 30;
+        // The move lists feed back from 128 s on; before it only the golden frames matter.
+        const int32_t step = target > 128 * 60 ? 6 : 30;
         for (int32_t tick = previous + step; tick < target; tick += step) {
             runSequence(section, {tick, previous});
             previous = tick;

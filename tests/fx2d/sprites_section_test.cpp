@@ -210,10 +210,12 @@ TEST_F(SpritesSection, TheShowsSpritesScriptLoads) {
     std::string text;
     for (std::string line; std::getline(in, line);) text += line + "\r\n";  // as the assembly writes it
     load(text);
-    EXPECT_EQ(spriteList().size(), 10u);
-    ASSERT_EQ(moveListList().size(), 2u);
+    EXPECT_EQ(spriteList().size(), 12u);
+    ASSERT_EQ(moveListList().size(), 4u);
     EXPECT_EQ(moveListList()[0].pictureBlend, PictureBlend::Chroma);
     EXPECT_EQ(moveListList()[1].pictureBlend, PictureBlend::Add);
+    EXPECT_EQ(moveListList()[2].pictureBlend, PictureBlend::Solid);
+    EXPECT_EQ(moveListList()[3].pictureBlend, PictureBlend::Trans);
     EXPECT_EQ(spriteList()[4].gridColumns, 16);
 }
 }  // namespace

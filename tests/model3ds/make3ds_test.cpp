@@ -1,6 +1,7 @@
 // The scene description compiler, read back by the player's reader.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -100,17 +101,27 @@ TEST(Make3ds, ErrorsNameTheLine) {
     }
 }
 
+// Every description of the show compiles and loads with objects, and each scene a light and a camera; the first
+// scene, whose cameras keys 1 to 4 pick, has four.
 TEST(Make3ds, SampleShowDescriptionsCompileAndLoad) {
-    for (const char* name : {"room", "hierarchy", "knot", "lights"}) {
-        std::ifstream in(std::string(TOVEXA_SOURCE_DIR) + "/demo/models/" + name + ".scene");
+    int descriptions = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TOVEXA_SOURCE_DIR) + "/demo/models")) {
+        if (entry.path().extension() != ".scene") continue;
+        const std::string name = entry.path().stem().string();
+        std::ifstream in(entry.path());
         std::stringstream text;
         text << in.rdbuf();
         Scene3D s = compileAndRead(text.str());
+        descriptions++;
         EXPECT_GT(s.objectCount, 0) << name;
-        EXPECT_GT(s.lightCount, 0) << name;
-        EXPECT_EQ(s.cameraCount, 1) << name;
+        if (name != "rocks") {  // the objects a terrain scatters need no light or camera of their own
+            EXPECT_GT(s.lightCount, 0) << name;
+            EXPECT_GE(s.cameraCount, 1) << name;
+        }
+        if (name == "knot") EXPECT_EQ(s.cameraCount, 4);
         for (const SceneObject& o : s.objects) EXPECT_TRUE(o.dummy || o.faceCount > 0) << name << " " << o.name;
     }
+    EXPECT_GE(descriptions, 10);
 }
 
 // Every shape winds its faces so that they face out: the signed volume the faces enclose

@@ -18,8 +18,10 @@ struct JellyRun {
     int from, to;  // run-up ticks, every fourth; the shot is the last
     const char* name;
 };
-// Wave one at 35 s (bodies landed, the last one still bouncing), wave two at 41 s.
-const JellyRun kJellyRuns[] = {{1920, 2100, "show_0035s_jelly"}, {2280, 2460, "show_0041s_jelly"}};
+// Wave one at 51 s (bodies landed, the last one still bouncing), wave two at 59 s, and the crystal
+// hall at 92 s (one body on the pedestal, one on the dome, one through the ghost on the floor).
+const JellyRun kJellyRuns[] = {
+    {2880, 3060, "show_0051s_jelly"}, {3360, 3540, "show_0059s_jelly"}, {5280, 5520, "show_0092s_hall"}};
 
 TEST(JellyCapture, BodiesLandAndMatchTheirGoldenFrames) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";

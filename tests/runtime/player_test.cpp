@@ -1,7 +1,10 @@
 // End to end: the player program on small data directories, under the test run's X display.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>   // the port a test holds
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -402,4 +405,35 @@ TEST(Player, WatchedSourcesAreRebuiltAndReloaded) {
     EXPECT_TRUE(reported) << text;
     EXPECT_TRUE(reloaded) << "the music's position is kept: " << text;
     EXPECT_TRUE(running) << "nothing ended the player: " << text;
+}
+
+// The studio page needs the watched sources, a port number, and a port nobody else holds.
+TEST(Player, StudioOptionsAreChecked) {
+    fs::path dir = playerDataDir("studio-options", true);
+    fs::path src = dir / "src";
+    fs::remove_all(src);
+    fs::copy(fs::path(TOVEXA_TEST_DATA) / "studio" / "show", src, fs::copy_options::recursive);
+    int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string taken = std::to_string(ntohs(address.sin_port));
+    struct OptionCase { std::string options; int exitCode; std::string message; };
+    const OptionCase cases[] = {
+        {"--studio", 2, "--studio needs --watch SRC"},
+        {"--watch " + src.string() + " --studio 70000", 2, "--studio: Value 70000 not in range"},
+        {"--watch " + src.string() + " --cache " + (dir / "cache").string() + " --studio " + taken, 1,
+         "--studio: cannot serve the studio on 127.0.0.1:" + taken},
+    };
+    for (const OptionCase& c : cases) {
+        PlayerRun run = playerRun("--data " + dir.string() + " --no-launcher --sound none " + c.options);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.options << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.options << ": " << run.err;
+    }
+    ::close(holder);
 }

@@ -18,17 +18,18 @@ struct ShowShot {
     int tick;
     const char* name;
 };
-// Ticks of 1/60 s: the opening's knot, hierarchy, glossy plate under the colour walk and the
-// knot grabbed onto a sprite over the morphing knots, the shadow room (crossing shadows of three
-// lights, sparks on the lights), the lamps hidden behind sliding slabs, the static, the landscape
-// flight (over the blend layers) with its distorted objects, and the 2D section's stars,
-// kaleidoscope and tunnels.
+// Ticks of 1/60 s, one shot in every part of the show: the knot in the nebula and from its second
+// camera, the hierarchy under the sky, the flared lights, the shadow room, the morphing knots with
+// the grabbed one, the valley from both cameras, the dunes, the hiding flares through the insects,
+// the stars over tiles, the burst, the kaleidoscope, the grab on a grid, the tunnels, the
+// memories of the outro and the title.
 const ShowShot kShowShots[] = {
-    {120, "show_0002s_intro"},          {300, "show_0005s_hierarchy"},    {600, "show_0010s_colour_walk"},
-    {840, "show_0014s_scene_sprite"},   {1230, "show_0020s_shadow_room"}, {1580, "show_0026s_hiding_flares"},
-    {2130, "show_0035s_static"},        {2700, "show_0045s_landscape"},   {3030, "show_0050s_blend"},
-    {3300, "show_0055s_distortions"},   {3780, "show_0063s_stars"},       {4680, "show_0078s_kaleidoscope"},
-    {5340, "show_0089s_tunnels"},
+    {120, "show_0002s_knot"},           {540, "show_0009s_knot_camera2"},  {1200, "show_0020s_hierarchy"},
+    {1680, "show_0028s_lights"},        {2160, "show_0036s_shadow_room"},  {2640, "show_0044s_morph"},
+    {4200, "show_0070s_valley"},        {4680, "show_0078s_valley_low"},   {5040, "show_0084s_dunes"},
+    {6480, "show_0108s_hiding_flares"}, {6840, "show_0114s_stars"},        {7080, "show_0118s_burst"},
+    {7320, "show_0122s_kaleidoscope"},  {7620, "show_0127s_grab"},         {7800, "show_0130s_tunnels"},
+    {8400, "show_0140s_memories"},      {8880, "show_0148s_title"},
 };
 
 TEST(ShowCapture, ChosenTicksMatchTheirGoldenFrames) {
@@ -65,8 +66,8 @@ static std::vector<uint8_t> showCaptureFile(const fs::path& path) {
 }
 
 // A range starts with everything the frames before it left behind: the random stipple of the
-// static bursts (at 36 s and 40 s, still on at 41 s), the exploding burst (71 s on) and the
-// feedback tunnels with their painting (85 s on). Each range's first and last frames must equal
+// static burst (31 s, its pattern still there at 33 s), the exploding burst (116.5 s on) and the
+// feedback tunnels with their painting (128 s on). Each range's first and last frames must equal
 // the whole render's, byte for byte.
 TEST(ShowCapture, RangesEqualTheWholeRenderAtTheirBoundaries) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -75,9 +76,9 @@ TEST(ShowCapture, RangesEqualTheWholeRenderAtTheirBoundaries) {
     fs::path out = fs::path(TOVEXA_TEST_OUTPUT) / "show-ranges";
     fs::remove_all(out);
     fs::create_directories(out);
-    ASSERT_EQ(showCaptureRun("--capture " + (out / "whole").string() + " --to 90", out / "whole.txt"), 0);
+    ASSERT_EQ(showCaptureRun("--capture " + (out / "whole").string() + " --to 132", out / "whole.txt"), 0);
     struct Range { double from, to; long first, last; };
-    const Range ranges[] = {{41, 42, 41, 42}, {73, 74, 73, 74}, {89, 90, 89, 90}};
+    const Range ranges[] = {{33, 34, 33, 34}, {118, 119, 118, 119}, {131, 132, 131, 132}};
     for (const Range& r : ranges) {
         std::string name = "from" + std::to_string(r.first);
         char args[160];
@@ -95,6 +96,6 @@ TEST(ShowCapture, RangesEqualTheWholeRenderAtTheirBoundaries) {
     // Not a terminal: the progress comes as plain lines, the last one complete.
     std::ifstream err(out / "whole.txt");
     std::string text((std::istreambuf_iterator<char>(err)), {});
-    EXPECT_NE(text.find("frame 90/90"), std::string::npos) << text;
+    EXPECT_NE(text.find("frame 132/132"), std::string::npos) << text;
     EXPECT_EQ(text.find('\r'), std::string::npos) << "no in-place updates off a terminal";
 }

@@ -12,6 +12,7 @@
 #include "script/material.h"
 #include "script/scene_sections.h"
 #include "script/script.h"
+#include "support/flex_scene.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -261,4 +262,41 @@ TEST_F(SceneScript, NamesThatMatchNothingAreReportedWithTheirLine) {
     EXPECT_EQ(reportState().entries[3].line, 11);
     EXPECT_EQ(object("TUBE").castsShadow, 1);  // the rest still loads
     EXPECT_EQ(scene().terrainIndex, -1);
+}
+
+// Values beyond what can show are held there with a message at their line, as are soft bodies
+// of more control points than the simulation keeps at rest.
+TEST_F(SceneScript, ValuesBeyondWhatCanShowAreHeldWithAMessage) {
+    sceneSectionsState().meshLoader = [](const std::string& file, Scene3D& scene) {
+        const std::string text = file == "BIG.3DS" ? std::string("mesh BIG\n sphere 1 64 48\n")
+                                                   : flexIcosphereMesh("SMALL", 1, {0, 0, 0});
+        std::vector<std::string> errors;
+        load3dsSceneFromBytes(compile3dsDescription(text, file, errors), file, scene);
+    };
+    const std::string flex = "FLEX = 2000, 4, 0.9, 1, 1, 0, 0, -0.25, 0.08, 1, ";
+    load("[3DS]\nSCENENAME = BIG.3DS\n"
+         "PARSYS = SMOKE, STONE, 1, 1, 1, 0, 0, 1, 0, 0, -0.1, 0, 0, 0, 50, 30, 10, 1E30, 0.1, 0.05, 0, 1\n"
+         "[OBJS]\nCURRENTOBJ = BIG\nSILHOUETTE = 2147483647\n" + flex + "5\n"
+         "[3DS]\nSCENENAME = SMALL.3DS\n[OBJS]\nCURRENTOBJ = SMALL\n" + flex + "2147483647\n");
+    ASSERT_EQ(sceneList().size(), 2u);
+    ASSERT_EQ(scene(0).particleSystemCount, 1);
+    EXPECT_EQ(scene(0).particleSystems[0].size, SCENE_MAX_PARTICLE_SIZE);
+    const SceneObject& big = object("BIG");
+    EXPECT_EQ(big.silhouetteWidth, SCENE_MAX_SILHOUETTE_WIDTH);
+    EXPECT_EQ(big.flexible, 0);
+    EXPECT_GT(big.vertexCount, FLEX_STABLE_MAX_POINTS);
+    const SceneObject& small = object("SMALL", 1);
+    EXPECT_EQ(small.flexible, 1);
+    EXPECT_EQ(small.flex[0].pointsPerEdge, FLEX_MAX_POINTS_PER_EDGE);
+    std::vector<std::string> said;
+    for (const ReportEntry& e : reportState().entries) said.push_back(std::to_string(e.line) + ": " + e.text);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "3: PARSYS: particle size 1E30 is outside -100..100 and is held there (a particle that large "
+                        "fills the view)",
+                        "6: SILHOUETTE: width 2147483647 is more than 16 pixels; using 16",
+                        "7: FLEX object BIG is not made flexible: its " + std::to_string(big.vertexCount) +
+                            " control points are more than the 162 a soft body may have (bodies of 42 to 162 points "
+                            "come to rest); it stays rigid",
+                        "12: FLEX object SMALL: 2.14748e+09 points per edge is more than 63; using 63",
+                    }));
 }

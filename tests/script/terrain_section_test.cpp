@@ -202,3 +202,37 @@ TEST_F(TerrainSection, HeightsFromAGeneratorProgram) {
 }
 
 }  // namespace
+
+// All terrains together have a budget of samples: the line that would pass it is refused, named
+// with its line, and the terrains before it stay.
+TEST_F(TerrainSection, AllTerrainsTogetherKeepWithinTheirBudget) {
+    sceneSectionsState().terrainSampleBudget = 64 * 64 + 32 * 32;
+    load("[LODTERRAIN]\r\n"
+         "PARAM=BIG,64,64,1.5,0.5,0.6,0.2,0,2,1,40,40,4,0\r\n"
+         "PARAM=SMALL,32,32,1.5,0.5,0.6,0.2,0,2,1,40,40,4,0\r\n"
+         "PARAM=ONEMORE,2,2,1.5,0.5,0.6,0.2,0,2,1,40,40,4,0\r\n");
+    ASSERT_EQ(terrainList().size(), 2u);
+    EXPECT_EQ(sceneList().size(), 2u);
+    ASSERT_EQ(reportState().entries.size(), 1u) << warnings();
+    EXPECT_EQ(reportFormat(reportState().entries[0]),
+              "T.INI:4: warning: terrain \"ONEMORE\": its 2 x 2 samples take all terrains to 5124, more than the 5120 "
+              "they may have together; the line is refused");
+}
+
+// The ground is remade every frame from the heights: SHADOW and FLEX on it say so instead of
+// building an edge list of the empty mesh.
+TEST_F(TerrainSection, ShadowAndFlexOnTheGroundSaySoAtTheirLine) {
+    load("[LODTERRAIN]\r\n"
+         "PARAM=VALLEY,32,32,1.5,0.5,0.6,0.2,0,2,1,40,40,4,0\r\n"
+         "[OBJS]\r\n"
+         "CURRENTOBJ=VALLEY\r\n"
+         "SHADOW=1\r\n"
+         "FLEX=2000,4,0.9,1,1,0,0,-0.25,0.08,1,5\r\n");
+    ASSERT_EQ(terrainList().size(), 1u);
+    const SceneObject& ground = sceneList()[0].objects[size_t(terrainList()[0].objectIndex)];
+    EXPECT_EQ(ground.castsShadow, 0);
+    EXPECT_EQ(ground.flexible, 0);
+    EXPECT_EQ(warnings(),
+              "T.INI:6: warning: mesh VALLEY is the ground of a terrain, remade every frame from its heights: SHADOW "
+              "and FLEX do not apply to it\n");
+}

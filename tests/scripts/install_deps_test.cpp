@@ -104,7 +104,7 @@ TEST(InstallDeps, EachCommandGetsItsOwnPackages) {
     };
     const GroupCase cases[] = {
         {"", {"cmake", "freeglut3-dev", "ffmpeg", "xvfb"}, {"libgtest-dev", "libbenchmark-dev", "clang", "mate-backgrounds"}},
-        {"run", {"cmake", "libsdl2-dev"}, {"libgtest-dev", "lib3ds-dev", "libjpeg-turbo-progs"}},
+        {"run", {"cmake", "libsdl2-dev", "libcpp-httplib-dev"}, {"libgtest-dev", "lib3ds-dev", "libjpeg-turbo-progs", "chromium"}},
         {"test", {"cmake", "libgtest-dev", "lib3ds-dev", "unzip"}, {"libbenchmark-dev", "clang", "mate-backgrounds"}},
         {"bench", {"cmake", "libbenchmark-dev", "mate-backgrounds", "libjpeg-turbo-progs"}, {"libgtest-dev", "clang"}},
         {"fuzz", {"cmake", "clang", "llvm"}, {"libgtest-dev", "libbenchmark-dev"}},

@@ -79,7 +79,7 @@ TEST(SynthProgram, ShowSoundtrackLength) {
     EXPECT_NE(r.output.find("channels=2"), std::string::npos) << r.output;
     size_t at = r.output.find("duration=");
     ASSERT_NE(at, std::string::npos) << r.output;
-    EXPECT_NEAR(std::atof(r.output.c_str() + at + 9), 96.0, 0.1) << r.output;
+    EXPECT_NEAR(std::atof(r.output.c_str() + at + 9), 156.0, 0.1) << r.output;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(SynthRender, LengthFollowsTheCut) {
         EXPECT_EQ(synthFrameCount(s, c.seconds), int64_t(c.frames)) << c.seconds;
         EXPECT_EQ(synthRender(s, c.seconds).size(), 2 * c.frames) << c.seconds;
     }
-    EXPECT_EQ(synthFrameCount(builtinScore(), 0.0), 96 * 44100);
+    EXPECT_EQ(synthFrameCount(builtinScore(), 0.0), 156 * 44100);
 }
 
 TEST(SynthRender, SameBytesEveryTimeAndClipsArePrefixes) {
@@ -89,7 +89,7 @@ TEST(SynthRender, WavHeader) {
 TEST(SynthRender, PieceBuildsSectionBySection) {
     SynthScore s = builtinScore();
     std::vector<int16_t> pcm = synthRender(s, 0.0);
-    ASSERT_EQ(pcm.size(), size_t(2 * 96 * 44100));
+    ASSERT_EQ(pcm.size(), size_t(2 * 156 * 44100));
     EXPECT_LE(peakOf(pcm), kCeilingSample);
     std::vector<double> rms;
     for (const SynthSection& section : s.sections) {
@@ -98,13 +98,52 @@ TEST(SynthRender, PieceBuildsSectionBySection) {
         EXPECT_GT(rms.back(), -24.0) << section.name;
         EXPECT_LT(rms.back(), -8.0) << section.name;
     }
-    ASSERT_EQ(rms.size(), 5u);  // intro, build, drop, breakdown, finale
+    ASSERT_EQ(rms.size(), 6u);  // intro, build, drop, breakdown, second drop, outro
     EXPECT_LT(rms[0], rms[1] - 3.0);
     EXPECT_LT(rms[1], rms[2]);
     EXPECT_LT(rms[3], rms[2] - 1.5);
     EXPECT_LT(rms[3], rms[4] - 1.5);
+    EXPECT_LT(rms[5], rms[4]);
     // The last samples fade to silence.
     EXPECT_LT(synthMeasure(std::span<const int16_t>(pcm.end() - 2 * 441, pcm.end())).peakDb, -50.0);
+}
+
+// Periods of a rendered sine between rising zero crossings of the left channel, in samples.
+std::vector<double> risingPeriods(const std::vector<int16_t>& pcm, size_t fromFrame) {
+    std::vector<double> periods;
+    double last = -1;
+    for (size_t f = fromFrame + 1; 2 * f < pcm.size(); f++) {
+        int a = pcm[2 * (f - 1)], b = pcm[2 * f];
+        if (a < 0 && b >= 0) {
+            double at = double(f - 1) + double(-a) / double(b - a);
+            if (last >= 0) periods.push_back(at - last);
+            last = at;
+        }
+    }
+    return periods;
+}
+
+// Vibrato swings the pitch by its depth at its rate once it has faded in; without it the pitch
+// stays put.
+TEST(SynthRender, VibratoSwingsThePitch) {
+    auto render = [](const char* vibrato) {
+        SynthParseResult r = synthParseScore(std::string("tempo 120\nbars 2\nmaster 0.5\nvoice tone wave=sine "
+                                                         "attack=0.001 sustain=1 ") +
+                                                 vibrato + "\npattern p a4 -------------- .\nplay 1 tone p\n",
+                                             "t.score");
+        EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+        return risingPeriods(synthRender(r.score, 1.8), 44100 / 2);  // from 0.5 s: fully faded in
+    };
+    for (const auto& [vibrato, spread] : {std::pair{"", 0.0}, std::pair{"vibrato=1 vrate=5", 1.0}}) {
+        std::vector<double> periods = render(vibrato);
+        ASSERT_GT(periods.size(), 300u) << vibrato;
+        auto [low, high] = std::minmax_element(periods.begin(), periods.end());
+        // 440 Hz is 100.2 samples; a semitone either way is 94.6 to 106.2.
+        const double expectLow = 44100.0 / (440.0 * std::exp2(spread / 12.0)),
+                     expectHigh = 44100.0 / (440.0 * std::exp2(-spread / 12.0));
+        EXPECT_NEAR(*low, expectLow, 0.6) << vibrato;
+        EXPECT_NEAR(*high, expectHigh, 0.6) << vibrato;
+    }
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ SynthScore parseOk(const std::string& body) {
 TEST(SynthScore, BuiltinPieceHasItsSections) {
     SynthParseResult r = synthParseScore(synthBuiltinScore(), "quillomera.score");
     ASSERT_TRUE(r.errors.empty()) << r.errors.front();
-    EXPECT_EQ(r.score.bars, 48);
-    EXPECT_DOUBLE_EQ(r.score.seconds(), 96.0);
+    EXPECT_EQ(r.score.bars, 78);
+    EXPECT_DOUBLE_EQ(r.score.seconds(), 156.0);
     struct Expected { const char* name; int first, last; };
-    const Expected kSections[] = {{"intro", 1, 8}, {"build", 9, 16}, {"drop", 17, 32},
-                                  {"breakdown", 33, 40}, {"finale", 41, 48}};
+    const Expected kSections[] = {{"intro", 1, 8},       {"build", 9, 16}, {"drop", 17, 32},
+                                  {"breakdown", 33, 44}, {"drop2", 45, 68}, {"outro", 69, 78}};
     ASSERT_EQ(r.score.sections.size(), std::size(kSections));
     for (size_t i = 0; i < std::size(kSections); i++) {
         EXPECT_EQ(r.score.sections[i].name, kSections[i].name);

@@ -63,6 +63,15 @@ TEST(Check, SampleShowTextTimelineIsClean) {
     EXPECT_EQ(r.errors + r.warnings, 0) << ::testing::PrintToString(formatted(r));
 }
 
+// The sample show is the engine's demonstration: it uses every command, value, key and operation.
+TEST(Check, SampleShowUsesEverything) {
+    CheckOptions options{TOVEXA_SHOW_DIR, ""};
+    options.coverage = true;
+    CheckResult r = checkShow(options);
+    ASSERT_FALSE(r.coverage.empty());
+    EXPECT_EQ(coverageMissing(r.coverage), 0u) << coverageFormat(r.coverage, true);
+}
+
 TEST(Check, BrokenShows) {
     const std::vector<BrokenShow> cases = {
         {"a clean show", "", "  SPRITE RENDER NAME=\"STAR\" STYLE=1\n", {}},
@@ -135,10 +144,7 @@ TEST(Check, BrokenShows) {
          "[3DS]\nSCENENAME = MODELS\\GONE.3DS\nMORPH = 10\n[3DS]\nSCENENAME = MODELS\\MORPH.3DS\nMORPH = 0\n"
          "[OBJS]\nCURRENTOBJ = KNOT\nFLEX = 2000, 4, 9, 1, 1, 0, 0, -0.25, 0.08, 1, 5\n",
          "",
-         {// the check after loading names the object and its scene, not a line
-          "scripts\\script.ini: warning: FLEX object KNOTA of MODELS\\MORPH.3DS: value 3 (bounce) 9 is outside 0.6 "
-          "... 2 at 15 frames per second: the body does not come to rest",
-          "scripts\\script.ini:9: error: [OBJS] comes before any scene (a SCENENAME line or a LODTERRAIN section); "
+         {"scripts\\script.ini:9: error: [OBJS] comes before any scene (a SCENENAME line or a LODTERRAIN section); "
           "its lines change nothing",
           "scripts\\script.ini:13: warning: SHADOWSTRENGTH: strength 1.5 is outside 0..1 and the shadow's alpha is "
           "held there",
@@ -173,7 +179,10 @@ TEST(Check, BrokenShows) {
           "scripts\\script.ini:36: error: 3DS file MODELS\\GONE.3DS: missing or empty file; the scene is empty",
           "scripts\\script.ini:40: warning: MORPH: period 0 is not positive; the shapes never change",
           "scripts\\script.ini:43: warning: FLEX: value 3 (bounce) 9 is outside 0.6 ... 1.5 at 60 frames per second: "
-          "the body does not come to rest"}},
+          "the body does not come to rest",
+          // a knot of 2093 points is no soft body at all
+          "scripts\\script.ini:43: warning: FLEX object KNOTA is not made flexible: its 2093 control points are more "
+          "than the 162 a soft body may have (bodies of 42 to 162 points come to rest); it stays rigid"}},
         {"terrain lines and the scene commands",
          "[3DS]\nSCENENAME = MODELS\\LIGHTS.3DS\n[3DS]\nSCENENAME = MODELS\\HIERARCHY.3DS\n[LODTERRAIN]\n"
          "PARAM = VALE, 32, 32, 1, 0.5, 0.5, 0.5, 0, 2, NOPE, 10, 10, 2, 0, GLOW\n"

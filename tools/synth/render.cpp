@@ -73,11 +73,12 @@ void renderTone(const SynthScore& score, int voiceIndex, const SynthNote& note, 
     int64_t end = std::min(start + env.length(), bus.frames());
     float hz = midiHz(note.pitch + float(v.transpose));
     const int unison = std::clamp(v.unison, 1, SYNTH_MAX_UNISON);  // the arrays hold no more
-    float inc[SYNTH_MAX_UNISON], phase[SYNTH_MAX_UNISON], toLeft[SYNTH_MAX_UNISON], toRight[SYNTH_MAX_UNISON];
+    float baseInc[SYNTH_MAX_UNISON], inc[SYNTH_MAX_UNISON], phase[SYNTH_MAX_UNISON], toLeft[SYNTH_MAX_UNISON], toRight[SYNTH_MAX_UNISON];
     float norm = 1.0f / std::sqrt(float(unison));
     for (int u = 0; u < unison; u++) {
         float spread = unison > 1 ? float(u) / float(unison - 1) - 0.5f : 0.0f;  // -0.5..0.5
-        inc[u] = std::min(0.45f, hz * std::exp2(spread * v.detune / 12.0f) / kSynthRate);  // below Nyquist
+        baseInc[u] = hz * std::exp2(spread * v.detune / 12.0f) / kSynthRate;
+        inc[u] = std::min(0.45f, baseInc[u]);  // below Nyquist
         phase[u] = unison > 1 ? rng.uniform() : 0.0f;
         float angle = (0.5f + spread * v.width) * 0.5f * kSynthPi;  // constant-power pan
         toLeft[u] = std::cos(angle) * norm * 1.4142f;
@@ -93,6 +94,13 @@ void renderTone(const SynthScore& score, int voiceIndex, const SynthNote& note, 
             float cutoff = std::clamp(base * std::exp2(open), 20.0f, 20000.0f);
             filterL.set(cutoff, v.resonance, kSynthRate);
             filterR.set(cutoff, v.resonance, kSynthRate);
+            if (v.vibrato > 0.0f) {
+                // The swing fades in, so short notes stay on pitch and long ones sing.
+                float seconds = float(k) / kSynthRate;
+                float depth = v.vibrato * std::min(1.0f, seconds / 0.3f);
+                float bend = std::exp2(depth * std::sin(2.0f * kSynthPi * v.vrate * seconds) / 12.0f);
+                for (int u = 0; u < unison; u++) inc[u] = std::min(0.45f, baseInc[u] * bend);
+            }
         }
         float left = 0.0f, right = 0.0f;
         for (int u = 0; u < unison; u++) {

@@ -141,6 +141,7 @@ const FloatKey kFloatKeys[] = {
     {"pitch", &SynthVoice::pitch, 10.0f, 5000.0f},     {"pan", &SynthVoice::pan, -1.0f, 1.0f},
     {"gain", &SynthVoice::gain, 0.0f, 4.0f},           {"delay", &SynthVoice::delay, 0.0f, 1.0f},
     {"reverb", &SynthVoice::reverb, 0.0f, 1.0f},       {"duck", &SynthVoice::duck, 0.0f, 1.0f},
+    {"vibrato", &SynthVoice::vibrato, 0.0f, 12.0f},    {"vrate", &SynthVoice::vrate, 0.0f, 40.0f},
 };
 
 template <typename T, size_t N>

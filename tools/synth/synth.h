@@ -36,6 +36,8 @@ struct SynthVoice {
     float cutoff = 8000.0f;  // Hz: low-pass for tones, high-pass for snare noise and hats
     float resonance = 0.2f;  // 0..0.95
     float envmod = 0.0f;     // octaves the filter opens at the start of a note
+    float vibrato = 0.0f;    // semitones the pitch swings up and down, reached 0.3 s into a note
+    float vrate = 5.5f;      // Hz of that swing
     float fdecay = 0.2f;     // seconds the filter takes to close again
     float pitch = 50.0f;     // Hz, the drums' base tone
     float pan = 0.0f;        // -1 left .. 1 right

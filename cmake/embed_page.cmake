@@ -1,0 +1,27 @@
+# Writes OUT, a C++ file that holds the files of DIR (the studio's page) as byte arrays and
+# studioPageFile(name) to find them. Run at build time: cmake -DDIR=... -DOUT=... -P embed_page.cmake
+file(GLOB files RELATIVE ${DIR} ${DIR}/*.html ${DIR}/*.css ${DIR}/*.js)
+list(SORT files)
+set(arrays "")
+set(lookup "")
+set(n 0)
+foreach(f ${files})
+    file(READ ${DIR}/${f} hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+    if(f MATCHES "\\.html$")
+        set(type "text/html; charset=utf-8")
+    elseif(f MATCHES "\\.css$")
+        set(type "text/css; charset=utf-8")
+    else()
+        set(type "text/javascript; charset=utf-8")
+    endif()
+    string(APPEND arrays "const unsigned char kFile${n}[] = {\n${bytes}0};\n")
+    string(APPEND lookup "    if (name == \"${f}\") return {{reinterpret_cast<const char*>(kFile${n}), sizeof kFile${n} - 1}, \"${type}\"};\n")
+    math(EXPR n "${n} + 1")
+endforeach()
+file(WRITE ${OUT}.new "// Made by cmake/embed_page.cmake from src/studio/page; not to be edited.\n"
+    "#include \"studio/studio_internal.h\"\n\nnamespace {\n${arrays}}  // namespace\n\n"
+    "StudioPageFile studioPageFile(std::string_view name) {\n${lookup}    return {};\n}\n")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)

@@ -1,0 +1,334 @@
+#!/usr/bin/python3
+"""The studio page in a real browser: headless Chromium (Debian's chromium and chromedriver,
+driven by python3-selenium) against a player started with --watch SRC --studio under the X
+server the suite runs in. It clicks to seek, pauses with space, drags an event's end and a key,
+makes an edit that breaks the timeline, undoes and redoes, and meets a file changed on disk."""
+
+import argparse
+import http.client
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.error
+import urllib.parse
+import urllib.request
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.common.exceptions import StaleElementReferenceException
+
+ARGS = None
+SHOW_FILE = "timeline/10-show.txt"
+KEY = "#curve-list circle.key[data-key='%d']"
+
+
+def wait_for(what, check, timeout=60.0, step=0.1):
+    """Polls check() until it returns something true; fails naming what it waited for."""
+    end = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < end:
+        try:
+            last = check()
+        except Exception as e:  # a page mid-render, a player mid-reload
+            last = e
+        if last and not isinstance(last, Exception):
+            return last
+        time.sleep(step)
+    raise AssertionError("timed out waiting for %s (last: %r)" % (what, last))
+
+
+def chromium_options(profile):
+    opts = webdriver.ChromeOptions()
+    opts.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for a in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+              "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile, "--window-size=1500,1100"):
+        opts.add_argument(a)
+    # Chromium will not start as root without it; users are not root, so it is not passed for them.
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        opts.add_argument("--no-sandbox")
+    return opts
+
+
+class StudioPageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="tovexa-studio-")
+        cls.src = os.path.join(cls.dir, "src")
+        shutil.copytree(ARGS.fixture, cls.src)
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=220:duration=24",
+                        "-b:a", "128k", os.path.join(cls.src, "quillomera.mp3")], check=True)
+        cls.log = open(os.path.join(cls.dir, "player.log"), "w+")
+        env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1")
+        cls.player = subprocess.Popen(
+            [ARGS.player, "--watch", cls.src, "--cache", os.path.join(cls.dir, "cache"), "--data", cls.dir,
+             "--no-launcher", "--windowed", "--mode", "320x240", "--sound", "none", "--no-message-windows", "--studio"],
+            stdout=cls.log, stderr=subprocess.STDOUT, env=env)
+        cls.url = wait_for("the player to print the studio's address", cls.printed_url, timeout=120)
+        parts = urllib.parse.urlsplit(cls.url)
+        cls.base = "%s://%s" % (parts.scheme, parts.netloc)
+        cls.token = urllib.parse.parse_qs(parts.query)["token"][0]
+        cls.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
+                                      options=chromium_options(os.path.join(cls.dir, "profile")))
+        cls.driver.set_script_timeout(20)
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.driver.quit()
+        finally:
+            cls.player.terminate()
+            try:
+                cls.player.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                cls.player.kill()
+            cls.log.seek(0)
+            sys.stderr.write("---- player\n" + cls.log.read()[-4000:])
+            cls.log.close()
+            shutil.rmtree(cls.dir, ignore_errors=True)
+
+    @classmethod
+    def printed_url(cls):
+        cls.log.flush()
+        with open(cls.log.name) as f:
+            for line in f:
+                if "studio page at " in line:
+                    return line.split("studio page at ", 1)[1].strip()
+        if cls.player.poll() is not None:
+            raise AssertionError("the player ended with %s" % cls.player.returncode)
+        return None
+
+    def tearDown(self):
+        # What the page knew when a step failed.
+        failed = any(error for _, error in getattr(self._outcome, "errors", []) if error) or \
+            bool(getattr(getattr(self._outcome, "result", None), "failures", None))
+        if failed:
+            try:
+                sys.stderr.write("---- page: %s\n" % json.dumps(self.js(
+                    "return {message: document.getElementById('message').textContent, status: studio.state.status,"
+                    " parts: studio.state.model && studio.state.model.parts, undo: studio.state.undo.length,"
+                    " reads: document.body.dataset.modelReads}")))
+                sys.stderr.write("---- %s\n%s" % (SHOW_FILE, self.source()))
+            except Exception as e:
+                sys.stderr.write("---- page: %r\n" % e)
+        # TOVEXA_STUDIO_SHOTS=DIR keeps a picture of the page after each step.
+        shots = os.environ.get("TOVEXA_STUDIO_SHOTS")
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            self.driver.save_screenshot(os.path.join(shots, self._testMethodName + ".png"))
+
+    # ---- helpers
+
+    def api(self, path, body=None, token=True):
+        url = self.base + path + ("?token=" + self.token if token else "")
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(url, data=data, headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=10) as r:
+                return r.status, json.loads(r.read())
+        except urllib.error.HTTPError as e:
+            return e.code, json.loads(e.read() or b"{}")
+
+    def status(self):
+        return self.api("/api/status")[1]
+
+    def source(self):
+        with open(os.path.join(self.src, SHOW_FILE), "rb") as f:
+            return f.read().decode()
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def open_page(self):
+        self.driver.get(self.url)
+        wait_for("the page to draw the events", lambda: self.model_reads() >= 1 and
+                 len(self.driver.find_elements(By.CSS_SELECTOR, "g.event")) == 3)
+        self.wait_page_current()
+
+    def model_reads(self):
+        return int(self.js("return document.body.dataset.modelReads || '0'"))
+
+    def drag(self, css, dx, dy):
+        """Drags the element css names; one the page drew again just before is looked up again."""
+        for attempt in range(5):
+            try:
+                element = self.driver.find_element(By.CSS_SELECTOR, css)
+                ActionChains(self.driver).click_and_hold(element).move_by_offset(dx // 2, dy // 2).move_by_offset(
+                    dx - dx // 2, dy - dy // 2).release().perform()
+                return
+            except StaleElementReferenceException:
+                if attempt == 4:
+                    raise
+                time.sleep(0.2)
+
+    def wait_page_current(self):
+        """Until the page has read the show the player has loaded last."""
+        loads = self.status()["loads"]
+        wait_for("the page to read the show as loaded", lambda: int(self.js("return document.body.dataset.loads || '-1'")) >= loads)
+
+    def click_ruler_at(self, seconds):
+        ruler = self.driver.find_element(By.ID, "ruler")
+        x = self.js("return studio.xOf(arguments[0])", seconds)
+        width = ruler.size["width"]
+        ActionChains(self.driver).move_to_element_with_offset(ruler, int(x - width / 2), 0).click().perform()
+
+    def wait_reload(self, loads_before):
+        wait_for("the show to reload", lambda: self.status()["loads"] > loads_before)
+
+    def wait_source(self, what, check):
+        return wait_for(what, lambda: check(self.source()))
+
+    # ---- the steps, in order: each leaves the show as the next expects it
+
+    def test_1_refuses_requests_without_the_token(self):
+        self.assertEqual(self.api("/api/model", token=False)[0], 403)
+        self.assertEqual(self.api("/api/status?token=" + "0" * 32, token=False)[0], 403)
+        conn = http.client.HTTPConnection(urllib.parse.urlsplit(self.base).netloc, timeout=10)
+        conn.request("GET", "/api/status?token=" + self.token, headers={"Host": "studio.example:80"})
+        self.assertEqual(conn.getresponse().status, 403)
+        conn.close()
+        code, body = self.api("/api/edit", {"versions": {}, "changes": [{"event": 1, "what": "length", "text": "rm -rf"}]})
+        self.assertEqual(code, 422)
+        self.assertIn("not a number", body["error"])
+
+    def test_2_space_pauses_and_a_click_on_the_ruler_seeks(self):
+        self.open_page()
+        wait_for("the playhead to follow the music", lambda: self.js("return studio.state.status.timeMs") > 0)
+        self.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.SPACE)
+        wait_for("the player to pause", lambda: self.status()["paused"])
+        self.click_ruler_at(9)
+        wait_for("the player's time to move to 9 s", lambda: abs(self.status()["timeMs"] - 9000) < 60)
+        wait_for("the page's clock to show it", lambda: self.driver.find_element(By.ID, "clock").text.startswith("9.0"))
+
+    def test_3_dragging_an_events_end_writes_its_length(self):
+        self.open_page()
+        before = self.source()
+        loads = self.status()["loads"]
+        pps = self.js("return parseFloat(document.getElementById('zoom').value)")
+        self.drag("g.event[data-index='1'] .handle-end", int(pps), 0)  # one second later; the drag snaps to whole seconds at this zoom
+        expected = before.replace("  start 2:1\n  length 4\n", "  start 2:1\n  length 5\n")
+        self.assertNotEqual(expected, before)
+        self.wait_source("the length to be written", lambda text: text == expected)
+        self.wait_reload(loads)
+        wait_for("the page to read the new length",
+                 lambda: self.js("return studio.state.model.events[1].lengthTick") == 300)
+
+    def test_3b_dragging_a_start_in_bars_and_beats_keeps_the_form_and_the_end(self):
+        self.open_page()
+        before = self.source()
+        pps = self.js("return parseFloat(document.getElementById('zoom').value)")
+        self.drag("g.event[data-index='1'] .handle-start", -int(pps), 0)  # one second (two beats at 120 bpm) earlier; the end stays at 7 s
+        expected = before.replace("  start 2:1\n  length 5\n", "  start 1:3\n  length 6\n")
+        self.assertNotEqual(expected, before)
+        self.wait_source("the start and length to be written", lambda text: text == expected)
+        self.assertEqual(self.driver.find_element(By.ID, "bpm").get_attribute("value"), "120")
+
+    def test_4_clicking_an_event_shows_its_source_lines(self):
+        self.open_page()
+        self.driver.find_element(By.CSS_SELECTOR, "g.event[data-index='1'] .whole").click()
+        wait_for("the source lines", lambda: self.driver.find_element(By.ID, "detail-place").text == SHOW_FILE + ":9")
+        source = self.driver.find_element(By.ID, "detail-source").text
+        self.assertIn("A=linear(0:0, 0.5:0.8, 1:0)", source)
+        self.assertIn("9", source.splitlines()[0])
+        self.assertEqual(self.driver.find_element(By.ID, "detail-title").text, "flash")
+        # The unlabelled event is named by what it draws; it loses layer 1 to "flash" until 7 s.
+        wins = self.js("return studio.state.model.events[2].wins")
+        self.assertEqual(wins, [[421, 660]])
+
+    def test_5_dragging_a_key_writes_its_value_and_a_broken_edit_shows_its_error(self):
+        self.open_page()
+        self.driver.find_element(By.CSS_SELECTOR, "g.event[data-index='1'] .whole").click()
+        wait_for("the curve's keys", lambda: len(self.driver.find_elements(By.CSS_SELECTOR, "#curve-list circle.key")) == 3)
+        before = self.source()
+        loads = self.status()["loads"]
+        self.drag(KEY % 1, 0, -20)
+        line = before.splitlines()[13]
+        self.assertIn("0.5:0.8", line)
+
+        def key_raised(text):
+            lines = text.splitlines()
+            if text == before or len(lines) != len(before.splitlines()):
+                return False
+            changed = [i for i, (a, b) in enumerate(zip(before.splitlines(), lines)) if a != b]
+            if changed != [13]:
+                return False
+            head, tail = line.split("0.5:0.8")
+            new = lines[13]
+            if not (new.startswith(head + "0.5:") and new.endswith(tail)):
+                return False
+            return float(new[len(head) + 4:len(new) - len(tail)]) > 0.8
+        self.wait_source("the key's value to be written", key_raised)
+        self.assertTrue(self.source().endswith(before.split("\n", 14)[14]))  # the lines after it, byte for byte
+        self.wait_reload(loads)
+        self.wait_page_current()
+        after_key = self.source()
+        StudioPageTest.before_key, StudioPageTest.after_key = before, after_key
+
+        # Pushed right past the last key, the key stops on it: two keys at 1, which the timeline
+        # refuses (the player reads no keys after one beyond 0.999).
+        self.drag(KEY % 1, 600, 0)
+        self.wait_source("the broken key to be written", lambda text: text != after_key and ", 1:" in text.splitlines()[13])
+        problem = wait_for("the error on the page", lambda: self.driver.find_element(By.ID, "problem").text)
+        self.assertIn(SHOW_FILE + ":14:", problem)
+        self.assertIn("0.999", problem)
+
+        self.driver.find_element(By.ID, "undo").click()
+        self.wait_source("the undo", lambda text: text == after_key)
+        wait_for("the error to go", lambda: not self.driver.find_element(By.ID, "problem").is_displayed())
+
+    def test_6_undo_and_redo_go_back_to_the_bytes_before(self):
+        # The page of the step before: its history holds the key's edit (the broken one was undone).
+        before, after = StudioPageTest.before_key, StudioPageTest.after_key
+        self.driver.find_element(By.ID, "undo").click()
+        self.wait_source("the key's undo", lambda text: text == before)
+        self.driver.find_element(By.ID, "redo").click()
+        self.wait_source("the redo", lambda text: text == after)
+        loads = self.status()["loads"]
+        self.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.CONTROL, "z")
+        self.wait_source("ctrl+z", lambda text: text == before)
+        self.wait_reload(loads)
+        wait_for("nothing left to undo", lambda: self.driver.find_element(By.ID, "undo").get_attribute("disabled"))
+
+    def test_7_an_edit_of_a_file_changed_on_disk_is_refused(self):
+        self.open_page()
+        path = os.path.join(self.src, SHOW_FILE)
+        # The author's editor saves while the page still has the old file: the page's next edit
+        # must not overwrite it.
+        version = self.js("return studio.state.model.parts.find(p => p.source === arguments[0]).version", SHOW_FILE)
+        code, body = self.api("/api/edit", {"versions": {SHOW_FILE: "0" * 16},
+                                            "changes": [{"event": 1, "what": "length", "text": "3"}]})
+        self.assertEqual(code, 409)
+        self.assertIn("changed on disk", body["error"])
+        with open(path, "a") as f:
+            f.write("# saved by the author's editor\n")
+        saved = self.source()
+        wait_for("the page to read the saved file", lambda: self.js(
+            "return studio.state.model.parts.find(p => p.source === arguments[0]).version", SHOW_FILE) != version)
+        self.wait_page_current()
+        reads = self.model_reads()
+        self.js("studio.state.model.parts.find(p => p.source === arguments[0]).version = arguments[1]", SHOW_FILE, version)
+        self.drag("g.event[data-index='1'] .handle-end", 60, 0)
+        message = wait_for("the refusal on the page", lambda: self.driver.find_element(By.ID, "message").text)
+        self.assertIn("changed on disk", message)
+        wait_for("the page to read the file again", lambda: self.model_reads() > reads)
+        self.assertEqual(self.source(), saved)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--player", required=True)
+    parser.add_argument("--fixture", required=True, help="the show's source folder to copy and edit")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
