@@ -291,7 +291,8 @@ private:
     void event(SeqFile& f) {
         const Tok& head = next();  // "event"
         SeqFileEvent e;
-        SeqTextEventPlaces places{{head.line, head.column}, {}};
+        SeqTextEventPlaces places;
+        places.event = {head.line, head.column};
         if (peek().kind == Tok::String) e.label = next().text;
         endOfLine();
         std::vector<std::string> seen;

@@ -118,7 +118,9 @@ TEST(Make3ds, SampleShowDescriptionsCompileAndLoad) {
             EXPECT_GT(s.lightCount, 0) << name;
             EXPECT_GE(s.cameraCount, 1) << name;
         }
-        if (name == "knot") EXPECT_EQ(s.cameraCount, 4);
+        if (name == "knot") {
+            EXPECT_EQ(s.cameraCount, 4);
+        }
         for (const SceneObject& o : s.objects) EXPECT_TRUE(o.dummy || o.faceCount > 0) << name << " " << o.name;
     }
     EXPECT_GE(descriptions, 10);
