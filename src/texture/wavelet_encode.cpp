@@ -252,22 +252,23 @@ void keepEdgesSharp(ChannelTrial& trial, const std::vector<double>& samples, int
                 double want = targetT[size_t(2 * j) * W + x] - targetT[size_t(2 * j + 1) * W + x];
                 double before = columnError(x, j), best = before;
                 int sign = 0;
-                for (int t : {1, -1}) {
-                    if ((want > 0 && t < 0) || (want < 0 && t > 0)) continue;
-                    a[at] = t * step;
+                for (int candidate : {1, -1}) {
+                    if ((want > 0 && candidate < 0) || (want < 0 && candidate > 0)) continue;
+                    a[at] = candidate * step;
                     double e = columnError(x, j) + bitCost;
-                    if (e < best) best = e, sign = t;
+                    if (e < best) best = e, sign = candidate;
                 }
                 a[at] = sign * step;
                 trial.q[at] = sign;
             }
-        // The vertical pass as the decoder runs it.
-        auto verticalColumn = [&](int x) {
-            for (int p = 0; p < halfH; p++)
+        // The vertical pass as the decoder runs it, over pairs p0 .. p1 of column x. A change of the
+        // low sample j reaches only pairs j - 2 .. j + 2 (the rule looks two pairs each way).
+        auto verticalPairs = [&](int x, int p0, int p1) {
+            for (int p = std::max(0, p0); p <= std::min(halfH - 1, p1); p++)
                 imagePairRule(a.data() + x, a.data() + size_t(halfH) * stride + x, ptrdiff_t(stride), p, halfH,
                               t[size_t(2 * p) * stride + x], t[size_t(2 * p + 1) * stride + x]);
         };
-        for (int x = 0; x < W; x++) verticalColumn(x);
+        for (int x = 0; x < W; x++) verticalPairs(x, 0, halfH - 1);
         // Horizontal pass: error of pairs m-1 .. m+1 of rows y0 .. y1 against the level's input.
         auto rowsError = [&](int y0, int y1, int m) {
             double e = 0;
@@ -293,16 +294,16 @@ void keepEdgesSharp(ChannelTrial& trial, const std::vector<double>& samples, int
                 int y0 = std::max(0, 2 * (y / 2) - 2), y1 = std::min(H - 1, 2 * (y / 2) + 3);
                 double before = rowsError(y0, y1, m), best = before;
                 int sign = 0;
-                for (int t : {1, -1}) {
-                    if ((want > 0 && t < 0) || (want < 0 && t > 0)) continue;
-                    a[at] = t * step;
-                    verticalColumn(halfW + m);
+                for (int candidate : {1, -1}) {
+                    if ((want > 0 && candidate < 0) || (want < 0 && candidate > 0)) continue;
+                    a[at] = candidate * step;
+                    verticalPairs(halfW + m, y / 2 - 2, y / 2 + 2);
                     double e = rowsError(y0, y1, m) + bitCost;
-                    if (e < best) best = e, sign = t;
+                    if (e < best) best = e, sign = candidate;
                 }
                 a[at] = sign * step;
                 trial.q[at] = sign;
-                verticalColumn(halfW + m);
+                verticalPairs(halfW + m, y / 2 - 2, y / 2 + 2);
             }
         // The level's output becomes the low band of the next finer level.
         for (int y = 0; y < H; y++) {
