@@ -1,9 +1,9 @@
 // The sample show's frames at 800 x 600 as the player draws them (the sequencer with every layer,
-// 2D and 3D), one benchmark per second of the show's first 16: each iteration draws the second's
+// 2D and 3D), one benchmark per second of the show's 3D minute (0 to 60 s): each iteration draws the second's
 // 60 frames. Reported per frame: wall time (with glFinish, so the software rasteriser's threads
 // are waited for) and the CPU time of the thread that runs the engine, which is the engine's own
 // work plus the GL's work done in the calling thread (Mesa's vertex stage and state validation),
-// without the rasteriser threads.
+// without the rasteriser threads; and the GL state queries (glGet*, glIsEnabled) per frame.
 // Run under Xvfb with LIBGL_ALWAYS_SOFTWARE=1 after the show is built (build/show). The show
 // folder is TOVEXA_SHOW_DIR unless the environment names another one.
 #include <benchmark/benchmark.h>
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/gl_query_count.h"
 #include "pack/pack.h"
 #include "render/gl_context.h"
 #include "render/glcaps.h"
@@ -65,6 +66,7 @@ void BM_ShowSecond(benchmark::State& state) {
     const int32_t first = int32_t(state.range(0)) * TICKS_PER_SECOND;
     double cpu = 0, wall = 0;
     int64_t frames = 0;
+    const int64_t queriesBefore = glQueryCount();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         // Frame by frame through the second, as the player steps at 60 frames a second.
@@ -79,9 +81,10 @@ void BM_ShowSecond(benchmark::State& state) {
     }
     state.counters["engine_thread_ms"] = frames ? 1000 * cpu / double(frames) : 0;
     state.counters["frame_ms"] = frames ? 1000 * wall / double(frames) : 0;
+    state.counters["gl_queries"] = frames ? double(glQueryCount() - queriesBefore) / double(frames) : 0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_ShowSecond)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ShowSecond)->DenseRange(0, 59)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

@@ -101,7 +101,7 @@ mesh PEDESTAL
   box 1.8 1.8 1.2
 mesh DOME
   origin 4 0 0
-  sphere 1.2 32 20
+  sphere 1.2 12 8
 mesh GHOST
   origin 0 -1 0.8
   box 1.6 1.6 1.6
@@ -133,7 +133,7 @@ cameranode HALLCAM
 
 def write_hall(pts, faces):
     out = ["# Written by make_jelly_scene.py: the crystal hall.", HALL]
-    for body, x, y, low in (("JELLY_P", -4, 0, 3.4), ("JELLY_Q", 4, 0, 3.9), ("JELLY_R", 0, -1, 4.4)):
+    for body, x, y, low in (("JELLY_P", -4, 0, 3.4), ("JELLY_Q", 4, 0, 2.2), ("JELLY_R", 0, -1, 4.4)):
         out += body_lines(body, x, y, 0.65, 0.65, 0.65, low, pts, faces)
     out.append(HALL_TAIL)
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hall.scene")

@@ -7,17 +7,14 @@
 #include "fx2d/fx2d.h"
 #include "fx2d/sprite_frame.h"
 #include "render/gl_context.h"  // the sprite space
+#include "render/gl_state_cache.h"
 
 namespace {
 
-// What the frame saves before drawing and puts back afterwards.
-struct SavedSpriteState {
-    GLboolean lighting = GL_FALSE, texture = GL_FALSE;
-    GLint matrixMode = GL_MODELVIEW;
-    GLfloat colour[4] = {1, 1, 1, 1};
-};
-SavedSpriteState& savedSpriteState() {  // frames never nest
-    static SavedSpriteState state;
+// The state at the frame's start, which its end puts back (lighting, texturing, matrix mode,
+// colour).
+GlStateCache& savedSpriteState() {  // frames never nest
+    static GlStateCache state;
     return state;
 }
 
@@ -26,19 +23,16 @@ bool mirroredOnce(const Sprite& sprite) { return (sprite.flipX != 0) != (sprite.
 
 void spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame) {
     if (!depth) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
+        glCacheDisable(GL_DEPTH_TEST);
+        glCacheDepthMask(GL_FALSE);
     }
-    savedSpriteState().lighting = glIsEnabled(GL_LIGHTING);
-    savedSpriteState().texture = glIsEnabled(GL_TEXTURE_2D);
-    glGetIntegerv(GL_MATRIX_MODE, &savedSpriteState().matrixMode);
-    glGetFloatv(GL_CURRENT_COLOR, savedSpriteState().colour);
+    savedSpriteState() = glCache();
     frame.alpha = savedSpriteState().colour[3];
 
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glBindTexture(GL_TEXTURE_2D, GLuint(sprite.texture));
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLfloat(sprite.envMode));
+    glCacheEnable(GL_TEXTURE_2D);
+    glCacheDisable(GL_LIGHTING);
+    glCacheBindTexture(GL_TEXTURE_2D, GLuint(sprite.texture));
+    glCacheTexEnvMode(GLint(sprite.envMode));
 
     renderBegin2D(SPRITE_ASPECT);
 
@@ -56,13 +50,13 @@ void spriteFrameEnd(const Sprite& sprite, bool depth) {
     renderEnd2D();
     if (mirroredOnce(sprite)) glFrontFace(GL_CCW);
 
-    glColor4fv(savedSpriteState().colour);
-    glMatrixMode(GLenum(savedSpriteState().matrixMode));
-    if (savedSpriteState().lighting) glEnable(GL_LIGHTING);
-    if (!savedSpriteState().texture) glDisable(GL_TEXTURE_2D);
+    glCacheColourv(savedSpriteState().colour);
+    glCacheMatrixMode(savedSpriteState().matrixMode);
+    if (glCacheWasEnabled(savedSpriteState(), GL_LIGHTING)) glCacheEnable(GL_LIGHTING);
+    if (!glCacheWasEnabled(savedSpriteState(), GL_TEXTURE_2D)) glCacheDisable(GL_TEXTURE_2D);
     if (!depth) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
+        glCacheEnable(GL_DEPTH_TEST);
+        glCacheDepthMask(GL_TRUE);
     }
 }
 
@@ -80,7 +74,7 @@ void drawQuadBody(const Sprite& sprite, int32_t t, const SpriteFrame& f) {
     for (int k = 0; k < 4; k++) {
         float rgb[3];
         spriteCornerColour(sprite, k, t, rgb);
-        glColor4f(rgb[0], rgb[1], rgb[2], f.alpha);
+        glCacheColour(rgb[0], rgb[1], rgb[2], f.alpha);
         glTexCoord2f(kCorner[k][0], kCorner[k][1]);
         glVertex2f(kCorner[k][2] * hw, kCorner[k][3] * hh);
     }
@@ -96,7 +90,7 @@ bool spriteHasGrid(const Sprite& sprite) {
 }
 
 void gridVertexData(const Sprite& sprite, int32_t i) {
-    glColor4fv(&sprite.gridColours[size_t(i) * 4]);
+    glCacheColourv(&sprite.gridColours[size_t(i) * 4]);
     glTexCoord2fv(&sprite.gridTexCoords[size_t(i) * 2]);
 }
 
@@ -122,8 +116,8 @@ void drawPiecesBody(const Sprite& sprite, const SpriteFrame& f) {
     const float iC = 1.0f / float(C - 1), iR = 1.0f / float(R - 1);
     const float w = sprite.width * f.fx, h = sprite.height * f.fy;
     const float hx = 0.5f * w * iC, hy = -0.5f * h * iR;
-    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
-    glDisable(GL_CULL_FACE);
+    const bool culling = glCacheIsEnabled(GL_CULL_FACE);
+    glCacheDisable(GL_CULL_FACE);
     glBegin(GL_QUADS);
     for (int32_t r = 0; r + 1 < R; r++) {
         for (int32_t c = 0; c + 1 < C; c++) {
@@ -142,7 +136,7 @@ void drawPiecesBody(const Sprite& sprite, const SpriteFrame& f) {
         }
     }
     glEnd();
-    if (culling) glEnable(GL_CULL_FACE);
+    if (culling) glCacheEnable(GL_CULL_FACE);
 }
 
 // One draw in style 0 or 1 inside its own frame.

@@ -8,6 +8,7 @@
 #include "fx2d/sprite_frame.h"
 #include "texture/texture_settings.h"
 #include "geometry/vecmath.h"  // PI_F
+#include "render/gl_state_cache.h"
 
 
 namespace {
@@ -17,7 +18,7 @@ struct FanVertex {  // texture coordinate and corner-colour index of one kind of
 };
 
 void fanVertex(const FanVertex& kind, const float rgb[4][3], float alpha, float x, float y) {
-    glColor4f(rgb[kind.corner][0], rgb[kind.corner][1], rgb[kind.corner][2], alpha);
+    glCacheColour(rgb[kind.corner][0], rgb[kind.corner][1], rgb[kind.corner][2], alpha);
     glTexCoord2f(kind.u, kind.v);
     glVertex2f(x, y);
 }
@@ -102,9 +103,7 @@ void animateSpriteGrid(Sprite& sprite, int32_t t, int32_t style, float X, float 
     if (C <= 0 || Rows <= 0) return;
     const size_t n = size_t(C) * size_t(Rows);
     if (sprite.gridColours.size() < n * 4 || sprite.gridTexCoords.size() < n * 2) return;
-    GLfloat current[4] = {1, 1, 1, 1};
-    glGetFloatv(GL_CURRENT_COLOR, current);
-    const float alpha = current[3];
+    const float alpha = glCache().colour[3];
     const float phi = speed * float(t) * PI_F;
     if (style == 0) {
         plasmaGrid(sprite, phi, X, Y, R, G, B, A, alpha);

@@ -8,6 +8,7 @@
 #include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
 #include "texture/texture_settings.h"
+#include "render/gl_state_cache.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -211,7 +212,7 @@ void warpPicture(MoveList& ml, std::span<const WarpEntry> otherMap, int32_t amou
 
 void uploadPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_t texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glCacheBindTexture(GL_TEXTURE_2D, GLuint(texture));
     const int32_t maxTex = textureSettings().maxTextureSize;
     const int32_t w = maxTex > 0 ? std::min(width, maxTex) : width;
     const int32_t h = maxTex > 0 ? std::min(height, maxTex) : height;

@@ -9,6 +9,7 @@
 #include "render/flares.h"
 #include "render/render_internal.h"  // sceneLightCount, projectPoint
 #include "render/frame_stats.h"
+#include "render/gl_state_cache.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ bool lightVisible(const SceneLight& light, const ViewMatrices& fv) {
 }
 
 void bindFlareTexture(int32_t texture, int32_t envMode) {
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode ? envMode : GL_MODULATE);
+    glCacheBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glCacheTexEnvMode(envMode ? envMode : GL_MODULATE);
 }
 
 Vector3 scaled(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
@@ -44,7 +45,7 @@ void drawFlare(SceneLight& light, const ViewBasis& b, const ViewMatrices& fv, ui
     bindFlareTexture(light.flareTexture2, light.flareEnvMode2);
     glPushMatrix();
     glScalef(f.glowScale, f.glowScale, f.glowScale);
-    glColor4fv(f.glowColour);
+    glCacheColourv(f.glowColour);
     drawFlareQuad(light, scaled(b.up, f.baseSize), scaled(b.side, f.baseSize));
     glPopMatrix();
 
@@ -56,7 +57,7 @@ void drawFlare(SceneLight& light, const ViewBasis& b, const ViewMatrices& fv, ui
         glPushMatrix();
         glRotatef(streak.angle, b.view.x, b.view.y, b.view.z);
         glScalef(streak.scale, streak.scale, streak.scale);
-        glColor4f(streak.colour[0], streak.colour[1], streak.colour[2], light.flareIntensity);
+        glCacheColour(streak.colour[0], streak.colour[1], streak.colour[2], light.flareIntensity);
         drawFlareQuad(light, u, v);
         glPopMatrix();
     }
@@ -71,17 +72,17 @@ void drawLightFlares(Scene3D& scene, const SceneView& view, uint32_t time, uint3
     if (lights <= 0 || !sceneViewBasis(view, b.view, b.side, b.up)) return;
     b.eye = view.eye;
     step = flareStep(step);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
+    glCacheDisable(GL_LIGHTING);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glCacheDepthMask(GL_FALSE);
+    glCacheDisable(GL_CULL_FACE);
     const ViewMatrices& fv = view.matrices;
     for (int32_t i = 0; i < lights; i++) drawFlare(scene.lights[i], b, fv, time, step);
-    glEnable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
+    glCacheEnable(GL_CULL_FACE);
+    glCacheDepthMask(GL_TRUE);
+    glCacheDisable(GL_BLEND);
+    glCacheEnable(GL_LIGHTING);
 }
 
 void drawFlareQuad(const SceneLight&, const Vector3& u, const Vector3& v) {

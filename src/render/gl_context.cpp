@@ -4,8 +4,11 @@
 #include <GL/freeglut.h>  // window size
 #include <GL/glu.h>       // gluOrtho2D
 
+#include <cmath>
+
 #include "render/glcaps.h"              // smooth shading on accelerated implementations
 #include "texture/texture_settings.h"   // the compression hint
+#include "render/gl_state_cache.h"
 
 #ifndef GL_TEXTURE_COMPRESSION_HINT_ARB
 #define GL_TEXTURE_COMPRESSION_HINT_ARB 0x84EF
@@ -14,26 +17,26 @@
 void renderStartState() {
     if (glCaps().accelerated) glShadeModel(GL_SMOOTH);
     glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glCacheEnable(GL_DEPTH_TEST);
+    glCacheDepthFunc(GL_LEQUAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     if (textureSettings().compressionOn) glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_DITHER);
+    glCacheEnable(GL_CULL_FACE);
+    glCacheEnable(GL_DITHER);
 
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_NORMALIZE);
+    glCacheClientArray(GL_VERTEX_ARRAY, true);
+    glCacheClientArray(GL_TEXTURE_COORD_ARRAY, true);
+    glCacheClientArray(GL_NORMAL_ARRAY, true);
+    glCacheEnable(GL_TEXTURE_2D);
+    glCacheEnable(GL_NORMALIZE);
     glHint(GL_FOG_HINT, GL_FASTEST);
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glClearColor(0, 0, 0.25f, 0);
     glClearStencil(0);
-    glDisable(GL_STENCIL_TEST);
+    glCacheDisable(GL_STENCIL_TEST);
     for (int i = 0; i < 3; i++) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glFlush();
@@ -41,18 +44,34 @@ void renderStartState() {
 }
 
 void renderStandardState() {
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-    glEnable(GL_TEXTURE_2D);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glCacheDisable(GL_STENCIL_TEST);
+    glCacheDisable(GL_BLEND);
+    glCacheColour(1, 1, 1, 1);
+    glCacheEnable(GL_TEXTURE_2D);
+    glCacheDepthMask(GL_TRUE);
+    glCacheEnable(GL_DEPTH_TEST);
+    glCacheColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void renderPerspective(double fieldOfView, double aspect, double nearDistance, double farDistance) {
+    const double radians = fieldOfView / 2 * M_PI / 180;
+    const double deltaZ = farDistance - nearDistance, sine = std::sin(radians);
+    if (deltaZ == 0 || sine == 0 || aspect == 0) return;
+    const double cotangent = std::cos(radians) / sine;
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    m[0] = cotangent / aspect;
+    m[5] = cotangent;
+    m[10] = -(farDistance + nearDistance) / deltaZ;
+    m[11] = -1;
+    m[14] = -2 * nearDistance * farDistance / deltaZ;
+    m[15] = 0;
+    glCacheLoadProjection(m);
 }
 
 void renderWindowSize(int32_t& width, int32_t& height) {
     width = height = 0;
-    if (!glGetString(GL_VERSION) || glutGetWindow() == 0) return;
+    // GLUT ends the program when asked before it is initialised; its init state may be asked.
+    if (!glutGet(GLUT_INIT_STATE) || glutGetWindow() == 0) return;
     width = glutGet(GLUT_WINDOW_WIDTH);
     height = glutGet(GLUT_WINDOW_HEIGHT);
     if (width < 0) width = 0;
@@ -60,11 +79,11 @@ void renderWindowSize(int32_t& width, int32_t& height) {
 }
 
 void renderBegin2D(double right) {
-    glMatrixMode(GL_PROJECTION);
+    glCacheMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     gluOrtho2D(0, right, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
+    glCacheMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
 }
@@ -81,9 +100,9 @@ void renderFullScreenQuad() {
 }
 
 void renderEnd2D() {
-    glMatrixMode(GL_MODELVIEW);
+    glCacheMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
+    glCacheMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    glCacheMatrixMode(GL_MODELVIEW);
 }

@@ -26,9 +26,13 @@ void renderStartState();
 void renderStandardState();
 
 // The current window's size in pixels; 0 x 0 without a GLUT window (tests without a display,
-// loaders run outside the player). GLUT ends the program when asked before it is initialised,
-// and every context of the player comes from a GLUT window, so a current context is the test.
+// loaders run outside the player). Asks GLUT, not the GL.
 void renderWindowSize(int32_t& width, int32_t& height);
+
+// The 3D projection as gluPerspective makes it (field of view in degrees, width over height,
+// near and far distance), loaded and kept in the state cache for the scene frames; the
+// modelview matrix is current afterwards. Nothing happens for a degenerate view, as there.
+void renderPerspective(double fieldOfView, double aspect, double nearDistance, double farDistance);
 
 // Begin and end of drawing in a flat space x 0 .. right, y 0 .. 1: the projection and modelview
 // matrices are pushed and replaced, and popped again by renderEnd2D, which leaves the modelview

@@ -1,6 +1,7 @@
 // The material stages of an object as a table: when each applies and how it draws. The bump,
 // base, environment and gloss stages are in their own files; the toon ramp and the outline here.
 #include "render/object_draw.h"
+#include "render/gl_state_cache.h"
 
 namespace {
 
@@ -25,40 +26,40 @@ const MaterialStage MATERIAL_STAGES[MATERIAL_STAGE_COUNT] = {
 // The ramp's u is the light intensity worked out by prepareToon; over a reflection the ramp is
 // blended with the object's toon blend.
 void drawToonStage(SceneObject& o, StageContext&) {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_TEXTURE_1D);
-    glBindTexture(GL_TEXTURE_1D, GLuint(o.toonTexture));
-    if (o.toonEnvMode != 0) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, o.toonEnvMode);
+    glCacheDisable(GL_LIGHTING);
+    glCacheDisable(GL_TEXTURE_2D);
+    glCacheEnable(GL_TEXTURE_1D);
+    glCacheBindTexture(GL_TEXTURE_1D, GLuint(o.toonTexture));
+    if (o.toonEnvMode != 0) glCacheTexEnvMode(o.toonEnvMode);
     if (o.envMapped) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GLenum(o.toonBlendSrc), GLenum(o.toonBlendDst));
-        glColor4f(1, 1, 1, 1);
+        glCacheEnable(GL_BLEND);
+        glCacheBlendFunc(GLenum(o.toonBlendSrc), GLenum(o.toonBlendDst));
+        glCacheColour(1, 1, 1, 1);
     }
     drawArrays(o, false, false, true);
-    if (o.envMapped) glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_1D);
+    if (o.envMapped) glCacheDisable(GL_BLEND);
+    glCacheDisable(GL_TEXTURE_1D);
 }
 
 // Back faces drawn as wide black lines: only their edges along the silhouette show round the
 // front faces.
 void drawOutlineStage(SceneObject& o, StageContext&) {
-    glColor4f(0, 0, 0, 1);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    glCacheColour(0, 0, 0, 1);
+    glCacheDisable(GL_LIGHTING);
+    glCacheDisable(GL_TEXTURE_2D);
     glCullFace(GL_FRONT);
     glLineWidth(float(o.silhouetteWidth));
     glPolygonMode(GL_BACK, GL_LINE);
     if (o.silhouetteSmooth) {
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-        glEnable(GL_LINE_SMOOTH);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glCacheEnable(GL_LINE_SMOOTH);
+        glCacheEnable(GL_BLEND);
+        glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    drawImmediate(o, false, false, true);
+    drawArraysLikeImmediate(o, false, false, true);
     if (o.silhouetteSmooth) {
-        glDisable(GL_LINE_SMOOTH);
-        glDisable(GL_BLEND);
+        glCacheDisable(GL_LINE_SMOOTH);
+        glCacheDisable(GL_BLEND);
     }
     glPolygonMode(GL_BACK, GL_FILL);
     glLineWidth(1);

@@ -1,15 +1,12 @@
-// Sending an object's geometry: vertex arrays with glDrawElements, immediate mode for the
-// outline, and the texture coordinate generation of the reflection.
+// Sending an object's geometry: vertex arrays with glDrawElements, and the texture coordinate
+// generation of the reflection.
 #include "render/glcaps.h"
 #include "render/object_draw.h"
+#include "render/gl_state_cache.h"
 
-void selectUnit(int32_t unit) {
-    if (glCaps().activeTextureProc) glCaps().activeTextureProc(GLenum(GL_TEXTURE0 + unit));
-}
+void selectUnit(int32_t unit) { glCacheActiveUnit(unit); }
 
-void selectClientUnit(int32_t unit) {
-    if (glCaps().clientActiveTextureProc) glCaps().clientActiveTextureProc(GLenum(GL_TEXTURE0 + unit));
-}
+void selectClientUnit(int32_t unit) { glCacheClientUnit(unit); }
 
 void bindArrays(const SceneObject& object, const TexCoord2* coords) {
     const GlCaps& caps = glCaps();
@@ -41,24 +38,24 @@ void drawArrays(const SceneObject& object, bool useCoords2, bool useCoords, bool
     drawBoundArrays(object);
 }
 
-void drawImmediate(const SceneObject& object, bool useCoords2, bool useCoords, bool textured) {
+void drawArraysLikeImmediate(const SceneObject& object, bool useCoords2, bool useCoords, bool textured) {
     if (!useCoords2 && !useCoords && !textured) return;
+    if (object.faceCount <= 0) return;
     const TexCoord2* coords = selectCoords(object, useCoords2, useCoords);
     const bool haveCoords = object.texCoords.size() >= size_t(object.vertexCount);
-    glBegin(GL_TRIANGLES);
-    for (int32_t f = 0; f < object.faceCount; f++)
-        for (int k = 0; k < 3; k++) {
-            const int32_t v = object.triangles[size_t(f)][k];
-            glNormal3fv(&object.normals[size_t(v)].x);
-            if (haveCoords) glTexCoord2f(coords[v].u, coords[v].v);
-            glVertex3fv(&object.positions[size_t(v)].x);
-        }
-    glEnd();
+    if (!haveCoords) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    bindArrays(object, haveCoords ? coords : nullptr);
+    drawBoundArrays(object);
+    if (!haveCoords) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    // Array draws leave the current attributes undefined; later immediate drawing may rely on them.
+    const int32_t v = object.triangles[size_t(object.faceCount - 1)].c;
+    glNormal3fv(&object.normals[size_t(v)].x);
+    if (haveCoords) glTexCoord2f(coords[v].u, coords[v].v);
 }
 
 void setTexGen(const SceneObject& object) {
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
+    glCacheEnable(GL_TEXTURE_GEN_S);
+    glCacheEnable(GL_TEXTURE_GEN_T);
     if (object.envLinear == 1) {
         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
         glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
@@ -71,31 +68,31 @@ void setTexGen(const SceneObject& object) {
 }
 
 void texGenOff() {
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    glCacheDisable(GL_TEXTURE_GEN_S);
+    glCacheDisable(GL_TEXTURE_GEN_T);
 }
 
 void bindTextureMode(int32_t texture, int32_t envMode) {
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    if (envMode != 0) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    glCacheBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    if (envMode != 0) glCacheTexEnvMode(envMode);
 }
 
 void enableUnit1(const TexCoord2* coords) {
     selectClientUnit(1);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glCacheClientArray(GL_TEXTURE_COORD_ARRAY, true);
     glTexCoordPointer(2, GL_FLOAT, 0, coords);
     selectUnit(1);
-    glEnable(GL_TEXTURE_2D);
+    glCacheEnable(GL_TEXTURE_2D);
 }
 
 void disableUnit1() {
     selectUnit(1);
     texGenOff();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glCacheTexEnvMode(GL_MODULATE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glDisable(GL_TEXTURE_2D);
+    glCacheDisable(GL_TEXTURE_2D);
     selectClientUnit(1);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glCacheClientArray(GL_TEXTURE_COORD_ARRAY, false);
     selectClientUnit(0);
     selectUnit(0);
 }

@@ -9,26 +9,13 @@
 #include "render/render.h"
 #include "render/render_internal.h"
 #include "render/shadows.h"
+#include "render/gl_state_cache.h"
 
 namespace {
 
-// The state drawObject gives back as it found it.
-struct ObjectSavedState {
-    GLboolean lighting, texture2d, blend, fog, depthMask;
-    GLint blendSrc, blendDst, envMode;
-    GLfloat colour[4];
-};
-
-void setEnabled(GLenum cap, GLboolean on) {
-    if (on)
-        glEnable(cap);
-    else
-        glDisable(cap);
-}
-
 // Within an object pass a material equal to the one sent last is not sent again.
 void setMaterial(const SceneObject& o) {
-    MaterialMemory& memory = renderState().material;
+    MaterialMemory& memory = glCache().material;
     if (memory.active) {
         if (memory.known && std::equal(o.surface, o.surface + 10, memory.values)) return;
         std::copy(o.surface, o.surface + 10, memory.values);
@@ -53,19 +40,11 @@ void drawSceneEntry(const SceneDraw& draw, Scene3D& scene) {
     if (object.bumpMapped) uploadBumpFrame(object);
     if (object.refractive && bumpUsesDot3()) copyRefractionScreen(object);
 
-    ObjectSavedState saved;
-    glGetFloatv(GL_CURRENT_COLOR, saved.colour);
-    glColor4f(1, 1, 1, saved.colour[3]);
+    // What the stages change is put back from the cache as it was before them.
+    const GlStateCache saved = glCache();
+    glCacheColour(1, 1, 1, saved.colour[3]);
     setMaterial(object);
-    saved.lighting = glIsEnabled(GL_LIGHTING);
-    if ((!object.textured && !object.glossMapped) || object.textureEnvMode == GL_REPLACE) glDisable(GL_LIGHTING);
-    saved.texture2d = glIsEnabled(GL_TEXTURE_2D);
-    saved.blend = glIsEnabled(GL_BLEND);
-    saved.fog = glIsEnabled(GL_FOG);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &saved.depthMask);
-    glGetIntegerv(GL_BLEND_SRC, &saved.blendSrc);
-    glGetIntegerv(GL_BLEND_DST, &saved.blendDst);
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &saved.envMode);  // so later 2D drawing finds its mode
+    if ((!object.textured && !object.glossMapped) || object.textureEnvMode == GL_REPLACE) glCacheDisable(GL_LIGHTING);
 
     const GlCaps& caps = glCaps();
     StageContext context;
@@ -73,22 +52,19 @@ void drawSceneEntry(const SceneDraw& draw, Scene3D& scene) {
     context.multitexture = caps.multitexture && caps.activeTextureProc && caps.clientActiveTextureProc;
     context.combine = caps.envCombine;
     context.add = caps.envAdd;
-    context.fogWasOn = saved.fog;
-    context.blendWasOn = saved.blend;
+    context.fogWasOn = glCacheWasEnabled(saved, GL_FOG);
+    context.blendWasOn = glCacheWasEnabled(saved, GL_BLEND);
     context.depthWasOn = saved.depthMask;
-    context.blendSrc = saved.blendSrc;
-    context.blendDst = saved.blendDst;
+    context.blendSrc = GLint(saved.blendSrc);
+    context.blendDst = GLint(saved.blendDst);
     for (int k = 0; k < MATERIAL_STAGE_COUNT; k++)
         if (draw.stages & (1u << k)) MATERIAL_STAGES[k].draw(object, context);
 
-    setEnabled(GL_LIGHTING, saved.lighting);
-    setEnabled(GL_TEXTURE_2D, saved.texture2d);
-    setEnabled(GL_BLEND, saved.blend);
-    setEnabled(GL_FOG, saved.fog);
-    glDepthMask(saved.depthMask);
-    glColor4fv(saved.colour);
-    glBlendFunc(GLenum(saved.blendSrc), GLenum(saved.blendDst));
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, saved.envMode);
+    for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_BLEND, GL_FOG}) glCacheSetEnabled(cap, glCacheWasEnabled(saved, cap));
+    glCacheDepthMask(saved.depthMask);
+    glCacheColourv(saved.colour);
+    glCacheBlendFunc(saved.blendSrc, saved.blendDst);
+    glCacheTexEnvMode(saved.envMode[std::clamp(saved.activeUnit, 0, GL_CACHE_UNITS - 1)]);  // later 2D drawing finds its mode
     FrameStats& stats = frameStats();
     stats.objectsDrawn += 1;
     stats.objectPolys += object.faceCount;

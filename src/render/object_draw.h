@@ -13,8 +13,10 @@ void bindArrays(const SceneObject& object, const TexCoord2* coords);
 // Nothing when all three are false; else the arrays with texCoords if useCoords, else texCoords2
 // if useCoords2, else texCoords, and the object's triangles.
 void drawArrays(const SceneObject& object, bool useCoords2, bool useCoords, bool textured);
-// The same selection in immediate mode (the outline uses it).
-void drawImmediate(const SceneObject& object, bool useCoords2, bool useCoords, bool textured);
+// The same selection as one array draw that leaves the GL as a glBegin/glEnd of every corner
+// would: the current normal and texture coordinate those of the last corner sent, and no
+// texture coordinates sent when the object has too few (the outline uses it).
+void drawArraysLikeImmediate(const SceneObject& object, bool useCoords2, bool useCoords, bool textured);
 // The triangles with whatever arrays are bound.
 void drawBoundArrays(const SceneObject& object);
 // Texture coordinate generation on the active unit: sphere map, or object-linear planes.

@@ -8,6 +8,7 @@
 #include "render/glcaps.h"  // compiled vertex arrays
 #include "render/particles.h"
 #include "render/scene_view.h"
+#include "render/gl_state_cache.h"
 
 namespace {
 
@@ -15,14 +16,14 @@ void emitQuads(const ParticleQuadList& list, size_t firstVertex, int32_t quads) 
     if (quads <= 0) return;
     if (glCaps().lockArrays && glCaps().unlockArraysProc) glCaps().unlockArraysProc();
     const ParticleVertex* v = list.vertices.data() + firstVertex;
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    glCacheClientArray(GL_NORMAL_ARRAY, false);
+    glCacheClientArray(GL_COLOR_ARRAY, true);
     glVertexPointer(3, GL_FLOAT, sizeof(ParticleVertex), &v->x);
     glTexCoordPointer(2, GL_FLOAT, sizeof(ParticleVertex), &v->u);
     glColorPointer(4, GL_FLOAT, sizeof(ParticleVertex), &v->r);
     glDrawArrays(GL_QUADS, 0, quads * 4);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
+    glCacheClientArray(GL_COLOR_ARRAY, false);
+    glCacheClientArray(GL_NORMAL_ARRAY, true);
 }
 
 }  // namespace
@@ -31,11 +32,11 @@ void drawParticleSystems(Scene3D& scene, const SceneView& sceneView) {
     const int32_t systems = std::min(scene.particleSystemCount, int32_t(scene.particleSystems.size()));
     Vector3 sight, side, up;
     if (systems <= 0 || !sceneViewBasis(sceneView, sight, side, up)) return;
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
+    glCacheDisable(GL_LIGHTING);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glCacheDepthMask(GL_FALSE);
+    glCacheDisable(GL_CULL_FACE);
     const ViewMatrices& view = sceneView.matrices;
     ParticleQuadList& list = effectsState().quads;
     list.vertices.clear();
@@ -48,12 +49,12 @@ void drawParticleSystems(Scene3D& scene, const SceneView& sceneView) {
         const size_t first = list.vertices.size();
         const int32_t before = list.quads;
         particleBuildQuads(s, up, side, list);
-        glBindTexture(GL_TEXTURE_2D, GLuint(s.texture));
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, s.envMode ? s.envMode : GL_MODULATE);
+        glCacheBindTexture(GL_TEXTURE_2D, GLuint(s.texture));
+        glCacheTexEnvMode(s.envMode ? s.envMode : GL_MODULATE);
         emitQuads(list, first, list.quads - before);
     }
-    glEnable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
+    glCacheEnable(GL_CULL_FACE);
+    glCacheDepthMask(GL_TRUE);
+    glCacheDisable(GL_BLEND);
+    glCacheEnable(GL_LIGHTING);
 }

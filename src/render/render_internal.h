@@ -1,13 +1,15 @@
 #pragma once
 // What the scene renderer's files share: the front end's draw list with its cap, the projection
 // the visibility test and the refraction use, and the small GL helpers of the back end.
-#include <GL/gl.h>
 #include <array>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 #include <cstdint>
 
 #include "geometry/scene3d.h"
 #include "geometry/scene_object.h"
+#include "render/gl_state_cache.h"
 #include "render/scene_view.h"
 
 // Object instances one frame of one scene may draw, COPY grid copies included; more are dropped
@@ -43,21 +45,15 @@ struct SceneDrawList {
     std::vector<int32_t> visibleInstances;  // per object, this frame's drawn instances
 };
 
-// The material drawObject last sent, while an object pass runs: objects of one pass that share a
-// material do not send it again. Nothing but the pass's own drawing runs between its objects, so
-// the GL still holds what was sent; outside the passes every object sends its material.
-struct MaterialMemory {
-    bool active = false;  // inside an object pass
-    bool known = false;   // values hold what the GL has
-    float values[10] = {};
-};
-
-// Everything the scene renderer keeps between calls: the list it refills every frame and the
-// material of the running pass.
+// Everything the scene renderer keeps between calls: the view and the list it refills every
+// frame.
 struct RenderState {
     SceneView view;  // the frame being drawn
+    SceneCameraFlight flight;
+    std::vector<SceneViewDrawn> viewsDrawn;
     SceneDrawList drawList;
-    MaterialMemory material;
+    // Level-0 sizes of the textures the bump and refraction uploads write into, by name.
+    std::unordered_map<uint32_t, std::pair<int32_t, int32_t>> textureSizes;
 };
 // Starts and ends the material memory of one object pass.
 void materialMemoryBegin();
@@ -101,18 +97,13 @@ void objectLightPositions(const Scene3D& scene, int32_t objectIndex, int32_t tim
 // Lights the frame drives: the first eight.
 int32_t sceneLightCount(const Scene3D& scene);
 
-// The colour and blend state the frame takes at entry and puts back between objects.
-struct FrameSavedState {
-    GLboolean blend = GL_FALSE;
-    GLfloat colour[4] = {1, 1, 1, 1};
-    GLint blendSrc = GL_ONE, blendDst = GL_ZERO;
-};
-FrameSavedState frameSaveState();
-void frameRestoreState(const FrameSavedState& saved);
+// The colour, blend switch and blend function of the frame's entry state (a copy of the state
+// cache taken then), put back after the terrain, before every object and at the end.
+void frameRestoreState(const GlStateCache& saved);
 
 // The three object passes (scene_passes.cpp).
-void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, const FrameSavedState& saved);
-void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, const FrameSavedState& saved);
-void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, const FrameSavedState& saved);
+void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved);
+void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved);
+void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved);
 // Back end: one prepared instance with its modelview loaded (the caller keeps the matrix stack).
 void drawSceneEntry(const SceneDraw& draw, Scene3D& scene);

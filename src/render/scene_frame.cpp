@@ -11,10 +11,11 @@
 #include "render/render_internal.h"
 #include "render/shadows.h"
 #include "render/terrain.h"
+#include "render/gl_state_cache.h"
 
 namespace {
 
-void drawSceneTerrain(Scene3D& scene, const SceneView& view, int32_t time, const FrameSavedState& saved) {
+void drawSceneTerrain(Scene3D& scene, const SceneView& view, int32_t time, const GlStateCache& saved) {
     std::deque<LodTerrain>& terrains = terrainList();
     if (scene.terrainIndex < 0 || scene.terrainIndex >= int32_t(terrains.size())) return;
     drawTerrain(terrains[size_t(scene.terrainIndex)], time, view);
@@ -37,19 +38,28 @@ void runParticles(Scene3D& scene, const SceneView& view, int32_t frameStep) {
     glPopMatrix();
 }
 
+// Kept for the player's free camera: which scene and camera were seen, and from where.
+void noteViewDrawn(const Scene3D& scene, const SceneView& view) {
+    std::vector<SceneViewDrawn>& drawn = renderState().viewsDrawn;
+    if (!view.placed || drawn.size() >= 16) return;
+    drawn.push_back({scene.name, scene.cameras[size_t(scene.cameraIndex)].name, view});
+}
+
 }  // namespace
 
 void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
     const int32_t frameStep = time - previousTime;
-    const FrameSavedState saved = frameSaveState();
+    const GlStateCache saved = glCache();  // the entry state, put back between the parts
     setSceneLighting(scene, time);
 
-    glMatrixMode(GL_TEXTURE);
+    glCacheMatrixMode(GL_TEXTURE);
     glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    glCacheMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     SceneView& view = renderState().view;
     sceneViewPlaceCamera(scene, time, view);
+    sceneViewFly(scene, renderState().flight, time, view);
+    noteViewDrawn(scene, view);
     sceneViewApply(view);
     updateLights(scene, view, time);
 
@@ -60,13 +70,13 @@ void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
     buildSceneDrawList(scene, view, time, list);
     frameStatsAddDropped(list.dropped);
     drawOpaquePass(scene, list, saved);
-    glDisable(GL_FOG);
+    glCacheDisable(GL_FOG);
     if (scene.shadowsOn) renderShadowPass(scene, view, time);
     if (list.anyBlended) drawBlendedPass(scene, list, saved);
 
-    glMatrixMode(GL_TEXTURE);
+    glCacheMatrixMode(GL_TEXTURE);
     glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    glCacheMatrixMode(GL_MODELVIEW);
     runParticles(scene, view, frameStep);
     glPushMatrix();
     drawLightFlares(scene, view, uint32_t(std::max(time, 0)), uint32_t(std::max(frameStep, 0)));

@@ -6,6 +6,7 @@
 
 #include "render/placement.h"
 #include "render/render_internal.h"
+#include "render/gl_state_cache.h"
 
 int32_t sceneLightCount(const Scene3D& scene) {
     return std::clamp<int32_t>(std::min<int32_t>(scene.lightCount, int32_t(scene.lights.size())), 0,
@@ -24,32 +25,32 @@ void lightDiffuse(const SceneLight& light, int32_t time, float out[3]) {
 void setSceneLighting(const Scene3D& scene, int32_t time) {
     const GLfloat ambient[4] = {scene.ambient[0], scene.ambient[1], scene.ambient[2], 1};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    for (int i = 0; i < MAX_SCENE_LIGHTS; i++) glDisable(GLenum(GL_LIGHT0 + i));
+    for (int i = 0; i < MAX_SCENE_LIGHTS; i++) glCacheDisable(GLenum(GL_LIGHT0 + i));
     if (sceneLit(scene)) {
-        glEnable(GL_LIGHTING);
+        glCacheEnable(GL_LIGHTING);
         const GLfloat black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
         for (int32_t i = 0; i < sceneLightCount(scene); i++) {
             float c[3];
             lightDiffuse(scene.lights[size_t(i)], time, c);
             const GLfloat diffuse[4] = {c[0], c[1], c[2], 1};
             const GLenum id = GLenum(GL_LIGHT0 + i);
-            glEnable(id);
+            glCacheEnable(id);
             glLightfv(id, GL_DIFFUSE, diffuse);
             glLightfv(id, GL_AMBIENT, black);
             glLightfv(id, GL_SPECULAR, white);
         }
     } else {
-        glDisable(GL_LIGHTING);
+        glCacheDisable(GL_LIGHTING);
     }
     if (scene.fogOn) {
-        glEnable(GL_FOG);
+        glCacheEnable(GL_FOG);
         const GLfloat colour[4] = {scene.fogColour[0], scene.fogColour[1], scene.fogColour[2], 1};
         glFogfv(GL_FOG_COLOR, colour);
         glFogf(GL_FOG_DENSITY, scene.fogDensity);
         glFogf(GL_FOG_START, scene.fogStart);
         glFogf(GL_FOG_END, scene.fogEnd);
     } else {
-        glDisable(GL_FOG);
+        glCacheDisable(GL_FOG);
     }
 }
 

@@ -23,14 +23,22 @@ RenderState& renderState() {
 void renderReset() {
     renderState().drawList.count = 0;
     renderState().drawList.dropped = 0;
-    renderState().material = MaterialMemory{};
+    glCache().material = MaterialMemory{};
+    renderState().textureSizes.clear();
+    renderState().flight = SceneCameraFlight{};
+    renderState().viewsDrawn.clear();
     terrainMeshReset();
     effectsReset();
 }
 
-void materialMemoryBegin() { renderState().material = MaterialMemory{true, false, {}}; }
+void renderSetCameraFlight(const SceneCameraFlight& flight) { renderState().flight = flight; }
+const SceneCameraFlight& renderCameraFlight() { return renderState().flight; }
+const std::vector<SceneViewDrawn>& renderViewsDrawn() { return renderState().viewsDrawn; }
+void renderClearViewsDrawn() { renderState().viewsDrawn.clear(); }
 
-void materialMemoryEnd() { renderState().material = MaterialMemory{}; }
+void materialMemoryBegin() { glCache().material = MaterialMemory{true, false, {}}; }
+
+void materialMemoryEnd() { glCache().material = MaterialMemory{}; }
 
 void copyGridCounts(const SceneObject& object, int32_t& nx, int32_t& ny, int32_t& nz) {
     nx = nearest(object.copyCount.x);

@@ -2,23 +2,12 @@
 // blended pass, and the refracting objects drawn last over what is on screen.
 #include "render/render.h"
 #include "render/render_internal.h"
+#include "render/gl_state_cache.h"
 
-FrameSavedState frameSaveState() {
-    FrameSavedState s;
-    s.blend = glIsEnabled(GL_BLEND);
-    glGetFloatv(GL_CURRENT_COLOR, s.colour);
-    glGetIntegerv(GL_BLEND_SRC, &s.blendSrc);
-    glGetIntegerv(GL_BLEND_DST, &s.blendDst);
-    return s;
-}
-
-void frameRestoreState(const FrameSavedState& s) {
-    glColor4fv(s.colour);
-    if (s.blend)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glBlendFunc(GLenum(s.blendSrc), GLenum(s.blendDst));
+void frameRestoreState(const GlStateCache& s) {
+    glCacheColourv(s.colour);
+    glCacheSetEnabled(GL_BLEND, glCacheWasEnabled(s, GL_BLEND));
+    glCacheBlendFunc(s.blendSrc, s.blendDst);
 }
 
 namespace {
@@ -26,18 +15,18 @@ namespace {
 // Texture tiling of a COPY grid: each copy shows its own tile of one texture (unrounded counts).
 void pushCopyTile(const SceneObject& o, const SceneDraw& d) {
     const float cx = o.copyCount.x, cy = o.copyCount.y;
-    glMatrixMode(GL_TEXTURE);
+    glCacheMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glLoadIdentity();
     glTranslatef((cx + float(d.ix)) / (2 * cx + 1), (cy + float(d.iy)) / (2 * cy + 1), 0);
     glScalef(1 / (2 * cx + 1), 1 / (2 * cy + 1), 0);
-    glMatrixMode(GL_MODELVIEW);
+    glCacheMatrixMode(GL_MODELVIEW);
 }
 
 void popCopyTile() {
-    glMatrixMode(GL_TEXTURE);
+    glCacheMatrixMode(GL_TEXTURE);
     glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    glCacheMatrixMode(GL_MODELVIEW);
 }
 
 // One instance of the blended or refractive pass: no grid, no tiling.
@@ -49,7 +38,7 @@ void drawSingle(Scene3D& scene, const SceneDraw& d) {
 
 }  // namespace
 
-void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, const FrameSavedState& saved) {
+void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved) {
     materialMemoryBegin();
     for (int32_t k = 0; k < list.count; k++) {
         const SceneDraw& d = list.draws[size_t(k)];
@@ -65,35 +54,35 @@ void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, const FrameSavedS
     materialMemoryEnd();
 }
 
-void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, const FrameSavedState& saved) {
-    if (sceneLit(scene)) glEnable(GL_LIGHTING);
+void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved) {
+    if (sceneLit(scene)) glCacheEnable(GL_LIGHTING);
     materialMemoryBegin();
     for (int32_t k = 0; k < list.count; k++) {
         const SceneDraw& d = list.draws[size_t(k)];
         if (d.pass != ScenePass::Blended) continue;
         const SceneObject& o = scene.objects[size_t(d.object)];
-        glColor4fv(saved.colour);
-        glEnable(GL_BLEND);
-        glBlendFunc(GLenum(o.blendSrc), GLenum(o.blendDst));
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
+        glCacheColourv(saved.colour);
+        glCacheEnable(GL_BLEND);
+        glCacheBlendFunc(GLenum(o.blendSrc), GLenum(o.blendDst));
+        glCacheDepthMask(GL_FALSE);
+        glCacheDisable(GL_CULL_FACE);
         // Additive objects would brighten the fog colour too, so they go without it.
         if (scene.fogOn && o.blendSrc != GL_ONE)
-            glEnable(GL_FOG);
+            glCacheEnable(GL_FOG);
         else
-            glDisable(GL_FOG);
+            glCacheDisable(GL_FOG);
         drawSingle(scene, d);
     }
     materialMemoryEnd();
-    glEnable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_FOG);
-    glDisable(GL_LIGHTING);
+    glCacheEnable(GL_CULL_FACE);
+    glCacheDepthMask(GL_TRUE);
+    glCacheDisable(GL_BLEND);
+    glCacheDisable(GL_FOG);
+    glCacheDisable(GL_LIGHTING);
 }
 
-void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, const FrameSavedState& saved) {
-    if (sceneLit(scene)) glEnable(GL_LIGHTING);
+void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved) {
+    if (sceneLit(scene)) glCacheEnable(GL_LIGHTING);
     materialMemoryBegin();
     for (int32_t k = 0; k < list.count; k++) {
         const SceneDraw& d = list.draws[size_t(k)];
@@ -102,5 +91,5 @@ void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, const FrameSa
         drawSingle(scene, d);
     }
     materialMemoryEnd();
-    glDisable(GL_LIGHTING);
+    glCacheDisable(GL_LIGHTING);
 }

@@ -4,6 +4,8 @@
 // the visibility tests, the lights on screen, the shadow flags, the particles' camera-facing
 // quads and the flares all read this record; nothing else works out a camera.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "geometry/scene3d.h"
 #include "render/view_matrices.h"
@@ -37,3 +39,28 @@ bool sceneViewBasis(const SceneView& view, Vector3& sight, Vector3& side, Vector
 // Back end: the projection, viewport and window size the frame draws into, into view, and the
 // camera's modelview loaded.
 void sceneViewApply(SceneView& view);
+
+// A camera flown by hand (the player's free camera) in place of the active camera's tracks, in
+// the scene of that name: its eye, target and roll replace what the tracks give; the camera's z
+// scale and the frame's projection stay the scene's own.
+struct SceneCameraFlight {
+    bool active = false;
+    std::string scene;
+    Vector3 eye{0, 0, 0}, target{0, 1, 0};
+    float roll = 0;
+};
+// Front end: the flight's pose into view, when it flies this scene and the scene has an active
+// camera; false (view untouched) otherwise, or when the pose's line of sight is degenerate.
+bool sceneViewFly(const Scene3D& scene, const SceneCameraFlight& flight, int32_t time, SceneView& view);
+
+// The flight every scene frame applies until it is changed (a reset ends it).
+void renderSetCameraFlight(const SceneCameraFlight& flight);
+const SceneCameraFlight& renderCameraFlight();
+// The views the scene frames placed since the last clear, first drawn first (at most 16): where
+// a flight starts from, and the frame it records at.
+struct SceneViewDrawn {
+    std::string scene, camera;
+    SceneView view;
+};
+const std::vector<SceneViewDrawn>& renderViewsDrawn();
+void renderClearViewsDrawn();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "render/gl_context.h"
+#include "render/gl_state_cache.h"
 
 #include "render/scene_view.h"
 
@@ -20,9 +21,9 @@ ViewMatrices readViewMatrices() {
 
 void sceneViewApply(SceneView& view) {
     glLoadMatrixf(view.camera.m);
-    const ViewMatrices read = readViewMatrices();
-    std::copy(read.projection, read.projection + 16, view.matrices.projection);
-    std::copy(read.viewport, read.viewport + 4, view.matrices.viewport);
+    const GlStateCache& cache = glCache();
+    std::copy(cache.projection, cache.projection + 16, view.matrices.projection);
+    std::copy(cache.viewport, cache.viewport + 4, view.matrices.viewport);
     renderWindowSize(view.windowWidth, view.windowHeight);
     if (view.windowWidth <= 0 || view.windowHeight <= 0) {  // no GLUT window: the viewport's extent
         view.windowWidth = view.matrices.viewport[0] + view.matrices.viewport[2];

@@ -11,6 +11,7 @@
 #include "render/placement.h"   // placeObject
 #include "render/render_internal.h"  // objectLightPositions
 #include "render/shadows.h"
+#include "render/gl_state_cache.h"
 
 namespace {
 
@@ -31,16 +32,16 @@ const std::vector<GLuint>& stripIndices() {
 
 // One black quad with alpha shadowStrength over the viewport where the stencil is not zero.
 void darkenStencil(float strength) {
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glColor4f(0, 0, 0, strength);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glStencilFunc(GL_NOTEQUAL, 0, ~0u);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glDisable(GL_DEPTH_TEST);
+    glCacheColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glCacheColour(0, 0, 0, strength);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCacheStencilFunc(GL_NOTEQUAL, 0, ~0u);
+    glCacheStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glCacheDisable(GL_DEPTH_TEST);
     renderFullScreenQuad();
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    glCacheEnable(GL_DEPTH_TEST);
+    glCacheDisable(GL_BLEND);
 }
 
 }  // namespace
@@ -49,20 +50,20 @@ void shadowEmitVolumes(const ShadowVolumeList& list) {
     if (list.strips <= 0) return;
     if (glCaps().lockArrays && glCaps().unlockArraysProc) glCaps().unlockArraysProc();
     // Only positions: the normal and texture-coordinate arrays the objects use stay off meanwhile.
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glCacheClientArray(GL_NORMAL_ARRAY, false);
+    glCacheClientArray(GL_TEXTURE_COORD_ARRAY, false);
     glVertexPointer(3, GL_FLOAT, 0, list.vertices.data());
     glDrawElements(GL_TRIANGLES, list.strips * 6, GL_UNSIGNED_INT, stripIndices().data());
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glCacheClientArray(GL_NORMAL_ARRAY, true);
+    glCacheClientArray(GL_TEXTURE_COORD_ARRAY, true);
 }
 
 void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
-    glDisable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_STENCIL_TEST);
+    glCacheDisable(GL_BLEND);
+    glCacheDisable(GL_LIGHTING);
+    glCacheDisable(GL_TEXTURE_2D);
+    glCacheDepthMask(GL_FALSE);
+    glCacheEnable(GL_STENCIL_TEST);
     const int32_t lights = sceneLightCount(scene);
     const int32_t iterations = scene.shadowPerLight ? lights : 1;
     const int32_t objects = std::min(scene.objectCount, int32_t(scene.objects.size()));
@@ -84,8 +85,8 @@ void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
     for (int32_t it = 0; it < iterations; it++) {
         const int32_t light = scene.shadowPerLight ? it : -1;
         if (it > 0) glClear(GL_STENCIL_BUFFER_BIT);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glStencilFunc(GL_ALWAYS, 1, ~0u);
+        glCacheColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glCacheStencilFunc(GL_ALWAYS, 1, ~0u);
         for (size_t c = 0; c < casters.size(); c++) {
             const int32_t i = casters[c];
             shadowBuildVolumes(scene.objects[i], scene, lightsOf[c].data(), light, list);
@@ -96,19 +97,19 @@ void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
             glLoadMatrixf(modelview.m);
             // Back faces are culled: the first draw counts the volumes' front faces up, the
             // second, with the winding turned, their back faces down.
-            glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            glCacheStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
             shadowEmitVolumes(list);
             glFrontFace(GL_CW);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+            glCacheStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
             shadowEmitVolumes(list);
             glFrontFace(GL_CCW);
             glPopMatrix();
         }
         darkenStencil(scene.shadowStrength);
     }
-    glEnable(GL_TEXTURE_2D);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_STENCIL_TEST);
+    glCacheEnable(GL_TEXTURE_2D);
+    glCacheDepthMask(GL_TRUE);
+    glCacheDisable(GL_STENCIL_TEST);
     // The colour mask is on again even when no iteration ran (no lights with ADDSHADOW).
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glCacheColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }

@@ -2,6 +2,7 @@
 // add or combine modes the base texture and the reflection go in one pass, and the gloss map
 // mixes the reflection by its alpha in one interpolated pass.
 #include "render/object_draw.h"
+#include "render/gl_state_cache.h"
 
 namespace {
 
@@ -27,39 +28,39 @@ void drawBaseStage(SceneObject& o, StageContext& c) {
 void drawEnvironmentStage(SceneObject& o, StageContext& c) {
     setTexGen(o);
     if (o.textured || o.bumpMapped) {
-        glEnable(GL_BLEND);
+        glCacheEnable(GL_BLEND);
         if (o.textured)
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else
-            glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
-        glDepthMask(GL_FALSE);
+            glCacheBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+        glCacheDepthMask(GL_FALSE);
     }
     bindTextureMode(o.envTexture, o.envEnvMode);
     if (o.glossMapped && !o.textured) {
         if (!o.bumpMapped) bindArrays(o, o.texCoords.data());
         if (c.multitexture && c.combine) {
-            if (o.bumpMapped) glEnable(GL_LIGHTING);
+            if (o.bumpMapped) glCacheEnable(GL_LIGHTING);
             texGenOff();
             bindTextureMode(o.glossTexture, o.glossEnvMode);
             enableUnit1(o.texCoords.data());
             selectUnit(0);
             c.glossOnUnit1 = true;
         } else {
-            glDisable(GL_FOG);
+            glCacheDisable(GL_FOG);
             drawBoundArrays(o);
         }
     } else if (o.textured || o.bumpMapped) {
         if (c.unit1Ready) {
             if (c.blendWasOn) {
-                glBlendFunc(GLenum(c.blendSrc), GLenum(c.blendDst));
+                glCacheBlendFunc(GLenum(c.blendSrc), GLenum(c.blendDst));
             } else {
-                glDisable(GL_BLEND);
+                glCacheDisable(GL_BLEND);
             }
-            if (c.depthWasOn) glDepthMask(GL_TRUE);
+            if (c.depthWasOn) glCacheDepthMask(GL_TRUE);
             if (c.add) {
-                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
+                glCacheTexEnvMode(GL_ADD);
             } else {
-                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+                glCacheTexEnvMode(GL_COMBINE);
                 glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
             }
             glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords.data());
@@ -67,13 +68,13 @@ void drawEnvironmentStage(SceneObject& o, StageContext& c) {
             disableUnit1();
             c.unit1Ready = false;
         } else {
-            glDisable(GL_FOG);
+            glCacheDisable(GL_FOG);
             // A textured gloss object had no base stage: the arrays bound may be another object's.
             bindArrays(o, o.texCoords.data());
             drawBoundArrays(o);
         }
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
+        glCacheDisable(GL_BLEND);
+        glCacheDepthMask(GL_TRUE);
     } else {
         drawArrays(o, false, true, false);
     }
@@ -82,13 +83,13 @@ void drawEnvironmentStage(SceneObject& o, StageContext& c) {
 
 void drawGlossStage(SceneObject& o, StageContext& c) {
     selectUnit(0);
-    glBindTexture(GL_TEXTURE_2D, GLuint(o.glossTexture));
+    glCacheBindTexture(GL_TEXTURE_2D, GLuint(o.glossTexture));
     if (c.glossOnUnit1) {
         // result = reflection × (1 − gloss alpha) + gloss × gloss alpha
         selectUnit(1);
         setTexGen(o);
-        glBindTexture(GL_TEXTURE_2D, GLuint(o.envTexture));
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glCacheBindTexture(GL_TEXTURE_2D, GLuint(o.envTexture));
+        glCacheTexEnvMode(GL_COMBINE);
         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
         glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_PREVIOUS);
         glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_ONE_MINUS_SRC_ALPHA);
@@ -102,16 +103,16 @@ void drawGlossStage(SceneObject& o, StageContext& c) {
         disableUnit1();
         c.glossOnUnit1 = false;
     } else {
-        if (o.glossEnvMode != 0) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, o.glossEnvMode);
+        if (o.glossEnvMode != 0) glCacheTexEnvMode(o.glossEnvMode);
         texGenOff();
-        if (o.bumpMapped) glEnable(GL_LIGHTING);
-        if (c.fogWasOn) glEnable(GL_FOG);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
+        if (o.bumpMapped) glCacheEnable(GL_LIGHTING);
+        if (c.fogWasOn) glCacheEnable(GL_FOG);
+        glCacheEnable(GL_BLEND);
+        glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glCacheDepthMask(GL_FALSE);
         glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords.data());
         drawBoundArrays(o);
     }
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    glCacheDisable(GL_BLEND);
+    glCacheDepthMask(GL_TRUE);
 }

@@ -4,17 +4,18 @@
 // blending). The texture map, a refraction or a lighting pass follow inside the stage.
 #include "render/glcaps.h"
 #include "render/object_draw.h"
+#include "render/gl_state_cache.h"
 
 namespace {
 
 void modulateBlend() {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
-    glDepthMask(GL_FALSE);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+    glCacheDepthMask(GL_FALSE);
 }
 
 void setCombine(GLenum rgb, GLenum source0, GLenum source1) {
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glCacheTexEnvMode(GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, rgb);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, source0);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
@@ -29,12 +30,12 @@ void refractionFringes(SceneObject& o) {
         float r, g, b, du, dv;
     };
     const Shift shifts[4] = {{1, 0.5f, 0.5f, 1, 0}, {0, 0.5f, 0.5f, -2, 0}, {0.5f, 1, 0.5f, 1, 1}, {0.5f, 0, 0.5f, 0, -2}};
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glDepthMask(GL_FALSE);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_ONE, GL_ONE);
+    glCacheDepthMask(GL_FALSE);
     selectClientUnit(1);
     for (const Shift& s : shifts) {
-        glColor4f(s.r, s.g, s.b, 1);
+        glCacheColour(s.r, s.g, s.b, 1);
         for (TexCoord2& t : o.texCoords) {
             t.u += s.du * o.refractShiftU;
             t.v += s.dv * o.refractShiftV;
@@ -43,31 +44,31 @@ void refractionFringes(SceneObject& o) {
         drawBoundArrays(o);
     }
     selectClientUnit(0);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    glCacheDisable(GL_BLEND);
+    glCacheDepthMask(GL_TRUE);
 }
 
 void drawDot3(SceneObject& o) {
-    glDisable(GL_LIGHTING);
+    glCacheDisable(GL_LIGHTING);
     const bool coords2 = o.refractive && o.texCoords2.size() >= size_t(o.vertexCount);
     bindArrays(o, coords2 ? o.texCoords2.data() : o.texCoords.data());
     const bool colourArray = !o.refractive && o.tangents.size() >= size_t(o.vertexCount);
     if (o.refractive) {
-        glColor4f(0.5f, 0.5f, 0.7f, 1);
+        glCacheColour(0.5f, 0.5f, 0.7f, 1);
     } else if (colourArray) {
-        glEnableClientState(GL_COLOR_ARRAY);
+        glCacheClientArray(GL_COLOR_ARRAY, true);
         glColorPointer(3, GL_FLOAT, 0, o.tangents.data());
     }
     selectUnit(0);
-    glBindTexture(GL_TEXTURE_2D, GLuint(o.bumpTexture1));
+    glCacheBindTexture(GL_TEXTURE_2D, GLuint(o.bumpTexture1));
     setCombine(GL_DOT3_RGB, GL_TEXTURE, GL_PRIMARY_COLOR);
 
     selectClientUnit(1);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glCacheClientArray(GL_TEXTURE_COORD_ARRAY, true);
     glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords.data());
     selectUnit(1);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, GLuint(o.refractive ? o.refractTexture : o.textured ? o.textureMap : o.bumpTexture1));
+    glCacheEnable(GL_TEXTURE_2D);
+    glCacheBindTexture(GL_TEXTURE_2D, GLuint(o.refractive ? o.refractTexture : o.textured ? o.textureMap : o.bumpTexture1));
     setCombine(GL_MODULATE, GL_PREVIOUS, GL_TEXTURE);
     const bool scaled = !o.bumpImage.empty();
     if (scaled) glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
@@ -76,22 +77,22 @@ void drawDot3(SceneObject& o) {
     if (o.refractive) refractionFringes(o);
 
     selectUnit(1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glCacheTexEnvMode(GL_MODULATE);
     setCombine(GL_MODULATE, GL_TEXTURE, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glCacheTexEnvMode(GL_MODULATE);
     if (scaled) glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
-    glDisable(GL_TEXTURE_2D);
+    glCacheDisable(GL_TEXTURE_2D);
     selectUnit(0);
     selectClientUnit(1);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glCacheClientArray(GL_TEXTURE_COORD_ARRAY, false);
     selectClientUnit(0);
     setCombine(GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    if (colourArray) glDisableClientState(GL_COLOR_ARRAY);
-    glColor4f(1, 1, 1, 1);
+    glCacheTexEnvMode(GL_MODULATE);
+    if (colourArray) glCacheClientArray(GL_COLOR_ARRAY, false);
+    glCacheColour(1, 1, 1, 1);
 
     if (o.refractive && o.textured) {
-        glEnable(GL_LIGHTING);
+        glCacheEnable(GL_LIGHTING);
         modulateBlend();
         bindTextureMode(o.textureMap, o.textureEnvMode);
         glTexCoordPointer(2, GL_FLOAT, 0, coords2 ? o.texCoords2.data() : o.texCoords.data());
@@ -99,53 +100,53 @@ void drawDot3(SceneObject& o) {
     } else if (o.refractive && o.refractEnvMode == GL_REPLACE) {
         // the refraction stands alone
     } else {
-        glEnable(GL_LIGHTING);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_FOG);
+        glCacheEnable(GL_LIGHTING);
+        glCacheDisable(GL_TEXTURE_2D);
+        glCacheDisable(GL_FOG);
         modulateBlend();
         drawBoundArrays(o);
-        glEnable(GL_TEXTURE_2D);
+        glCacheEnable(GL_TEXTURE_2D);
     }
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    glCacheDisable(GL_BLEND);
+    glCacheDepthMask(GL_TRUE);
 }
 
 void embossBlend(const SceneObject& o) {
     if (o.refractive) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+        glCacheEnable(GL_BLEND);
+        glCacheBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
     } else {
-        glDisable(GL_BLEND);
+        glCacheDisable(GL_BLEND);
     }
 }
 
 // The texture map over the embossed height, lit.
 void embossTexturePass(SceneObject& o, GLenum blendSrc) {
-    glDisable(GL_FOG);
-    glEnable(GL_BLEND);
-    glBlendFunc(blendSrc, GL_SRC_COLOR);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_LIGHTING);
+    glCacheDisable(GL_FOG);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(blendSrc, GL_SRC_COLOR);
+    glCacheDepthMask(GL_FALSE);
+    glCacheEnable(GL_LIGHTING);
     bindTextureMode(o.textureMap, o.textureEnvMode);
     glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords.data());
     drawBoundArrays(o);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    glCacheDisable(GL_BLEND);
+    glCacheDepthMask(GL_TRUE);
 }
 
 void drawEmbossSinglePass(SceneObject& o, const StageContext& c) {
-    glDisable(GL_LIGHTING);
+    glCacheDisable(GL_LIGHTING);
     embossBlend(o);
     bindArrays(o, o.texCoords.data());
     selectUnit(0);
     bindTextureMode(o.bumpTexture1, GL_REPLACE);
     enableUnit1(o.texCoords2.size() >= size_t(o.vertexCount) ? o.texCoords2.data() : o.texCoords.data());
-    glBindTexture(GL_TEXTURE_2D, GLuint(o.bumpTexture2));
+    glCacheBindTexture(GL_TEXTURE_2D, GLuint(o.bumpTexture2));
     if (c.combine) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glCacheTexEnvMode(GL_COMBINE);
         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD_SIGNED);
     } else {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
+        glCacheTexEnvMode(GL_ADD);
     }
     selectClientUnit(0);
     drawBoundArrays(o);
@@ -153,32 +154,32 @@ void drawEmbossSinglePass(SceneObject& o, const StageContext& c) {
     if (o.textured && !o.glossMapped)
         embossTexturePass(o, GL_DST_COLOR);
     else if (o.refractive)
-        glDisable(GL_BLEND);
+        glCacheDisable(GL_BLEND);
 }
 
 void drawEmbossTwoPass(SceneObject& o) {
-    glDisable(GL_LIGHTING);
+    glCacheDisable(GL_LIGHTING);
     embossBlend(o);
     bindTextureMode(o.bumpTexture1, o.bump1EnvMode);
     bindArrays(o, o.texCoords.data());
     drawBoundArrays(o);
-    glDisable(GL_FOG);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glDepthMask(GL_FALSE);
+    glCacheDisable(GL_FOG);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_ONE, GL_ONE);
+    glCacheDepthMask(GL_FALSE);
     bindTextureMode(o.bumpTexture2, o.bump2EnvMode);
     glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords2.size() >= size_t(o.vertexCount) ? o.texCoords2.data()
                                                                                      : o.texCoords.data());
     drawBoundArrays(o);
     if (o.textured && !o.glossMapped) {
-        glEnable(GL_LIGHTING);
-        glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+        glCacheEnable(GL_LIGHTING);
+        glCacheBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
         bindTextureMode(o.textureMap, o.textureEnvMode);
         glTexCoordPointer(2, GL_FLOAT, 0, o.texCoords.data());
         drawBoundArrays(o);
     }
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    glCacheDisable(GL_BLEND);
+    glCacheDepthMask(GL_TRUE);
 }
 
 }  // namespace

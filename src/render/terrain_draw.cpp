@@ -5,6 +5,7 @@
 #include "render/render.h"  // drawObject
 #include "render/scene_view.h"
 #include "render/terrain.h"
+#include "render/gl_state_cache.h"
 
 namespace {
 
@@ -25,19 +26,19 @@ void drawBlendAware(Scene3D& scene, int32_t index, const SceneView& view, const 
     SceneObject& object = scene.objects[size_t(index)];
     const bool blended = object.blended;
     if (blended) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GLenum(object.blendSrc), GLenum(object.blendDst));
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
+        glCacheEnable(GL_BLEND);
+        glCacheBlendFunc(GLenum(object.blendSrc), GLenum(object.blendDst));
+        glCacheDepthMask(GL_FALSE);
+        glCacheDisable(GL_CULL_FACE);
     }
     {
         LightFreeDraw plain(object);
         drawObject(scene, index, view, modelview, time, noLights);
     }
     if (blended) {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_CULL_FACE);
+        glCacheDisable(GL_BLEND);
+        glCacheDepthMask(GL_TRUE);
+        glCacheEnable(GL_CULL_FACE);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "runtime/music.h"
 #include "runtime/runtime.h"
 #include "sequence/sequence.h"
+#include "render/gl_state_cache.h"
 
 extern char** environ;
 
@@ -189,11 +190,11 @@ void captureReplay(long firstFrame, long upTo, const std::function<int32_t(long)
     for (long n = firstFrame; n < upTo; n++) {
         bool drawn = n >= upTo - CAPTURE_LEAD_IN_FRAMES;
         if (!drawn) {
-            glEnable(GL_SCISSOR_TEST);
+            glCacheEnable(GL_SCISSOR_TEST);
             glScissor(0, 0, 0, 0);
         }
         captureDrawAt(frameMs(n), "");
-        glDisable(GL_SCISSOR_TEST);
+        glCacheDisable(GL_SCISSOR_TEST);
     }
     captureState().replaying = false;
 }

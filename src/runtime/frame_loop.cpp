@@ -8,6 +8,7 @@
 
 #include "pack/pack.h"
 #include "runtime/clock.h"
+#include "runtime/free_camera.h"
 #include "runtime/music.h"
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
@@ -20,6 +21,7 @@
 #include "render/gl_context.h"
 #include "script/script.h"
 #include "sequence/sequence.h"
+#include "render/gl_state_cache.h"
 
 
 namespace {
@@ -42,6 +44,7 @@ void runtimeReset() {
     rt.argv = argv;
     overlayState() = OverlayState{};
     playbackReset();
+    freeCameraReset();
 }
 
 void runtimeSwapBuffers(bool loadingFrame) {
@@ -51,14 +54,11 @@ void runtimeSwapBuffers(bool loadingFrame) {
 }
 
 void reshapeView(int width, int height) {
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    const GLenum mode = glCache().matrixMode;
     if (height == 0) height = 1;
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(kView.fieldOfView, SPRITE_ASPECT * kView.aspectFactor, kView.nearDistance, kView.farDistance);
-    glMatrixMode(GLenum(mode));
+    glCacheViewport(0, 0, width, height);
+    renderPerspective(kView.fieldOfView, SPRITE_ASPECT * kView.aspectFactor, kView.nearDistance, kView.farDistance);
+    glCacheMatrixMode(mode);
 }
 
 void idleRedraw() { glutPostRedisplay(); }
@@ -133,6 +133,7 @@ void laterFrame() {
         case FrameVerdict::SyncLost: musicSyncLost();
         case FrameVerdict::Continue: break;
     }
+    freeCameraBeginFrame();
     runSequence(root, {rt.demoClock, rt.previousClock});
     if (pb.paused) playbackHoldFrame();
     overlayDraw(ms, clockTicksToMs(root.start));

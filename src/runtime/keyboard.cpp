@@ -3,12 +3,14 @@
 #include <GL/gl.h>
 
 #include "render/glcaps.h"   // the lighting switches
+#include "runtime/free_camera.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
 #include "runtime/scrub.h"
 #include "script/script.h"   // the first scene's camera
 
 void handleKey(unsigned char key, int, int) {
+    if (freeCameraKey(key)) return;  // g, r, x, and its movement keys while it flies
     switch (key) {
         case 27: platformExit(0);
         case '1': case '2': case '3': case '4': sceneSetFirstCamera(key - '1'); break;

@@ -24,6 +24,7 @@
 #include "runtime/playback.h"
 #include "runtime/studio_hook.h"
 #include "runtime/watch.h"
+#include "runtime/free_camera.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
     }
     glutKeyboardFunc(handleKey);
     glutSpecialFunc(handleSpecialKey);
+    glutMouseFunc(freeCameraMouse);
+    glutMotionFunc(freeCameraMotion);
     glutDisplayFunc(displayFrame);
     if (options.capture()) captureRun(options);
     if (options.benchmark) benchmarkRun(options);

@@ -9,12 +9,14 @@
 #include "platform/audio.h"  // the playing speed
 #include "render/frame_stats.h"
 #include "runtime/clock.h"
+#include "runtime/free_camera.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
 #include "script/script.h"
 #include "sequence/sequence.h"
 #include "sequence/sequence_tempo.h"  // bar:beat beside the seconds
 #include "texture/texture_settings.h"
+#include "render/gl_state_cache.h"
 
 OverlayState& overlayState() {
     static OverlayState state;
@@ -40,40 +42,33 @@ constexpr float kTextBelow = 33.0f, kTextAbove = 120.0f;
 }  // namespace
 
 void drawText(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b) {
-    GLboolean lighting = glIsEnabled(GL_LIGHTING);
-    GLboolean texturing = glIsEnabled(GL_TEXTURE_2D);
-    GLint matrixMode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
+    const GlStateCache before = glCache();
 
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glColor3f(r, g, b);
+    glCacheDisable(GL_TEXTURE_2D);
+    glCacheDisable(GL_LIGHTING);
+    glCacheColour(r, g, b, 1);
     renderBegin2D(1);
     glTranslatef(x, y, 0);
     glScalef(scaleX, scaleY, 1);
     for (unsigned char c : text) overlayStrokeCharacter(c);
     renderEnd2D();
 
-    glColor3f(colour[0], colour[1], colour[2]);
-    glMatrixMode(GLenum(matrixMode));
-    if (lighting) glEnable(GL_LIGHTING);
-    if (texturing) glEnable(GL_TEXTURE_2D);
+    glCacheColour(before.colour[0], before.colour[1], before.colour[2], 1);
+    glCacheMatrixMode(before.matrixMode);
+    if (glCacheWasEnabled(before, GL_LIGHTING)) glCacheEnable(GL_LIGHTING);
+    if (glCacheWasEnabled(before, GL_TEXTURE_2D)) glCacheEnable(GL_TEXTURE_2D);
 }
 
 void drawTextOnBand(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b) {
     if (text.empty()) return;
     float width = 0;
     for (unsigned char c : text) width += float(glutStrokeWidth(GLUT_STROKE_ROMAN, c));
-    GLboolean lighting = glIsEnabled(GL_LIGHTING), texturing = glIsEnabled(GL_TEXTURE_2D);
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
+    const GlStateCache before = glCache();
+    glCacheDisable(GL_TEXTURE_2D);
+    glCacheDisable(GL_LIGHTING);
     renderBegin2D(1);
     const float pad = 20.0f * scaleX;
-    glColor4f(0, 0, 0, 0.7f);
+    glCacheColour(0, 0, 0, 0.7f);
     glBegin(GL_QUADS);
     glVertex2f(x - pad, y - kTextBelow * scaleY);
     glVertex2f(x + width * scaleX + pad, y - kTextBelow * scaleY);
@@ -81,9 +76,9 @@ void drawTextOnBand(const std::string& text, float x, float y, float scaleX, flo
     glVertex2f(x - pad, y + kTextAbove * scaleY);
     glEnd();
     renderEnd2D();
-    glColor4f(colour[0], colour[1], colour[2], colour[3]);
-    if (lighting) glEnable(GL_LIGHTING);
-    if (texturing) glEnable(GL_TEXTURE_2D);
+    glCacheColourv(before.colour);
+    if (glCacheWasEnabled(before, GL_LIGHTING)) glCacheEnable(GL_LIGHTING);
+    if (glCacheWasEnabled(before, GL_TEXTURE_2D)) glCacheEnable(GL_TEXTURE_2D);
     drawText(text, x, y, scaleX, scaleY, r, g, b);
 }
 
@@ -91,17 +86,17 @@ void drawLoadingStep() {
     OverlayState& ov = overlayState();
     glClearColor(0, 0, 0.2f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
+    glCacheDisable(GL_TEXTURE_2D);
+    glCacheColour(1, 1, 1, 1);
     glLineWidth(2.0f);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCacheEnable(GL_LINE_SMOOTH);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawText("lloading", 0.15f, 0.7f, 0.0005f, 0.00035f, 0.8f, 0.8f, 1.0f);
     drawText("...relax", 0.4f, 0.64f, 0.00025f, 0.000175f, 0.8f, 0.8f, 1.0f);
-    glDisable(GL_BLEND);
-    glDisable(GL_LINE_SMOOTH);
+    glCacheDisable(GL_BLEND);
+    glCacheDisable(GL_LINE_SMOOTH);
     glLineWidth(1.0f);
 
     int n = ov.loadingSteps;
@@ -109,18 +104,18 @@ void drawLoadingStep() {
         glLoadIdentity();
         glTranslatef((float(i) - float(n) * 0.5f) * 0.7f, 0, -4.0f);
         glBegin(GL_QUADS);
-        glColor4f(1, 1, 1, 1);
+        glCacheColour(1, 1, 1, 1);
         glVertex3f(-0.3f, 0.3f, 0);
-        glColor4f(0, 1, 1, 1);
+        glCacheColour(0, 1, 1, 1);
         glVertex3f(-0.3f, -0.3f, 0);
-        glColor4f(1, 0, 1, 1);
+        glCacheColour(1, 0, 1, 1);
         glVertex3f(0.3f, -0.3f, 0);
-        glColor4f(1, 1, 0, 1);
+        glCacheColour(1, 1, 0, 1);
         glVertex3f(0.3f, 0.3f, 0);
         glEnd();
     }
     ov.loadingSteps += 1;
-    glEnable(GL_TEXTURE_2D);
+    glCacheEnable(GL_TEXTURE_2D);
     // Hidden, the frame still leaves the GL state a first frame leaves, so that a reloaded show
     // starts from the same state as a fresh one; the next show frame draws over it.
     if (!ov.loadingHidden) runtimeSwapBuffers(true);
@@ -175,14 +170,14 @@ const OverlayPlace OVERLAY_PLACES[9] = {{0.01f, 0.29f}, {0.01f, 0.25f}, {0.01f, 
 }  // namespace
 
 void drawStatsOverlay(int32_t ms, int32_t startMs) {
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCacheEnable(GL_LINE_SMOOTH);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     std::vector<std::string> lines = overlayStatsLines(ms, startMs);
     for (size_t i = 0; i < lines.size() && i < 9; i++)
         drawTextOnBand(lines[i], OVERLAY_PLACES[i].x, OVERLAY_PLACES[i].y, 0.00018f, 0.00018f, 1, 1, 1);
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
+    glCacheDisable(GL_LINE_SMOOTH);
+    glCacheDisable(GL_BLEND);
 }
 
 void overlayRestartRateWindow(int32_t ms) { overlayState().fpsWindowStart = ms; }
@@ -214,6 +209,7 @@ std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick) {
     head += "  tick " + std::to_string(tick);
     if (pb.paused) head += pb.atEnd ? "  paused at the end" : "  paused";
     if (audioStreamRate() < 1) head += audioStreamRate() >= 0.5 ? "  half speed" : "  quarter speed";
+    if (freeCameraState().flying) head += "  free camera";
     if (pb.loopStartMs >= 0 && pb.loopEndMs > pb.loopStartMs)
         head += "  loop " + overlaySeconds(pb.loopStartMs) + "-" + overlaySeconds(pb.loopEndMs) + " s";
     else if (pb.loopStartMs >= 0)
@@ -241,9 +237,9 @@ void overlayDraw(int32_t ms, int32_t startMs) {
         overlayRestartRateWindow(ms);
         return;
     }
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCacheEnable(GL_LINE_SMOOTH);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     float y = 0.96f;
     if (!ov.message.empty()) {
         drawTextOnBand(ov.message.substr(0, 120), 0.01f, y, 0.00016f, 0.00016f, 1.0f, 0.35f, 0.3f);
@@ -255,8 +251,8 @@ void overlayDraw(int32_t ms, int32_t startMs) {
             y -= 0.035f;
         }
     }
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
+    glCacheDisable(GL_LINE_SMOOTH);
+    glCacheDisable(GL_BLEND);
     if (rt.statsVisible)
         drawStatsOverlay(ms, startMs);
     else

@@ -13,6 +13,7 @@
 #include "runtime/scrub.h"  // the event jumps
 #include "sequence/sequence.h"
 #include "render/gl_context.h"  // the window size
+#include "render/gl_state_cache.h"
 
 PlaybackState& playbackState() {
     static PlaybackState state;
@@ -113,28 +114,30 @@ bool playbackShowHeldFrame() {
     int32_t width = 0, height = 0;
     renderWindowSize(width, height);
     if (pb.held.empty() || pb.heldWidth != width || pb.heldHeight != height) return false;
+    const GlStateCache kept = glCache();  // what the attribute stack gives back
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glViewport(0, 0, pb.heldWidth, pb.heldHeight);
-    glMatrixMode(GL_PROJECTION);
+    glCacheDisable(GL_DEPTH_TEST);
+    glCacheDisable(GL_BLEND);
+    glCacheDisable(GL_STENCIL_TEST);
+    glCacheDisable(GL_TEXTURE_2D);
+    glCacheDisable(GL_LIGHTING);
+    glCacheDisable(GL_FOG);
+    glCacheViewport(0, 0, pb.heldWidth, pb.heldHeight);
+    glCacheMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    glCacheMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
     glRasterPos2f(-1, -1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glDrawPixels(pb.heldWidth, pb.heldHeight, GL_RGBA, GL_UNSIGNED_BYTE, pb.held.data());
     glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
+    glCacheMatrixMode(GL_PROJECTION);
     glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    glCacheMatrixMode(GL_MODELVIEW);
     glPopAttrib();
+    glCache() = kept;
     return true;
 }
 

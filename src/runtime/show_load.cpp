@@ -24,6 +24,7 @@
 #include "sequence/sequence_check.h"
 #include "sequence/sequence_file.h"
 #include "texture/texture.h"
+#include "render/gl_state_cache.h"
 
 namespace {
 // The labels the overlay names events by are stored in the timeline file (the player's loader
@@ -86,17 +87,17 @@ void runtimeUnloadShow() {
     genReset();
     frameStats() = FrameStats{};
     // What the sequence's commands may leave switched on; the loading frames set the rest.
-    glDisable(GL_POLYGON_STIPPLE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_BLEND);
-    glStencilFunc(GL_ALWAYS, 0, ~0u);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glMatrixMode(GL_MODELVIEW);
+    glCacheDisable(GL_POLYGON_STIPPLE);
+    glCacheDisable(GL_LIGHTING);
+    glCacheDisable(GL_FOG);
+    glCacheDisable(GL_STENCIL_TEST);
+    glCacheDisable(GL_BLEND);
+    glCacheStencilFunc(GL_ALWAYS, 0, ~0u);
+    glCacheStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glCacheColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glCacheDepthMask(GL_TRUE);
+    glCacheEnable(GL_DEPTH_TEST);
+    glCacheMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     int32_t width = 0, height = 0;
     renderWindowSize(width, height);

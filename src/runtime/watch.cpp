@@ -278,6 +278,7 @@ bool watchStart(const std::string& srcDir, const std::string& cacheDir, const st
 }
 
 bool watchActive() { return watchState().active; }
+std::string watchSourceDir() { return watchState().active ? watchState().srcDir : std::string(); }
 
 bool watchCheckTimelineNames(const SequenceCheckNames& names) {
     if (!watchState().active) return false;

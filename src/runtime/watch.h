@@ -54,6 +54,8 @@ std::vector<int> watchTimelineEventLines(const std::string& text);
 // false (with a message printed) when the source folder cannot be used.
 bool watchStart(const std::string& srcDir, const std::string& cacheDir, const std::string& dataDir);
 bool watchActive();
+// The source folder being watched (empty when none).
+std::string watchSourceDir();
 // While watching: the timeline's names checked against the loaded show, reported at the lines of
 // the timeline's source texts as tovexa-check reports them. False when not watching or when the
 // texts no longer make the loaded timeline (the caller then checks the member itself).

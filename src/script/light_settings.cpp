@@ -1,5 +1,8 @@
 // The "LIGHTS" section: flare textures, flare size and pulsing for the lights of the current
 // scene whose names contain the CURRENTLIGHT filter.
+#include <algorithm>
+
+#include "geometry/lod_terrain.h"
 #include "pack/report.h"
 #include "script/material.h"
 #include "script/scene_sections.h"
@@ -17,6 +20,33 @@ int32_t lastMaterialTexture(const std::string& name, const ScriptEntry& entry, c
 }
 
 }  // namespace
+
+// A flare is drawn for every light of a scene with a camera; one of size 0 without a pulse shows
+// nothing. A terrain's scene is drawn through the terrain, without flares.
+void sceneCheckFlareTextures(const SceneLoaderState& loader) {
+    const std::deque<Scene3D>& scenes = sceneList();
+    for (size_t s = 0; s < scenes.size(); s++) {
+        const Scene3D& scene = scenes[s];
+        bool terrain = false;
+        for (const LodTerrain& t : terrainList()) terrain = terrain || t.sceneIndex == int32_t(s);
+        if (terrain || scene.cameraCount <= 0 || scene.cameras.empty()) continue;
+        const auto found = loader.flareTextures.find(s);
+        const size_t lights = std::min(size_t(std::max(scene.lightCount, 0)), scene.lights.size());
+        for (size_t i = 0; i < lights; i++) {
+            const SceneLight& l = scene.lights[i];
+            const bool known = found != loader.flareTextures.end();
+            const uint8_t given = known && i < found->second.given.size() ? found->second.given[i] : 0;
+            if (given == 3 || (l.flareSize == 0 && l.pulseAmplitude == 0)) continue;
+            const std::string missing = given == 1   ? "glow a texture, so it draws as an untextured square"
+                                        : given == 2 ? "streaks a texture, so they draw as untextured squares"
+                                                     : "streaks and glow a texture, so they draw as untextured squares";
+            reportWarning(loader.fileName, known ? found->second.line : 0, 0,
+                          "light " + l.name + " of scene " + scene.name +
+                              ": no TEXTUREMAP line of a LIGHTS section gives its flare's " + missing +
+                              " (SIZE = 0 hides the flare)");
+        }
+    }
+}
 
 void sceneLightSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader) {
     const std::string& key = entry.statement.key;
@@ -50,11 +80,13 @@ void sceneLightSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderStat
     if (key == "TEXTUREMAP" && v.size() >= 2) {
         const int32_t streaks = lastMaterialTexture(v[0], entry, loader);
         const int32_t glow = lastMaterialTexture(v[1], entry, loader);
+        std::vector<uint8_t>& given = loader.flareTextures[sceneList().size() - 1].given;
+        given.resize(std::max(given.size(), lights));
         for (size_t i = 0; i < lights; i++) {
             SceneLight& l = scene.lights[i];
             if (!sceneNameMatches(loader.filter, l.name)) continue;
-            if (streaks >= 0) l.flareTexture1 = streaks;
-            if (glow >= 0) l.flareTexture2 = glow;
+            if (streaks >= 0) l.flareTexture1 = streaks, given[i] |= 1;
+            if (glow >= 0) l.flareTexture2 = glow, given[i] |= 2;
             l.flareEnvMode1 = l.flareEnvMode2 = GL_MODULATE;
         }
     } else if (key == "SIZE" && !v.empty()) {

@@ -13,24 +13,28 @@ struct ParsysValues {
     const std::vector<std::string>& v;
     float number(size_t k) const { return scriptFloat(v[k]); }
     Vector3 vector(size_t k) const { return {number(k), number(k + 1), number(k + 2)}; }
-    // A colour component: "?" takes the light's.
+    // A colour component: "?" takes the light's; a free system's colours are numbers.
     float colour(size_t k, const SceneLight* light) const {
-        if (v[k] == "?") return light ? light->colour[k - 2] : 0.0f;
+        if (v[k] == "?" && light) return light->colour[k - 2];
         return number(k);
     }
 };
 
+// Every value is read before the system is added, so a line with an invalid number adds none.
 void addSystem(Scene3D& scene, const ParsysValues& p, const SceneLight* light, int32_t texture) {
+    const float r = p.colour(2, light), g = p.colour(3, light), b = p.colour(4, light);
+    const Vector3 emitter = light ? light->position : p.vector(5), velocity = p.vector(8), acceleration = p.vector(11);
+    const int32_t count = scriptInt(p.v[14]), lifeBase = scriptInt(p.v[15]), lifeRandom = scriptInt(p.v[16]);
+    const float size = std::clamp(p.number(17), -SCENE_MAX_PARTICLE_SIZE, SCENE_MAX_PARTICLE_SIZE);
+    const float spawnSpread = p.number(18), velocitySpread = p.number(19);
+    const bool bounded = scriptSwitch(p.v[20]), fade = scriptSwitch(p.v[21]);
     scene.particleSystems.emplace_back();
     ParticleSystem& s = scene.particleSystems.back();
-    const Vector3 emitter = light ? light->position : p.vector(5);
-    const float size = std::clamp(p.number(17), -SCENE_MAX_PARTICLE_SIZE, SCENE_MAX_PARTICLE_SIZE);
-    createParticleSystem(s, p.colour(2, light), p.colour(3, light), p.colour(4, light), emitter, p.vector(8),
-                         p.vector(11), scriptInt(p.v[14]), scriptInt(p.v[15]), scriptInt(p.v[16]), size,
-                         p.number(18), p.number(19));
-    s.bounded = scriptSwitch(p.v[20]);
+    createParticleSystem(s, r, g, b, emitter, velocity, acceleration, count, lifeBase, lifeRandom, size, spawnSpread,
+                         velocitySpread);
+    s.bounded = bounded;
     if (s.bounded) computeParticleBounds(s);
-    s.fadeMode = scriptSwitch(p.v[21]);
+    s.fadeMode = fade;
     s.texture = texture;
     s.envMode = GL_MODULATE;
     s.name = light ? light->name : p.v[0];
@@ -58,11 +62,11 @@ void sceneParticleSystems(const ScriptEntry& entry, Scene3D& scene, SceneLoaderS
         matched = true;
     }
     if (matched) return;
-    addSystem(scene, p, nullptr, texture);
     // "?" takes a light's colour: a free system with one was meant for a light the name missed.
     if (v[2] == "?" || v[3] == "?" || v[4] == "?")
         sceneReportError(entry, loader,
                          "PARSYS: no light of scene " + scene.name + " has \"" + v[0] +
-                             "\" in its name, so one free system is made at the position of values 6 to 8 and its "
-                             "\"?\" colours are 0");
+                             "\" in its name, so the line makes one free system, whose colours are numbers (\"?\" "
+                             "takes the colour of a light)");
+    addSystem(scene, p, nullptr, texture);
 }

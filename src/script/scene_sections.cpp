@@ -222,6 +222,7 @@ void newScene(const std::string& fileName, int32_t line, SceneLoaderState& loade
     loader.pendingSetUp = true;
     loader.filterObjectsReported = loader.filterLightsReported = false;  // new targets
     loader.sceneLine = line, loader.flexLine = 0;
+    loader.flareTextures[scenes.size() - 1].line = line;
 }
 
 void sceneLine(const ScriptEntry& entry) {
@@ -236,6 +237,7 @@ void sceneLine(const ScriptEntry& entry) {
             loader.pendingSetUp = true;
             loader.filterObjectsReported = loader.filterLightsReported = false;
             loader.sceneLine = entry.lineNumber, loader.flexLine = 0;
+            loader.flareTextures[scenes.size() - 1].line = entry.lineNumber;
         }
         return;
     }
@@ -272,6 +274,7 @@ void sectionStart(const std::string& section) {
 void finishLoading() {
     SceneLoaderState& loader = sceneSectionsState().loader;
     if (loader.pendingSetUp && !sceneList().empty()) setUpAtLine(sceneList().back(), loader);
+    sceneCheckFlareTextures(loader);
     loader = SceneLoaderState{};
 }
 

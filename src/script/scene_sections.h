@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <span>
 #include <string>
 
@@ -32,6 +33,14 @@ struct SceneLoaderState {
     // Where the current scene's set-up reports what it refuses: its last FLEX line, else the line
     // that made the scene.
     int32_t sceneLine = 0, flexLine = 0;
+    // Per scene (by index): the line that made it and, per light, the flare textures a LIGHTS
+    // TEXTUREMAP line gave it (bit 1 the streaks, bit 2 the glow), for the one warning per light
+    // whose flare would draw untextured.
+    struct SceneFlares {
+        int32_t line = 0;
+        std::vector<uint8_t> given;
+    };
+    std::map<size_t, SceneFlares> flareTextures;
 };
 
 // How a SCENENAME line reads its 3D Studio file; load3dsScene unless a test replaces it.
@@ -58,6 +67,8 @@ int32_t morphScene(Scene3D& scene, const Vector3& scale, int32_t period);
 // Object and light settings: one statement of an "OBJS" or "LIGHTS" section on the current scene.
 void sceneObjectSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader);
 void sceneLightSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader);
+// Once all scenes are read: one warning for every light whose flare would draw without a texture.
+void sceneCheckFlareTextures(const SceneLoaderState& loader);
 // A PARSYS line of a "3DS" section.
 void sceneParticleSystems(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader);
 

@@ -10,8 +10,15 @@
 #include "platform/message_box.h"
 
 std::string scriptCleanLine(PackFile& file) {
+    const int32_t start = file.position;
     std::string raw;
     packFileReadLine(file, raw);
+    // A bare LF ends the line too: the rest is read again as the next line.
+    const size_t lf = raw.find('\n');
+    if (lf != std::string::npos) {
+        raw.erase(lf);
+        file.position = int32_t(start + int64_t(lf) + 1);
+    }
     return scriptCleanText(std::move(raw));
 }
 

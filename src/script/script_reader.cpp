@@ -31,6 +31,7 @@ std::string scriptReadLine(ScriptText& text) {
             endedOnCr = true;
             break;
         }
+        if (c == '\n') break;  // a bare LF, as Linux editors write, ends the line too
         line.push_back(c);
     }
     // The byte after a CR is the LF of a CR LF pair; it is skipped unseen.

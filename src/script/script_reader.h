@@ -15,8 +15,9 @@
 constexpr size_t SCRIPT_MAX_LINE = 255;  // raw lines are cut into pieces of this length
 constexpr size_t SCRIPT_MAX_VALUES = 22;  // values of one statement beyond this are dropped
 
-// A script being read from memory: the file's bytes and the position of the next byte. Reads
-// lines by the same rule as packFileReadLine, and counts them for error messages.
+// A script being read from memory: the file's bytes and the position of the next byte. A line
+// ends at a CR, whose next byte (the LF of CR LF) is skipped unseen, or at a bare LF, so CR LF
+// and LF files read alike; lines are counted for error messages.
 struct ScriptText {
     std::span<const uint8_t> bytes;
     size_t position = 0;
@@ -73,7 +74,7 @@ std::string scriptReadLine(ScriptText& text);  // one raw line, at most 255 char
 std::string scriptCleanLine(ScriptText& text);
 ScriptLine scriptNextLine(ScriptText& text);
 
-// Reading from an open pack file (packFileReadLine).
+// Reading from an open pack file, by the same rule.
 std::string scriptCleanLine(PackFile& file);
 ScriptLine scriptNextLine(PackFile& file);
 

@@ -3,7 +3,10 @@
 
 #include <GL/gl.h>
 
+#include <array>
+
 #include "render/gl_context.h"  // the 2D drawing space
+#include "render/gl_state_cache.h"
 
 
 namespace {
@@ -12,18 +15,17 @@ namespace {
 void screenFullScreenPoly(const CommandRun& run) {
     float r = commandNumber(run, "R"), g = commandNumber(run, "G"), b = commandNumber(run, "B");
     float a = commandNumber(run, "A");
-    GLfloat saved[4];
-    glGetFloatv(GL_CURRENT_COLOR, saved);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
-    glColor4f(r, g, b, a);
+    const std::array<float, 4> saved{glCache().colour[0], glCache().colour[1], glCache().colour[2], glCache().colour[3]};
+    glCacheDisable(GL_LIGHTING);
+    glCacheDisable(GL_TEXTURE_2D);
+    glCacheDepthMask(GL_FALSE);
+    glCacheDisable(GL_DEPTH_TEST);
+    glCacheColour(r, g, b, a);
     renderFullScreenQuad();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glDepthMask(GL_TRUE);
-    glColor4fv(saved);
+    glCacheEnable(GL_DEPTH_TEST);
+    glCacheEnable(GL_TEXTURE_2D);
+    glCacheDepthMask(GL_TRUE);
+    glCacheColourv(saved.data());
 }
 
 void screenClearColorCommand(const CommandRun& run) {

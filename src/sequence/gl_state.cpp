@@ -3,6 +3,7 @@
 #include "sequence/sequence_internal.h"
 
 #include "geometry/nearest.h"  // VALUE rounding
+#include "render/gl_state_cache.h"
 
 #include <GL/gl.h>
 
@@ -11,8 +12,8 @@
 namespace {
 
 void screenBlendCommand(int32_t n) {
-    if (n == 0) glDisable(GL_BLEND);
-    else if (n == 1) glEnable(GL_BLEND);
+    if (n == 0) glCacheDisable(GL_BLEND);
+    else if (n == 1) glCacheEnable(GL_BLEND);
 }
 
 void screenBlendFuncCommand(int32_t n) {
@@ -20,7 +21,7 @@ void screenBlendFuncCommand(int32_t n) {
         {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {GL_SRC_ALPHA, GL_ONE}, {GL_ONE, GL_ONE},
         {GL_DST_COLOR, GL_SRC_COLOR},           {GL_SRC_ALPHA, GL_SRC_COLOR},
     };
-    if (n >= 0 && n < 5) glBlendFunc(kFuncs[n][0], kFuncs[n][1]);
+    if (n >= 0 && n < 5) glCacheBlendFunc(kFuncs[n][0], kFuncs[n][1]);
 }
 
 void screenClearCommand(int32_t n) {
@@ -34,29 +35,29 @@ void screenClearCommand(int32_t n) {
 // 0 starts a mask (whatever is drawn next marks the stencil), 1 draws inside it, -1 ends it.
 void screenStencilCommand(int32_t n) {
     if (n == 0) {
-        glDisable(GL_BLEND);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_TEXTURE_2D);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_STENCIL_TEST);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glStencilFunc(GL_ALWAYS, 1, ~0u);
-        glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+        glCacheDisable(GL_BLEND);
+        glCacheDisable(GL_LIGHTING);
+        glCacheDisable(GL_TEXTURE_2D);
+        glCacheDepthMask(GL_FALSE);
+        glCacheDisable(GL_DEPTH_TEST);
+        glCacheEnable(GL_STENCIL_TEST);
+        glCacheColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glCacheStencilFunc(GL_ALWAYS, 1, ~0u);
+        glCacheStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
     } else if (n == 1) {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glStencilFunc(GL_NOTEQUAL, 0, ~0u);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        glEnable(GL_TEXTURE_2D);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_STENCIL_TEST);
+        glCacheColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glCacheStencilFunc(GL_NOTEQUAL, 0, ~0u);
+        glCacheStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glCacheEnable(GL_TEXTURE_2D);
+        glCacheDepthMask(GL_TRUE);
+        glCacheEnable(GL_DEPTH_TEST);
+        glCacheEnable(GL_STENCIL_TEST);
     } else if (n == -1) {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glEnable(GL_TEXTURE_2D);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_DEPTH_TEST);
-        glDisable(GL_STENCIL_TEST);
+        glCacheColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glCacheEnable(GL_TEXTURE_2D);
+        glCacheDepthMask(GL_TRUE);
+        glCacheEnable(GL_DEPTH_TEST);
+        glCacheDisable(GL_STENCIL_TEST);
     }
 }
 
@@ -69,18 +70,18 @@ uint8_t stippleRandomByte(SequenceState& s) {
 void screenStippleCommand(int32_t n) {
     SequenceState& s = sequenceState();
     if (n == 0) {
-        glDisable(GL_POLYGON_STIPPLE);
+        glCacheDisable(GL_POLYGON_STIPPLE);
         return;
     }
     if (n != 1 && n != -1) return;
     if (n == -1)
         for (uint8_t& b : s.stipple) b = stippleRandomByte(s);
-    glEnable(GL_POLYGON_STIPPLE);
+    glCacheEnable(GL_POLYGON_STIPPLE);
     glPolygonStipple(s.stipple);
 }
 
 
-void screenAlphaCommand(int32_t, float value) { glColor4f(1, 1, 1, value); }
+void screenAlphaCommand(int32_t, float value) { glCacheColour(1, 1, 1, value); }
 
 // Each name with its handler and the rounded values that do something.
 struct GlStateName {

@@ -6,6 +6,7 @@
 #include "render/gl_context.h"          // the window size
 #include "script/material.h"            // the grab's target texture
 #include "texture/texture_settings.h"   // the maximum texture size
+#include "render/gl_state_cache.h"
 
 #include <GL/gl.h>
 
@@ -15,15 +16,13 @@ int32_t maxTextureSide() { return textureSettings().maxTextureSize; }
 
 void restoreSavedViewport() {
     const int32_t* v = sequenceState().savedViewport;
-    glViewport(v[0], v[1], v[2], v[3]);
+    glCacheViewport(v[0], v[1], v[2], v[3]);
 }
 
 namespace {
 
 void saveViewport() {
-    GLint v[4];
-    glGetIntegerv(GL_VIEWPORT, v);
-    for (int i = 0; i < 4; i++) sequenceState().savedViewport[i] = v[i];
+    for (int i = 0; i < 4; i++) sequenceState().savedViewport[i] = glCache().viewport[i];
 }
 
 // A grab is no larger than a texture may be, nor than the window.
@@ -43,7 +42,7 @@ void timeGrab(const CommandRun& run, CommandPass& pass, uint32_t texture, float 
     SequenceState& s = sequenceState();
     saveViewport();
     clampGrabSize(x, y);
-    glViewport(0, 0, nearest(x), nearest(y));
+    glCacheViewport(0, 0, nearest(x), nearest(y));
     s.viewportChanged = true;
     int32_t tp = nearest(double(timePos) * 60.0);
     bool pastEnd = tp > pass.sequence.end;
@@ -81,7 +80,7 @@ void screenViewportCommand(const CommandRun& run, const CommandPass& pass) {
     renderWindowSize(width, height);
     if (nearest(dx + x) > width) dx = float(width) - x;
     if (nearest(dy + y) > height) dy = float(height) - y;
-    glViewport(nearest(x), nearest(y), nearest(dx), nearest(dy));
+    glCacheViewport(nearest(x), nearest(y), nearest(dx), nearest(dy));
     s.viewportChanged = true;
 }
 
@@ -107,7 +106,7 @@ void screenGrabCommand(const CommandRun& run, CommandPass& pass) {
 
 void copyToTexture(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glCacheBindTexture(GL_TEXTURE_2D, texture);
     uint32_t maxTex = uint32_t(maxTextureSide());
     uint32_t w = std::min(uint32_t(width), maxTex), h = std::min(uint32_t(height), maxTex);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, GLsizei(w), GLsizei(h));

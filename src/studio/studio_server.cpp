@@ -4,12 +4,14 @@
 #include <nlohmann/json.hpp>  // requests and answers
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "platform/audio.h"  // the soundtrack's loudness
 #include "studio/studio_access.h"
+#include "studio/studio_cameras.h"
 #include "studio/studio_internal.h"
 
 using nlohmann::json;
@@ -24,6 +26,8 @@ constexpr int kMaxStreams = 4;
 constexpr size_t kThreads = kMaxStreams + 4;
 constexpr int kLoudnessWindowMs = 50;
 constexpr std::chrono::milliseconds kStreamStep{30};
+// A scene description larger than this is not one the page shows (the largest are a few KiB).
+constexpr uintmax_t kMaxSceneBytes = 4 << 20;
 
 struct StudioState {
     StudioSetup setup;
@@ -79,9 +83,56 @@ void servePage(const httplib::Request& req, httplib::Response& res) {
     res.set_content(body, f.type);
 }
 
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+// A scene description of the source folder: models/NAME.scene, in any case.
+bool sceneSource(const std::string& relative) {
+    std::string lower = lowerAscii(relative);
+    return lower.rfind("models/", 0) == 0 && lower.find('/', 7) == std::string::npos && lower.size() > 13 &&
+           lower.compare(lower.size() - 6, 6, ".scene") == 0;
+}
+
+// The camera tracks of every scene description, with the scene name the player gives the
+// scene the script makes from it (MODELS\NAME.3DS), which SCENE3D commands match.
+json cameraModel() {
+    namespace fs = std::filesystem;
+    json out = json::array();
+    const std::string& src = studioState().setup.srcDir;
+    std::error_code ec;
+    std::vector<std::string> sources;
+    for (const fs::directory_entry& d : fs::directory_iterator(src, ec)) {
+        if (!d.is_directory(ec) || lowerAscii(d.path().filename().string()) != "models") continue;
+        for (const fs::directory_entry& f : fs::directory_iterator(d.path(), ec)) {
+            std::string relative = d.path().filename().string() + "/" + f.path().filename().string();
+            if (sceneSource(relative) && f.is_regular_file(ec) && f.file_size(ec) <= kMaxSceneBytes) sources.push_back(relative);
+        }
+    }
+    std::sort(sources.begin(), sources.end());
+    for (const std::string& relative : sources) {
+        std::string path, error, text;
+        if (!studioSourcePath(src, relative, path, error) || !studioReadFile(path, text)) continue;
+        std::string scene = std::filesystem::path(relative).stem().string();
+        for (char& c : scene)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        for (const StudioCameraTrack& t : studioCameraTracks(text)) {
+            json keys = json::array();
+            for (const StudioCameraKey& k : t.keys) keys.push_back({{"frame", k.frame}, {"kinds", k.kinds}});
+            out.push_back({{"source", relative}, {"version", studioVersion(text)}, {"camera", t.camera},
+                           {"scene", "MODELS\\" + scene + ".3DS"}, {"keys", keys}});
+        }
+    }
+    return out;
+}
+
 void serveModel(const httplib::Request&, httplib::Response& res) {
     StudioJoinedTimeline joined = studioState().setup.joinTimeline();
-    res.set_content(studioTimelineModel(joined, partVersions(joined)), "application/json");
+    json model = json::parse(studioTimelineModel(joined, partVersions(joined)), nullptr, false);
+    model["cameras"] = cameraModel();
+    res.set_content(dumpJson(model), "application/json");
 }
 
 void serveLoudness(const httplib::Request&, httplib::Response& res) {
@@ -218,6 +269,27 @@ void serveEdit(const httplib::Request& req, httplib::Response& res) {
     writeEdit(source, versions[source].get<std::string>(), edits[0].replacements, &joined, res);
 }
 
+// A camera's key moved to another frame: every line of that camera with a key at the frame.
+void serveCamera(const httplib::Request& req, httplib::Response& res) {
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.value("source", json()).is_string() || !body.value("version", json()).is_string() ||
+        !body.value("camera", json()).is_string() || !body.value("frame", json()).is_number_integer() ||
+        !body.value("to", json()).is_number_integer())
+        return refuse(res, 400, "expected {\"source\", \"version\", \"camera\", \"frame\", \"to\"}");
+    const std::string source = body["source"].get<std::string>();
+    if (!sceneSource(source)) return refuse(res, 403, source + ": not a scene description (models/NAME.scene)");
+    const int to = body["to"].get<int>();
+    if (to < 0 || to > 100000000) return refuse(res, 422, "a frame is from 0 to 100000000");
+    std::lock_guard<std::mutex> lock(studioState().editLock);
+    std::string path, error, text;
+    if (!studioSourcePath(studioState().setup.srcDir, source, path, error)) return refuse(res, 403, error);
+    if (!studioReadFile(path, text)) return refuse(res, 500, source + ": cannot read the file");
+    std::vector<StudioReplacement> reps;
+    if (!studioPlanCameraMove(text, body["camera"].get<std::string>(), body["frame"].get<int>(), to, reps, error))
+        return refuse(res, 422, error);
+    writeEdit(source, body["version"].get<std::string>(), reps, nullptr, res);
+}
+
 // Undo and redo: replacements the page got back from an edit, put in only where the file is
 // still the version that edit wrote.
 void serveReplace(const httplib::Request& req, httplib::Response& res) {
@@ -300,6 +372,7 @@ bool studioStart(const StudioSetup& setup, std::string& url, std::string& error)
     server->Post("/api/control", serveControl);
     server->Post("/api/edit", serveEdit);
     server->Post("/api/replace", serveReplace);
+    server->Post("/api/camera", serveCamera);
     // Loopback only, never another interface.
     int port = setup.port > 0 ? (server->bind_to_port("127.0.0.1", setup.port) ? setup.port : -1)
                               : server->bind_to_any_port("127.0.0.1");

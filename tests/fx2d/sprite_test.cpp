@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "render/gl_state_cache.h"
 #include "fx2d/fx2d.h"
 #include "fx2d_test_util.h"
 #include "support/gl_context.h"
@@ -278,7 +279,7 @@ TEST_F(SpriteGl, ExtendedStyleOneMapsTheGridOntoA640x480Grab) {
     TEST_GL_CONTEXT(640, 480);
     textureSettings().maxTextureSize = 4096;
     Sprite& s = addSprite(1, 1, 0, 5, 4);
-    glColor4f(1, 1, 1, 0.5f);
+    glCacheColour(1, 1, 1, 0.5f);
     animateSpriteGrid(s, 0, 1, 0, 0, 0, 0, 0, 0, 0);
     const size_t last = 3 * 5 + 4;
     EXPECT_FLOAT_EQ(s.gridTexCoords[last * 2], 0.625f);      // 640 / 1024
@@ -297,7 +298,7 @@ TEST_F(SpriteGl, ExtendedStyleOneMapsTheGridOntoA640x480Grab) {
 
 TEST_F(SpriteGl, ExtendedPlasmaWithoutDepthIsTheRegularGrid) {
     Sprite& s = addSprite(1, 1, 0, 5, 3);
-    glColor4f(1, 1, 1, 0.25f);
+    glCacheColour(1, 1, 1, 0.25f);
     animateSpriteGrid(s, 77, 0, 0, 0, 0, 0, 0, 0, 0.01f);
     for (int r = 0; r < 3; r++)
         for (int c = 0; c < 5; c++) {

@@ -12,6 +12,7 @@
 #include "model3ds/model3ds.h"
 #include "render/effects_state.h"
 #include "render/frame_stats.h"
+#include "render/gl_state_cache.h"
 #include "render/scene_view.h"
 #include "support/gl_context.h"
 
@@ -48,6 +49,7 @@ inline void beginFrame(const Vector3& eye, const Vector3& target, const Vector3&
     glLoadIdentity();
     gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
     frameStats() = FrameStats{};
+    glCacheReadBack();  // the projection and state set here by hand
 }
 
 // What the passes leave on (lighting, as after every 3D frame) put back for the next test.

@@ -160,14 +160,16 @@ TEST(MaterialStages, EachCombinationAgainstItsGoldenWithTheStateGivenBack) {
         SceneObject& o = s.objects[0];
         c.set(o, textures);
         renderScene3D(s, 10, 9);
+        EXPECT_EQ(cacheDisagreement(), "");  // after a whole scene frame too
         // Again straight through drawObject, over the same place, between two state snapshots.
         Vector3 lights[MAX_SCENE_LIGHTS];
         objectLightPositions(s, 0, 10, {}, lights);
         glPushMatrix();
-        glColor4f(0.3f, 0.6f, 0.9f, 1);
+        glCacheColour(0.3f, 0.6f, 0.9f, 1);
         const GlSnapshot before = snapshot();
         drawObject(s, 0, renderState().view, currentModelview(), 10, lights);
         const GlSnapshot after = snapshot();
+        EXPECT_EQ(cacheDisagreement(), "");  // the cache followed every change the stages made
         glColor4f(1, 1, 1, 1);
         glPopMatrix();
         EXPECT_TRUE(before == after);

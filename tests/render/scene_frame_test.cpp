@@ -327,6 +327,7 @@ TEST_F(SceneFrame, BumpPictureFillsATextureSmallerThanThePicture) {
             }
         EXPECT_EQ(wrong, 0);
         glDeleteTextures(2, textures);
+        renderReset();  // the names may come back with another size
     }
 }
 
@@ -477,7 +478,7 @@ camera CAM 0 -12 0 0 0 0 180
             EXPECT_LT(p[0], 20);
         }
     }
-    EXPECT_FALSE(renderState().material.active);
+    EXPECT_FALSE(glCache().material.active);
     // Outside a pass: the material of a lone object reaches the GL even if it equals the last sent.
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, std::array<GLfloat, 4>{0, 0, 1, 1}.data());
     glPushMatrix();

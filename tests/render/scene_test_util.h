@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "model3ds/writer3ds.h"
 #include "render/frame_stats.h"
 #include "render/gl_context.h"
+#include "render/gl_state_cache.h"
 #include "render/glcaps.h"
 #include "support/gl_context.h"
 #include "texture/texture_settings.h"
@@ -42,6 +44,7 @@ inline void beginSceneFrame(int w, int h, float r = 0, float g = 0, float b = 0)
     glClearColor(r, g, b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     frameStats() = FrameStats{};
+    glCacheReadBack();  // the projection and state set here by hand
 }
 
 // The GL's current modelview matrix, for drawing an object where the test has put the GL.
@@ -49,6 +52,37 @@ inline Matrix4 currentModelview() {
     Matrix4 m;
     glGetFloatv(GL_MODELVIEW_MATRIX, m.m);
     return m;
+}
+
+// What the state cache holds and the GL does not (read back field by field), "" when they agree.
+// Texture bindings are left out: the loaders bind textures as they make them.
+inline std::string cacheDisagreement() {
+    const GlStateCache kept = glCache();
+    glCacheReadBack();
+    const GlStateCache gl = glCache();
+    glCache() = kept;
+    std::string out;
+    auto check = [&out](bool same, const char* what) {
+        if (!same) out += std::string(what) + " ";
+    };
+    check(kept.enabled == gl.enabled, "switches");
+    for (int u = 0; u < 2; u++) check(std::equal(kept.unitEnabled[u], kept.unitEnabled[u] + 6, gl.unitEnabled[u]), "unit switches");
+    check(kept.blendSrc == gl.blendSrc && kept.blendDst == gl.blendDst, "blend function");
+    check(kept.depthMask == gl.depthMask && kept.depthFunc == gl.depthFunc, "depth");
+    check(std::equal(kept.colourMask, kept.colourMask + 4, gl.colourMask), "colour mask");
+    check(std::equal(kept.colour, kept.colour + 4, gl.colour), "colour");
+    check(kept.envMode[0] == gl.envMode[0] && kept.envMode[1] == gl.envMode[1], "texture modes");
+    check(kept.activeUnit == gl.activeUnit && kept.clientUnit == gl.clientUnit, "units");
+    check(kept.vertexArray == gl.vertexArray && kept.normalArray == gl.normalArray &&
+              kept.colourArray == gl.colourArray && kept.texCoordArray[0] == gl.texCoordArray[0] &&
+              kept.texCoordArray[1] == gl.texCoordArray[1],
+          "client arrays");
+    check(kept.matrixMode == gl.matrixMode, "matrix mode");
+    check(std::equal(kept.viewport, kept.viewport + 4, gl.viewport), "viewport");
+    check(kept.stencilFunc == gl.stencilFunc && kept.stencilFail == gl.stencilFail &&
+              kept.stencilDepthFail == gl.stencilDepthFail && kept.stencilPass == gl.stencilPass,
+          "stencil");
+    return out;
 }
 
 // A w x h RGBA texture of two colours in squares of cell texels.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "render/gl_state_cache.h"
 #include "render/frame_stats.h"
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
@@ -68,10 +69,10 @@ TEST_F(OverlayTest, AverageOnTheStartFrameIsZero) {
 
 TEST_F(OverlayTest, EmptyTextRestoresState) {
     TEST_GL_CONTEXT(320, 240);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_LIGHTING);
-    glMatrixMode(GL_TEXTURE);
-    glColor3f(0.25f, 0.5f, 0.75f);
+    glCacheEnable(GL_TEXTURE_2D);
+    glCacheEnable(GL_LIGHTING);
+    glCacheMatrixMode(GL_TEXTURE);
+    glCacheColour(0.25f, 0.5f, 0.75f, 1);
     drawText("", 0.1f, 0.1f, 0.001f, 0.001f, 1, 0, 0);
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -82,8 +83,8 @@ TEST_F(OverlayTest, EmptyTextRestoresState) {
     glGetFloatv(GL_CURRENT_COLOR, c);
     EXPECT_FLOAT_EQ(c[0], 0.25f);
     EXPECT_FLOAT_EQ(c[2], 0.75f);
-    glMatrixMode(GL_MODELVIEW);
-    glDisable(GL_LIGHTING);
+    glCacheMatrixMode(GL_MODELVIEW);
+    glCacheDisable(GL_LIGHTING);
 }
 
 TEST_F(OverlayTest, TextDrawsStrokesWhereAsked) {

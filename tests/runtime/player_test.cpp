@@ -391,10 +391,12 @@ TEST(Player, WatchedSourcesAreRebuiltAndReloaded) {
     ASSERT_GT(pid, 0);
     // The player builds, opens and starts watching; a slow machine may take a while.
     bool watching = playerWaitFor(err, "for changes", 30);
+    // The player says it watches before it has loaded the show; on a busy machine loading the
+    // sample show's textures and terrains takes a while before the first change is read.
     std::ofstream(timeline) << good + "  layer 999\n";
-    bool reported = playerWaitFor(err, "timeline/show.txt:8:3: 'layer' is given twice for this event", 10);
+    bool reported = playerWaitFor(err, "timeline/show.txt:8:3: 'layer' is given twice for this event", 30);
     std::ofstream(timeline) << good;
-    bool reloaded = reported && playerWaitFor(err, "tovexa: reloaded at 3", 10);
+    bool reloaded = reported && playerWaitFor(err, "tovexa: reloaded at ", 30);
     int status = 0;
     bool running = waitpid(pid, &status, WNOHANG) == 0;
     kill(pid, SIGTERM);
@@ -403,7 +405,10 @@ TEST(Player, WatchedSourcesAreRebuiltAndReloaded) {
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_TRUE(watching) << text;
     EXPECT_TRUE(reported) << text;
-    EXPECT_TRUE(reloaded) << "the music's position is kept: " << text;
+    EXPECT_TRUE(reloaded) << text;
+    // The music's position is kept: the show started at 30 s reloads where it had got to.
+    const size_t at = text.find("tovexa: reloaded at ");
+    if (at != std::string::npos) EXPECT_GE(std::atof(text.c_str() + at + 20), 30.0) << text;
     EXPECT_TRUE(running) << "nothing ended the player: " << text;
 }
 

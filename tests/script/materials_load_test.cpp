@@ -233,7 +233,7 @@ TEST(MaterialsLoad, EveryMaterialOfTheShowHasATexture) {
 
 TEST(ScriptFile, PackFileLinesMatchLinesFromMemory) {
     ScratchDir scratch("script_pack_lines");
-    std::string text = "  [Lights]  // hall\r\nK = 1, 2\r\n\r\n// c\r\n" + std::string(300, 'x') + "\r\nLAST";
+    std::string text = "  [Lights]  // hall\r\nK = 1, 2\n\r\n// c\r\n" + std::string(300, 'x') + "\nM\r\nLAST";
     scratch.write("scripts/script.ini", text);
     PackFile file;
     packFileOpen(file, "scripts\\script.ini");
@@ -247,7 +247,7 @@ TEST(ScriptFile, PackFileLinesMatchLinesFromMemory) {
     }
     packFileClose(file);
     EXPECT_TRUE(scriptAtEnd(memory));
-    EXPECT_EQ(lines, 5);  // LIGHTS, K = 1, 2, two pieces of x, LAST
+    EXPECT_EQ(lines, 6);  // LIGHTS, K = 1, 2, two pieces of x, M, LAST (LF and CR LF alike)
 }
 
 TEST(MaterialsNoWindowDeathTest, RenderTargetsWithoutAWindowTakeTheSmallestSize) {

@@ -23,6 +23,8 @@ const std::map<std::string, std::string> kModels = {
                   "light FIRE1 1 0 0 1 0.5 0\nlight FIRE2 -1 0 0 0 0.5 1\nlight ICE 0 3 0 0 0 1\n"},
     {"ROW.3DS", "mesh CUBE\n box 1 1 1\nmesh CONE\n box 1 1 2\nmesh TUBE\n box 1 2 1\n"
                 "light LA 0 0 1 1 1 1\nlight LB 0 0 2 1 1 1\nlight LC 0 0 3 1 1 1\n"},
+    {"STAGE.3DS", "mesh FLOOR\n box 4 4 0.1\nlight KEY 0 0 5 1 1 1\nlight RIM 3 0 2 1 1 1\nlight FILL -3 0 2 1 1 1\n"
+                  "light HIDDEN 0 3 2 1 1 1\ncamera CAM 0 -8 3 0 0 0\n"},
 };
 
 void loadModel(const std::string& file, Scene3D& scene) {
@@ -120,6 +122,42 @@ TEST_F(SceneScript, ParticleSystemsOnLightsAndFree) {
     EXPECT_EQ(s.particleSystems[2].texture, 13);  // unknown material: the last one
     EXPECT_EQ(reportState().errors, 1);  // the material; a free system without "?" is meant as one
     EXPECT_EQ(reportState().warnings, 0);
+}
+
+// "?" takes a light's colour; a free system's colours are numbers, so "?" there ends loading as
+// any invalid number does, after the line says that no light matched. No system is added.
+TEST_F(SceneScript, FreeParticleSystemWithAQuestionMarkColourIsAnInvalidNumber) {
+    const std::string rest = ", 1, 2, 3, 0, 0, 1, 0, 0, -0.1, 50, 30, 10, 0.2, 0.1, 0.05, 0, 1";
+    try {
+        load("[3DS]\nSCENENAME = THREE.3DS\nPARSYS = SPARK, STONE, 1, ?, 1" + rest + "\n");
+        ADD_FAILURE() << "loading went on";
+    } catch (const ScriptNumberError& e) {
+        EXPECT_STREQ(e.what(), "\"?\" is an invalid float");
+        EXPECT_EQ(e.lineNumber, 3);
+    }
+    ASSERT_EQ(reportState().entries.size(), 1u);
+    EXPECT_EQ(reportState().entries[0].text,
+              "PARSYS: no light of scene THREE.3DS has \"SPARK\" in its name, so the line makes one free system, "
+              "whose colours are numbers (\"?\" takes the colour of a light)");
+    EXPECT_EQ(scene().particleSystemCount, 0);
+    EXPECT_TRUE(scene().particleSystems.empty());
+}
+
+// A light without flare textures draws its flare as untextured squares: said once per light,
+// after loading, for the scenes that draw flares (a camera, not a terrain's) and flares that show.
+TEST_F(SceneScript, LightsWhoseFlaresWouldDrawUntexturedAreWarnedOnce) {
+    load("[3DS]\nSCENENAME = STAGE.3DS\n[LIGHTS]\nCURRENTLIGHT = KEY\nTEXTUREMAP = STONE, GLASS\n"
+         "CURRENTLIGHT = RIM\nTEXTUREMAP = STONE, NOSUCH\nCURRENTLIGHT = HIDDEN\nSIZE = 0\nCURRENTLIGHT = FILL\nSIZE = 2\n"
+         "PULSATE = 1, 2, 0.5\n[3DS]\nSCENENAME = THREE.3DS\n");
+    std::vector<std::string> warnings;
+    for (const ReportEntry& e : reportState().entries)
+        if (e.level == ReportLevel::Warning) warnings.push_back(std::to_string(e.line) + " " + e.text);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "2 light RIM of scene STAGE.3DS: no TEXTUREMAP line of a LIGHTS section gives its flare's "
+                            "glow a texture, so it draws as an untextured square (SIZE = 0 hides the flare)",
+                            "2 light FILL of scene STAGE.3DS: no TEXTUREMAP line of a LIGHTS section gives its flare's "
+                            "streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)"}));
+    EXPECT_EQ(reportState().errors, 1);  // the missing material
 }
 
 // A pool or a life past what the player holds is cut, and the line says so.

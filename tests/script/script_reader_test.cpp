@@ -96,15 +96,42 @@ TEST(ScriptReader, LongLinesComeInPiecesOf255) {
     EXPECT_EQ(scriptReadLine(reader300), std::string(45, 'x'));
 }
 
-TEST(ScriptReader, LfOnlyFileIsOneLongLineInPieces) {
-    std::string text;
-    for (int i = 0; i < 40; i++) text += "[MATERIALS]\nPARAM=A,B,C\n";
-    ScriptText reader{asBytes(text)};
-    std::vector<ScriptLine> lines;
-    while (!scriptAtEnd(reader)) lines.push_back(scriptNextLine(reader));
-    ASSERT_EQ(lines.size(), (text.size() + 254) / 255);
-    for (const auto& l : lines) EXPECT_FALSE(l.isSection);  // LF stays inside the pieces
-    EXPECT_NE(lines[0].text.find('\n'), std::string::npos);
+// Linux editors end lines with LF alone: such a file, and one that mixes both, reads as its CR LF
+// form does, line numbers included.
+TEST(ScriptReader, LfAndCrLfFilesReadAlike) {
+    const std::string crlf = "[MATERIALS]\r\nPARAM=A,B,C\r\n\r\n// remark\r\n" + std::string(300, 'x') +
+                             "\r\n[SCENES]\r\nK = 1, 2\r\nLAST=3";
+    std::string lf, mixed;
+    bool odd = false;
+    for (size_t i = 0; i < crlf.size(); i++) {
+        if (crlf[i] == '\r') {
+            mixed += (odd = !odd) ? "\n" : "\r\n";
+            continue;
+        }
+        if (crlf[i] == '\n' && i > 0 && crlf[i - 1] == '\r') {
+            lf += '\n';
+            continue;
+        }
+        lf += crlf[i];
+        mixed += crlf[i];
+    }
+    ASSERT_EQ(lf.find('\r'), std::string::npos);
+    auto lines = [](const std::string& text) {
+        ScriptText reader{asBytes(text)};
+        std::vector<std::string> out;
+        while (!scriptAtEnd(reader)) {
+            ScriptLine l = scriptNextLine(reader);
+            out.push_back(std::to_string(reader.lineNumber) + (l.isSection ? " [" : " ") + l.text);
+        }
+        return out;
+    };
+    const std::vector<std::string> want = {"1 [MATERIALS", "2 PARAM=A,B,C", "5 " + std::string(255, 'X'),
+                                           "6 " + std::string(45, 'X'), "7 [SCENES", "8 K = 1, 2", "9 LAST=3"};
+    EXPECT_EQ(lines(crlf), want);
+    EXPECT_EQ(lines(lf), want);
+    EXPECT_EQ(lines(mixed), want);
+    EXPECT_EQ(readAll(lf), readAll(crlf));
+    EXPECT_EQ(readAll(lf).size(), 5u);
 }
 
 TEST(ScriptReader, MoreThan22ValuesKeepsTheFirst22) {

@@ -1,5 +1,6 @@
 // GL commands on real pixels and read-back GL state: clearing, blending, viewports, stencil
 // masks, the stipple, full-screen colour layers and grabs into textures.
+#include "render/gl_state_cache.h"
 #include "sequence_test_util.h"
 
 #include "sequence/sequence_internal.h"
@@ -175,7 +176,7 @@ TEST_F(GlCommands, ASecondViewportIsIgnoredUnlessItRestores) {
     EXPECT_EQ(viewportAfter("  GL VIEWPORT X=10 Y=20 DX=100 DY=50\n  GL VIEWPORT X=1 Y=1 DX=5 DY=5\n"),
               (std::array<GLint, 4>{10, 20, 100, 50}));
     sequenceState().viewportChanged = false;
-    glViewport(0, 0, 1024, 768);
+    glCacheViewport(0, 0, 1024, 768);
     EXPECT_EQ(viewportAfter("  GL VIEWPORT X=10 Y=20 DX=100 DY=50\n  GL VIEWPORT X=1 Y=1 DX=0 DY=5\n"),
               (std::array<GLint, 4>{0, 0, 1024, 768}));
     EXPECT_FALSE(sequenceState().viewportChanged);

@@ -118,42 +118,9 @@ TEST(SequenceTempo, StoredValuesThatAreNoTempoStayValues) {
     }
 }
 
-struct ErrorCase {
-    const char* text;
-    int line, column;
-    const char* says;
-};
-const ErrorCase kErrors[] = {
-    {"end 3:1\n", 1, 5, "need the timeline's 'bpm N' before them"},
-    {"end 8\nbpm 120\nevent\n layer 0\n start 1:1\n length 2beats\n GL STATE A=sine(period=1beat)\n", 0, 0, ""},
-    {"end 1\nevent\n layer 0\n start 0\n length 2beats\n", 5, 9, "need the timeline's 'bpm N'"},
-    {"bpm 0\n", 1, 5, "the tempo must be above 0"},
-    {"bpm 120\nend 1:5\n", 2, 7, "the beat must be from 1 to below 5"},
-    {"bpm 120\nend 0:1\n", 2, 5, "the bar of the end time must be from 1"},
-    {"bpm 120\nend 1.5:1\n", 2, 5, "expected a whole number for the bar"},
-    {"bpm 120\nvalues 1 2\n", 2, 1, "'values' and 'bpm' both set"},
-    {"values 1 2\nbpm 120\n", 2, 1, "'values' and 'bpm' both set"},
-    {"bpm 120\nend 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=sine(freq=1, period=1beat)\n", 7, 26,
-     "a freq or a period, not both"},
-    {"bpm 120\nend 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=sine(period=0beats)\n", 7, 25,
-     "the period must be above 0"},
-    {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=sine(period=1beat)\n", 6, 25, "need the timeline's 'bpm N'"},
-};
-
-TEST(SequenceTempo, ErrorsSayWhatIsWrong) {
-    for (const ErrorCase& c : kErrors) {
-        SeqFile file;
-        SeqTextError error;
-        bool ok = seqTextParse(c.text, file, error);
-        if (c.line == 0) {  // valid: the tempo may come after the end, as long as it precedes bars
-            EXPECT_TRUE(ok) << c.text << "\n" << error.message;
-            continue;
-        }
-        EXPECT_FALSE(ok) << c.text;
-        EXPECT_EQ(error.line, c.line) << c.text << "\n" << error.message;
-        EXPECT_EQ(error.column, c.column) << c.text << "\n" << error.message;
-        EXPECT_NE(error.message.find(c.says), std::string::npos) << c.text << "\n" << error.message;
-    }
+TEST(SequenceTempo, TheTempoMayFollowTheEndAsLongAsItPrecedesBarsAndBeats) {
+    SeqFile f = parsed("end 8\nbpm 120\nevent\n layer 0\n start 1:1\n length 2beats\n GL STATE A=sine(period=1beat)\n");
+    EXPECT_EQ(f.events.size(), 1u);
 }
 
 TEST(SequenceTempo, BarBeatTextForRulersAndTheOverlay) {

@@ -139,9 +139,13 @@ class StudioPageTest(unittest.TestCase):
     def status(self):
         return self.api("/api/status")[1]
 
-    def source(self):
-        with open(os.path.join(self.src, SHOW_FILE), "rb") as f:
+    @staticmethod
+    def read(path):
+        with open(path, "rb") as f:
             return f.read().decode()
+
+    def source(self):
+        return self.read(os.path.join(self.src, SHOW_FILE))
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -149,7 +153,7 @@ class StudioPageTest(unittest.TestCase):
     def open_page(self):
         self.driver.get(self.url)
         wait_for("the page to draw the events", lambda: self.model_reads() >= 1 and
-                 len(self.driver.find_elements(By.CSS_SELECTOR, "g.event")) == 3)
+                 len(self.driver.find_elements(By.CSS_SELECTOR, "g.event")) == 4)
         self.wait_page_current()
 
     def model_reads(self):
@@ -319,6 +323,26 @@ class StudioPageTest(unittest.TestCase):
         self.assertIn("changed on disk", message)
         wait_for("the page to read the file again", lambda: self.model_reads() > reads)
         self.assertEqual(self.source(), saved)
+
+
+    def test_8_a_cameras_key_moves_in_time_like_other_keys(self):
+        self.open_page()
+        scene = os.path.join(self.src, "models", "box.scene")
+        before = self.read(scene)
+        loads = self.status()["loads"]
+        pps = self.js("return parseFloat(document.getElementById('zoom').value)")
+        # Frame 120 of the box's event (which starts at 12 s) is at 14 s; one second later is frame 180.
+        key = "polygon.camera-key[data-camera='VIEW'][data-frame='120']"
+        self.drag(key, int(pps), 0)
+        expected = before.replace("  eye 120 6", "  eye 180 6").replace("  target 120 0", "  target 180 0")
+        self.assertNotEqual(expected, before)
+        wait_for("the camera's key to be written", lambda: self.read(scene) == expected)
+        self.wait_reload(loads)
+        self.wait_page_current()
+        wait_for("the key at its new frame", lambda: self.driver.find_elements(
+            By.CSS_SELECTOR, "polygon.camera-key[data-camera='VIEW'][data-frame='180']"))
+        self.driver.find_element(By.ID, "undo").click()
+        wait_for("the camera's undo", lambda: self.read(scene) == before)
 
 
 def main():

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "render/gl_state_cache.h"
+
 static struct {
     int window = 0;
     int width = 0, height = 0;
@@ -44,6 +46,7 @@ bool testGlContext(int width, int height) {
     glViewport(0, 0, width, height);
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
+    glCacheReadBack();  // whatever the last test left, the engine's state record starts from it
     return true;
 }
 

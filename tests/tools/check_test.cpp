@@ -146,6 +146,14 @@ TEST(Check, BrokenShows) {
          "",
          {"scripts\\script.ini:9: error: [OBJS] comes before any scene (a SCENENAME line or a LODTERRAIN section); "
           "its lines change nothing",
+          "scripts\\script.ini:12: warning: light RED of scene MODELS\\LIGHTS.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
+          "scripts\\script.ini:12: warning: light GREEN of scene MODELS\\LIGHTS.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
+          "scripts\\script.ini:12: warning: light BLUE of scene MODELS\\LIGHTS.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
+          "scripts\\script.ini:12: warning: light WHITE of scene MODELS\\LIGHTS.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
           "scripts\\script.ini:13: warning: SHADOWSTRENGTH: strength 1.5 is outside 0..1 and the shadow's alpha is "
           "held there",
           "scripts\\script.ini:14: warning: FOG: the fog starts at 20 and ends at 10; it thickens from its start to "
@@ -154,7 +162,8 @@ TEST(Check, BrokenShows) {
           "this line); the scene shows none",
           "scripts\\script.ini:16: error: PARSYS: no material is called \"NOPE\"; the last material, TARGET, is used",
           "scripts\\script.ini:16: error: PARSYS: no light of scene MODELS\\LIGHTS.3DS has \"SPARK\" in its name, so "
-          "one free system is made at the position of values 6 to 8 and its \"?\" colours are 0",
+          "the line makes one free system, whose colours are numbers (\"?\" takes the colour of a light)",
+          "scripts\\script.ini:16: error: \"?\" is an invalid float",
           "scripts\\script.ini:17: warning: PARSYS: particle count 0 makes no particles",
           "scripts\\script.ini:17: warning: PARSYS: life 1 and random life 0 do not give particles an age to fade "
           "over (the random life must not be negative and the two must add up to at least 2)",
@@ -177,6 +186,10 @@ TEST(Check, BrokenShows) {
           "name",
           "scripts\\script.ini:34: error: TEXTUREMAP: no material is called \"NOPE\"; the texture stays as it was",
           "scripts\\script.ini:36: error: 3DS file MODELS\\GONE.3DS: missing or empty file; the scene is empty",
+          "scripts\\script.ini:39: warning: light WARM of scene MODELS\\MORPH.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
+          "scripts\\script.ini:39: warning: light COLD of scene MODELS\\MORPH.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
           "scripts\\script.ini:40: warning: MORPH: period 0 is not positive; the shapes never change",
           "scripts\\script.ini:43: warning: FLEX: value 3 (bounce) 9 is outside 0.6 ... 1.5 at 60 frames per second: "
           "the body does not come to rest",
@@ -218,6 +231,18 @@ TEST(Check, BrokenShows) {
           "t.txt:18:18: error: SCENE3D RENDER NAME \"\" matches no scene (an empty name matches nothing)",
           "t.txt:19:31: error: SCENE3D LIGHT LNAME \"\" matches no light of its scenes (an empty name matches "
           "nothing)",
+          "scripts\\script.ini:9: warning: light RED of scene MODELS\\LIGHTS.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
+          "scripts\\script.ini:9: warning: light GREEN of scene MODELS\\LIGHTS.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
+          "scripts\\script.ini:9: warning: light BLUE of scene MODELS\\LIGHTS.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
+          "scripts\\script.ini:9: warning: light WHITE of scene MODELS\\LIGHTS.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
+          "scripts\\script.ini:11: warning: light SUN of scene MODELS\\HIERARCHY.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
+          "scripts\\script.ini:11: warning: light FILL of scene MODELS\\HIERARCHY.3DS: no TEXTUREMAP line "
+          "of a LIGHTS section gives its flare's streaks and glow a texture, so they draw as untextured squares (SIZE = 0 hides the flare)",
           "scripts\\script.ini:13: error: terrain \"VALE\": no material is called \"NOPE\"; the last material, "
           "TARGET, is used",
           "scripts\\script.ini:13: error: terrain \"VALE\": value 15 \"GLOW\" is none of MODULATE, REPLACE or a .3DS "

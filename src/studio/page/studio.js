@@ -187,6 +187,12 @@ function layout() {
     const row = state.rows.find((r) => r.layer === e.layer);
     state.laneOf[e.index].y = row.y + state.laneOf[e.index].lane * LANE;
   }
+  // Below the layers, a row for each camera of the scene descriptions.
+  state.cameraRows = (m.cameras || []).map((track) => {
+    const row = { track, y, events: m.events.filter((e) => drawsScene(e, track.scene)) };
+    y += LANE;
+    return row;
+  });
   return y;
 }
 
@@ -199,7 +205,7 @@ function render() {
   if (!m) return;
   const seconds = showSeconds();
   const width = Math.ceil(xOf(seconds)) + 20;
-  const rowsEnd = layout();
+  const rowsEnd = layout();  // the layers, then the camera rows
   const height = rowsEnd + MUSIC + 4;
   svg.setAttribute("width", width);
   svg.setAttribute("height", height);
@@ -212,6 +218,7 @@ function render() {
   drawRuler(svg, seconds, width, rowsEnd);
   drawMusic(svg, seconds, rowsEnd);
   for (const e of m.events) drawEvent(svg, e);
+  state.cameraRows.forEach((row, i) => drawCameraRow(svg, row, i, width));
   drawMarkers(svg, rowsEnd);
   drawLoop(svg, rowsEnd);
   el("line", { id: "playhead", class: "playhead", x1: 0, x2: 0, y1: 0, y2: rowsEnd + MUSIC }, svg);
@@ -294,6 +301,56 @@ function drawEvent(svg, e) {
   whole.addEventListener("mousedown", (ev) => eventDown(ev, e, "move"));
   hs.addEventListener("mousedown", (ev) => eventDown(ev, e, "start"));
   he.addEventListener("mousedown", (ev) => eventDown(ev, e, "end"));
+}
+
+// Whether an event draws the scene: a SCENE3D RENDER whose NAME is part of the scene's name.
+function drawsScene(e, scene) {
+  return e.commands.some((c) => c.kind.toUpperCase() === "SCENE3D" && c.action.toUpperCase() === "RENDER" &&
+    c.params.some((p) => p.name.toUpperCase() === "NAME" && p.text && scene.includes(p.text.toUpperCase())));
+}
+
+// A camera's keys where the events that draw its scene show them: frame f of the scene is the
+// event's local tick f.
+function drawCameraRow(svg, row, index, width) {
+  el("rect", { x: 0, y: row.y, width, height: LANE, class: index % 2 ? "row-a camera-row" : "row-b camera-row" }, svg);
+  const name = el("text", { x: 6, y: row.y + 16, class: "layer-name" }, svg);
+  name.textContent = "cam " + row.track.camera;
+  el("title", {}, name).textContent = row.track.camera + " of " + row.track.source;
+  const cy = row.y + LANE / 2;
+  for (const e of row.events) {
+    row.track.keys.forEach((k, ki) => {
+      const tick = keyShowTick(e, k.frame);
+      if (tick < e.startTick || tick > e.startTick + e.lengthTick) return;
+      const x = xOf(tick / TICKS);
+      const d = el("polygon", { points: diamond(x, cy), class: "camera-key", "data-camera": row.track.camera,
+        "data-source": row.track.source, "data-frame": k.frame, "data-event": e.index }, svg);
+      el("title", {}, d).textContent = row.track.camera + " frame " + k.frame + " (" + k.kinds.join(", ") + ") in " + eventName(e);
+      d.addEventListener("mousedown", (ev) => cameraKeyDown(ev, row.track, ki, e, d, cy));
+    });
+  }
+}
+function diamond(x, y) { return [x, y - 7, x + 6, y, x, y + 7, x - 6, y].join(","); }
+
+function cameraKeyDown(ev, track, ki, e, shape, cy) {
+  ev.preventDefault();
+  ev.stopPropagation();
+  const svg = $("timeline");
+  const x0 = svgX(svg, ev.clientX), k = track.keys[ki];
+  const low = ki > 0 ? track.keys[ki - 1].frame + 1 : 0;
+  const high = ki + 1 < track.keys.length ? track.keys[ki + 1].frame - 1 : Infinity;
+  let frame = k.frame;
+  const move = (mv) => {
+    const tick = snapTick(keyShowTick(e, k.frame) + (svgX(svg, mv.clientX) - x0) / pps() * TICKS, mv.shiftKey);
+    frame = Math.min(high, Math.max(low, showLocalTick(e, tick)));
+    shape.setAttribute("points", diamond(xOf(keyShowTick(e, frame) / TICKS), cy));
+    $("clock").textContent = "frame " + frame;
+  };
+  const up = async () => {
+    if (frame === k.frame) return;
+    const r = await postJson("/api/camera", { source: track.source, version: track.version, camera: track.camera, frame: k.frame, to: frame });
+    done(r, state.undo, true);
+  };
+  startDrag(move, up);
 }
 
 function animatedParams(e) {
