@@ -408,7 +408,9 @@ TEST(Player, WatchedSourcesAreRebuiltAndReloaded) {
     EXPECT_TRUE(reloaded) << text;
     // The music's position is kept: the show started at 30 s reloads where it had got to.
     const size_t at = text.find("tovexa: reloaded at ");
-    if (at != std::string::npos) EXPECT_GE(std::atof(text.c_str() + at + 20), 30.0) << text;
+    if (at != std::string::npos) {
+        EXPECT_GE(std::atof(text.c_str() + at + 20), 30.0) << text;
+    }
     EXPECT_TRUE(running) << "nothing ended the player: " << text;
 }
 
