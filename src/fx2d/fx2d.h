@@ -51,6 +51,3 @@ void fx2dRegisterCommands();
 // The names the timeline check matches commands against: the loaded materials and scenes with
 // the sprites and move lists.
 SequenceCheckNames fx2dCheckNamesLoaded();
-
-// Substring selection used by the SPRITE and MOVELIST commands: an empty text matches nothing.
-bool fx2dNameMatches(const std::string& name, const std::string& text);

@@ -35,10 +35,6 @@ SequenceCheckNames fx2dCheckNamesLoaded() {
     return names;
 }
 
-bool fx2dNameMatches(const std::string& name, const std::string& text) {
-    return !text.empty() && name.find(text) != std::string::npos;
-}
-
 uint32_t paintRandom() {
     uint32_t& state = fx2dState().paintRandomState;
     state *= PAINT_RANDOM_FACTOR;

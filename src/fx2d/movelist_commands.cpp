@@ -5,6 +5,7 @@
 #include "geometry/nearest.h"
 #include "sequence/sequence.h"
 #include "geometry/vecmath.h"  // PI_F
+#include "pack/text_reader.h"  // textSelects
 
 
 namespace {
@@ -12,7 +13,7 @@ template <class Apply>
 void forMatchingMoveLists(const CommandRun& run, Apply&& apply) {
     const std::string name = commandText(run, "NAME");
     for (MoveList& ml : moveListList())
-        if (fx2dNameMatches(ml.name, name)) apply(ml);
+        if (textSelects(ml.name, name)) apply(ml);
 }
 
 // The map another move list offers to the warp: the first one called exactly name, when its

@@ -7,6 +7,8 @@
 #include "render/gl_context.h"  // the sprite space
 #include "script/material.h"
 #include "sequence/sequence.h"
+#include "pack/text_reader.h"  // textSelects
+#include "texture/texture.h"  // TEXTURE_MODE_WORDS
 
 namespace {
 void setFirstKey(KeyList& list, float x, float y, float z) {
@@ -18,7 +20,7 @@ void setFirstKey(KeyList& list, float x, float y, float z) {
 }  // namespace
 
 // The texture environment named by a script or command word; any other word modulates.
-int32_t spriteEnvMode(const std::string& word) { return word == "REPLACE" ? GL_REPLACE : GL_MODULATE; }
+int32_t spriteEnvMode(const std::string& word) { return textKeywordValue(TEXTURE_MODE_WORDS, word, GL_MODULATE); }
 
 void animateSprite(Sprite& sprite, float x, float y, float dx, float dy, float rot) {
     sprite.width = dx;
@@ -36,7 +38,7 @@ template <class Apply>
 void forMatchingSprites(const CommandRun& run, Apply&& apply) {
     const std::string name = commandText(run, "NAME");
     for (Sprite& sprite : spriteList())
-        if (fx2dNameMatches(sprite.name, name)) apply(sprite);
+        if (textSelects(sprite.name, name)) apply(sprite);
 }
 
 void spriteRender(const CommandRun& run) {

@@ -11,6 +11,7 @@
 #include "script/script_reader.h"
 #include "script/script_sections.h"
 #include "texture/wavelet_image.h"
+#include "texture/texture.h"  // TEXTURE_MODE_WORDS
 
 namespace {
 // The texture of the material called name; a name that matches none gives no texture.
@@ -31,10 +32,10 @@ void loadSprite(const ScriptEntry& entry, const std::string& fileName) {
     Sprite sprite;
     sprite.name = v[0];
     sprite.texture = materialTextureOf(v[1], "sprite", sprite.name, entry, fileName);
-    if (v[2] != "MODULATE" && v[2] != "REPLACE")
+    if (!textFindKeyword(TEXTURE_MODE_WORDS, v[2]))
         reportError(fileName, entry.lineNumber, 0,
-                    "sprite " + sprite.name + ": texture mode \"" + v[2] + "\" is neither MODULATE nor REPLACE; "
-                    "MODULATE is used");
+                    "sprite " + sprite.name + ": texture mode \"" + v[2] + "\" is none of " +
+                        textKeywordList(TEXTURE_MODE_WORDS) + "; MODULATE is used");
     sprite.envMode = spriteEnvMode(v[2]);
     const float width = scriptFloat(v[3]), height = scriptFloat(v[4]);
     int32_t columns = 0, rows = 0;

@@ -11,6 +11,7 @@
 #include "pack/byte_reader.h"
 #include "pack/pack_internal.h"
 #include "pack/report.h"
+#include "pack/text_reader.h"  // textUpper
 
 namespace {
 
@@ -318,7 +319,7 @@ std::string packNormaliseName(const std::string& name) {
     std::string out = name;
     for (char& c : out) {
         if (c == '/') c = '\\';
-        else if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        else c = textUpper(c);
     }
     return out;
 }

@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "pack/pack_internal.h"
+#include "pack/text_reader.h"  // textUpper
 
 namespace {
 
 bool equalIgnoringAsciiCase(const char* a, const std::string& b) {
     size_t i = 0;
     for (; a[i] && i < b.size(); i++) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
-        if (x != y) return false;
+        if (textUpper(a[i]) != textUpper(b[i])) return false;
     }
     return a[i] == 0 && i == b.size();
 }

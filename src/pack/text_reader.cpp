@@ -46,6 +46,34 @@ std::vector<TextWord> textWords(std::string_view line, std::string_view separato
     return words;
 }
 
+char textUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+std::string textUpper(std::string s) {
+    for (char& c : s) c = textUpper(c);
+    return s;
+}
+
+bool textSelects(std::string_view name, std::string_view filter) {
+    return !filter.empty() && name.find(filter) != std::string_view::npos;
+}
+
+const TextKeyword* textFindKeyword(std::span<const TextKeyword> table, std::string_view word) {
+    for (const TextKeyword& k : table)
+        if (word == k.word) return &k;
+    return nullptr;
+}
+
+int32_t textKeywordValue(std::span<const TextKeyword> table, std::string_view word, int32_t fallback) {
+    const TextKeyword* k = textFindKeyword(table, word);
+    return k ? k->value : fallback;
+}
+
+std::string textKeywordList(std::span<const TextKeyword> table) {
+    std::string out;
+    for (const TextKeyword& k : table) out += (out.empty() ? "" : ", ") + std::string(k.word);
+    return out;
+}
+
 namespace {
 
 size_t digitsEnd(std::string_view s, size_t i) {

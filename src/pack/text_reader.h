@@ -4,6 +4,8 @@
 // words with the column they start at, lines with their numbers, and numbers read the same
 // whatever the locale.
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +40,26 @@ struct TextWord {
 };
 // The words of a line, separated by runs of the characters in separators.
 std::vector<TextWord> textWords(std::string_view line, std::string_view separators = " \t\r");
+
+// Names as the scripts hold them: ASCII letters upper-cased, every other byte as it is.
+char textUpper(char c);
+std::string textUpper(std::string s);
+// Whether filter selects name: it is not empty and occurs in it. The sequencer's commands and the
+// scene script's filters select by it (an empty NAME selects nothing).
+bool textSelects(std::string_view name, std::string_view filter);
+
+// A keyword of a script and the value it stands for. The loaders decode with such a table and the
+// checks name the same words, so the two cannot disagree.
+struct TextKeyword {
+    const char* word;
+    int32_t value;
+};
+// The row of word, or nullptr.
+const TextKeyword* textFindKeyword(std::span<const TextKeyword> table, std::string_view word);
+// The value of word, or fallback when the table does not have it.
+int32_t textKeywordValue(std::span<const TextKeyword> table, std::string_view word, int32_t fallback);
+// "A, B, C" for messages.
+std::string textKeywordList(std::span<const TextKeyword> table);
 
 // Numbers in the one notation every format shares: [sign] digits [. digits] [E [sign] digits],
 // with digits on at least one side of the point. Nothing else is taken (no "INF", "NAN", hex or

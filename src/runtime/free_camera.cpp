@@ -54,6 +54,15 @@ std::string lowerSlashes(std::string s) {
     return s;
 }
 
+SceneCameraPose posedAs(const FreeCameraState& c) {
+    return {{c.eye.x, c.eye.y, c.eye.z}, {c.target.x, c.target.y, c.target.z}, c.roll};
+}
+
+std::string pasteText(const FreeCameraState& c, int32_t frame) {
+    return "the keys of camera " + c.camera + " of " + c.scene + " at frame " + std::to_string(frame) +
+           ", to paste into its scene description:\n" + sceneCameraKeyLines(c.camera, frame, posedAs(c));
+}
+
 void detach() {
     FreeCameraState& c = freeCameraState();
     const std::vector<SceneViewDrawn>& views = renderViewsDrawn();
@@ -219,18 +228,20 @@ std::string freeCameraSceneSource(const std::string& srcDir, const std::string& 
 }
 
 bool freeCameraRecordAt(int32_t frame, std::string& message) {
+    if (watchActive()) return freeCameraRecordInto(watchSourceDir(), frame, message);
     const FreeCameraState& c = freeCameraState();
-    SceneCameraPose pose{{c.eye.x, c.eye.y, c.eye.z}, {c.target.x, c.target.y, c.target.z}, c.roll};
-    const std::string lines = sceneCameraKeyLines(c.camera, frame, pose);
-    const std::string paste = "the keys of camera " + c.camera + " of " + c.scene + " at frame " +
-                              std::to_string(frame) + ", to paste into its scene description:\n" + lines;
-    if (!watchActive()) {
-        std::fputs(lines.c_str(), stdout);
-        std::fflush(stdout);
-        message = "tovexa: " + paste;
-        return true;
-    }
-    const std::string source = freeCameraSceneSource(watchSourceDir(), c.scene);
+    const std::string lines = sceneCameraKeyLines(c.camera, frame, posedAs(c));
+    std::fputs(lines.c_str(), stdout);
+    std::fflush(stdout);
+    message = "tovexa: " + pasteText(c, frame);
+    return true;
+}
+
+bool freeCameraRecordInto(const std::string& srcDir, int32_t frame, std::string& message) {
+    const FreeCameraState& c = freeCameraState();
+    const SceneCameraPose pose = posedAs(c);
+    const std::string paste = pasteText(c, frame);
+    const std::string source = freeCameraSceneSource(srcDir, c.scene);
     if (source.empty()) {
         message = "tovexa: " + c.scene + " has no scene description in the source folder; " + paste;
         return false;

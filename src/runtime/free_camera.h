@@ -48,3 +48,6 @@ std::string freeCameraSceneSource(const std::string& srcDir, const std::string& 
 // Records the pose at frame: into the description under --watch (the reload follows from the
 // watch), else printed. The message says what was done.
 bool freeCameraRecordAt(int32_t frame, std::string& message);
+// The watched case: into the scene's description in srcDir/models; false (the message then holds
+// the lines to paste) when there is none, it lacks the camera, or it changed while being written.
+bool freeCameraRecordInto(const std::string& srcDir, int32_t frame, std::string& message);

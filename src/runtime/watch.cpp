@@ -25,6 +25,7 @@
 #include "sequence/sequence.h"
 #include "sequence/sequence_check.h"
 #include "sequence/sequence_text.h"
+#include "pack/text_reader.h"  // textUpper
 
 namespace fs = std::filesystem;
 
@@ -70,7 +71,7 @@ void watchScriptFailure(const ScriptNumberError& error, const std::string&) {
         for (int i = 0; i < line && std::getline(in, text); i++) {
         }
         // The reader upper-cases the line, so the value is looked for without regard to case.
-        auto same = [](char a, char b) { return std::toupper(uint8_t(a)) == std::toupper(uint8_t(b)); };
+        auto same = [](char a, char b) { return textUpper(a) == textUpper(b); };
         auto at = std::search(text.begin(), text.end(), value.begin(), value.end(), same);
         if (!value.empty() && at != text.end()) column = int(at - text.begin()) + 1;
     }

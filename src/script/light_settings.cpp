@@ -19,7 +19,54 @@ int32_t lastMaterialTexture(const std::string& name, const ScriptEntry& entry, c
     return -1;
 }
 
+// The lights of the current scene the filter selects.
+template <typename Apply>
+void eachLight(const SceneKeyLine& line, Apply apply) {
+    const size_t lights = std::min(size_t(std::max(line.scene.lightCount, 0)), line.scene.lights.size());
+    for (size_t i = 0; i < lights; i++)
+        if (sceneNameMatches(line.loader.filter, line.scene.lights[i].name)) apply(line.scene.lights[i], i);
+}
+
+void applyFlareTextures(const SceneKeyLine& line) {
+    const std::vector<std::string>& v = line.entry.statement.values;
+    const int32_t streaks = lastMaterialTexture(v[0], line.entry, line.loader);
+    const int32_t glow = lastMaterialTexture(v[1], line.entry, line.loader);
+    std::vector<uint8_t>& given = line.loader.flareTextures[sceneList().size() - 1].given;
+    given.resize(std::max(given.size(), line.scene.lights.size()));
+    eachLight(line, [&](SceneLight& l, size_t i) {
+        if (streaks >= 0) l.flareTexture1 = streaks, given[i] |= 1;
+        if (glow >= 0) l.flareTexture2 = glow, given[i] |= 2;
+        l.flareEnvMode1 = l.flareEnvMode2 = GL_MODULATE;
+    });
+}
+
+void applyFlareSize(const SceneKeyLine& line) {
+    const float size = scriptFloat(line.entry.statement.values[0]);
+    eachLight(line, [&](SceneLight& l, size_t) { l.flareSize = size; });
+}
+
+// The phase steps with every light the line reaches, across lines, until the next CURRENTLIGHT.
+void applyPulse(const SceneKeyLine& line) {
+    const std::vector<std::string>& v = line.entry.statement.values;
+    const float frequency = scriptFloat(v[0]), phase = scriptFloat(v[1]), amplitude = scriptFloat(v[2]);
+    eachLight(line, [&](SceneLight& l, size_t) {
+        l.pulseFrequency = frequency;
+        l.pulsePhase = phase * float(line.loader.pulseCounter++);
+        l.pulseAmplitude = amplitude;
+    });
+}
+
+// CURRENTLIGHT sets the filter (sceneLightSetting); the other rows act on the matching lights.
+const SceneKeyRow kLightKeys[] = {
+    {"CURRENTLIGHT", 1, false, nullptr},
+    {"TEXTUREMAP", 2, false, applyFlareTextures},
+    {"SIZE", 1, false, applyFlareSize},
+    {"PULSATE", 3, false, applyPulse},
+};
+
 }  // namespace
+
+std::span<const SceneKeyRow> lightKeyRows() { return kLightKeys; }
 
 // A flare is drawn for every light of a scene with a camera; one of size 0 without a pulse shows
 // nothing. A terrain's scene is drawn through the terrain, without flares.
@@ -68,7 +115,8 @@ void sceneLightSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderStat
                                  (lights == 0 ? " (it has no lights)" : ""));
         return;
     }
-    if (!scriptKeyAccepts("LIGHTS", key, v.size())) return;  // the key table reports it
+    const SceneKeyRow* row = sceneFindKeyRow(lightKeyRows(), key, v.size());
+    if (!row || !row->apply) return;  // the key check reports it; CURRENTLIGHT came first
     if (!loader.filterLightsReported && !anyMatch()) {
         sceneReportError(entry, loader,
                          loader.filter.empty()
@@ -77,30 +125,5 @@ void sceneLightSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderStat
                                    scene.name + "; the LIGHTS lines after it change nothing");
         loader.filterLightsReported = true;
     }
-    if (key == "TEXTUREMAP" && v.size() >= 2) {
-        const int32_t streaks = lastMaterialTexture(v[0], entry, loader);
-        const int32_t glow = lastMaterialTexture(v[1], entry, loader);
-        std::vector<uint8_t>& given = loader.flareTextures[sceneList().size() - 1].given;
-        given.resize(std::max(given.size(), lights));
-        for (size_t i = 0; i < lights; i++) {
-            SceneLight& l = scene.lights[i];
-            if (!sceneNameMatches(loader.filter, l.name)) continue;
-            if (streaks >= 0) l.flareTexture1 = streaks, given[i] |= 1;
-            if (glow >= 0) l.flareTexture2 = glow, given[i] |= 2;
-            l.flareEnvMode1 = l.flareEnvMode2 = GL_MODULATE;
-        }
-    } else if (key == "SIZE" && !v.empty()) {
-        const float size = scriptFloat(v[0]);
-        for (size_t i = 0; i < lights; i++)
-            if (sceneNameMatches(loader.filter, scene.lights[i].name)) scene.lights[i].flareSize = size;
-    } else if (key == "PULSATE" && v.size() >= 3) {
-        const float frequency = scriptFloat(v[0]), phase = scriptFloat(v[1]), amplitude = scriptFloat(v[2]);
-        for (size_t i = 0; i < lights; i++) {
-            SceneLight& l = scene.lights[i];
-            if (!sceneNameMatches(loader.filter, l.name)) continue;
-            l.pulseFrequency = frequency;
-            l.pulsePhase = phase * float(loader.pulseCounter++);
-            l.pulseAmplitude = amplitude;
-        }
-    }
+    row->apply(SceneKeyLine{entry, scene, loader});
 }

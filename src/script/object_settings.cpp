@@ -13,25 +13,8 @@ namespace {
 
 using Values = std::vector<std::string>;
 
-GLenum blendSource(const std::string& word, GLenum current) {
-    if (word == "SRCA") return GL_SRC_ALPHA;
-    if (word == "DSTC") return GL_DST_COLOR;
-    if (word == "ONE") return GL_ONE;
-    return current;
-}
-
-GLenum blendDestination(const std::string& word, GLenum current, bool withOneMinus) {
-    if (word == "ONE") return GL_ONE;
-    if (word == "SRCC") return GL_SRC_COLOR;
-    if (withOneMinus && word == "ONEM") return GL_ONE_MINUS_SRC_ALPHA;
-    return current;
-}
-
-int32_t envModeWord(const std::string& word, int32_t current) {
-    if (word == "MODULATE") return GL_MODULATE;
-    if (word == "REPLACE") return GL_REPLACE;
-    return current;
-}
+// Another word leaves the setting as it was.
+int32_t envModeWord(const std::string& word, int32_t current) { return textKeywordValue(TEXTURE_MODE_WORDS, word, current); }
 
 // The bump height picture as 32-bit pixels with red and blue in their places; a grey picture
 // gives the grey in all three.
@@ -54,9 +37,11 @@ void loadBumpImage(SceneObject& o, const std::string& name) {
     o.bumpImageHeight = header.height;
 }
 
+}  // namespace
+
 // The line being applied; material names are looked up once per line, so a missing one is
 // reported once however many objects match.
-struct KeyContext {
+struct ObjectKeyContext {
     const ScriptEntry& entry;
     const SceneLoaderState& loader;
     const Values& v;
@@ -71,105 +56,154 @@ struct KeyContext {
     }
 };
 
-// One key on one object; returns false for an unknown key or too few values.
-bool objectKey(SceneObject& o, const std::string& key, const KeyContext& c) {
-    const Values& v = c.v;
-    const size_t n = v.size();
-    if (key == "SURFACE" && n >= 10) {
-        for (size_t k = 0; k < 10; k++) o.surface[k] = scriptFloat(v[k]);
-    } else if (key == "SHADOW" && n >= 1) {
-        o.castsShadow = scriptSwitch(v[0]);
-    } else if (key == "COPY" && n >= 2) {
-        o.copyTextureSpread = 0;
-        o.copyCount.x = scriptFloat(v[0]);
-        o.copySpacing.x = scriptFloat(v[1]);
-        if (n >= 4) o.copyCount.y = scriptFloat(v[2]), o.copySpacing.y = scriptFloat(v[3]);
-        if (n >= 6) o.copyCount.z = scriptFloat(v[4]), o.copySpacing.z = scriptFloat(v[5]);
-        if (n >= 7) o.copyTextureSpread = scriptFloat(v[6]);
-    } else if (key == "BLENDFUNC" && n >= 2) {
-        o.blended = 1;
-        o.blendSrc = int32_t(blendSource(v[0], GLenum(o.blendSrc)));
-        o.blendDst = int32_t(blendDestination(v[1], GLenum(o.blendDst), true));
-    } else if (key == "FLEX" && n >= 11) {
-        o.flexible = 1;
-        for (size_t k = 0; k < 10; k++) o.flexValues[k] = scriptFloat(v[k]);
-        o.flexValues[10] = float(scriptInt(v[10]));
-    } else if (key == "FLEX" && n >= 1) {
-        o.flexible = 0;
-        if (v[0] == "BBOX") o.flexBoxMode = 1;
-        if (v[0] == "VERTEX") o.flexBoxMode = 0;
-        if (v[0] == "NONE") o.flexNone = 1;
-    } else if (key == "TOON" && n >= 3) {
-        o.toon = 1;
-        for (TexCoord2& t : o.texCoords) t.v = 0;
-        o.textured = 0;
-        o.bumpMapped = 0;
-        o.toonTexture = makeToonRamp(scriptFloat(v[0]), scriptFloat(v[1]), scriptFloat(v[2]));
-        o.toonEnvMode = GL_MODULATE;
-        if (n >= 5) {
-            o.toonBlendSrc = int32_t(blendSource(v[3], GLenum(o.toonBlendSrc)));
-            o.toonBlendDst = int32_t(blendDestination(v[4], GLenum(o.toonBlendDst), false));
-        }
-    } else if (key == "TEXTUREMAP" && n >= 1) {
-        o.textured = 1;
-        o.toon = 0;
-        const int m = c.material(0);
-        if (m >= 0) {
-            o.textureMap = materialList().items[size_t(m)].texture;
-            o.blended = materialList().items[size_t(m)].translucent;
-        }
-        o.textureEnvMode = n >= 2 ? envModeWord(v[1], o.textureEnvMode) : GL_MODULATE;
-    } else if (key == "TEXTUREMAP") {
-        o.textured = 0;
-    } else if (key == "REFRACTMAP" && n >= 2) {
-        o.refractive = 1;
-        if (int32_t t = c.texture(0); t >= 0) o.refractTexture = t;
-        o.refractStrength = scriptFloat(v[1]);
-        o.refractEnvMode = n >= 3 ? envModeWord(v[2], o.refractEnvMode) : GL_REPLACE;
-    } else if (key == "GLOSSMAP" && n >= 1) {
-        o.glossMapped = 1;
-        if (int32_t t = c.texture(0); t >= 0) o.glossTexture = t;
-        o.glossEnvMode = n >= 2 ? envModeWord(v[1], o.glossEnvMode) : GL_MODULATE;
-    } else if (key == "BUMPMAP" && n >= 2) {
-        o.bumpMapped = 1;
-        o.toon = 0;
-        if (int32_t t = c.texture(0); t >= 0) o.bumpTexture1 = t;
-        o.bump1EnvMode = GL_REPLACE;
-        if (int32_t t = c.texture(1); t >= 0) o.bumpTexture2 = t;
-        o.bump2EnvMode = GL_REPLACE;
-        if (n >= 3) loadBumpImage(o, v[2]);
-    } else if (key == "ENVMAP" && n >= 1) {
-        o.envMapped = 1;
-        if (int32_t t = c.texture(0); t >= 0) o.envTexture = t;
-        o.envEnvMode = GL_REPLACE;
-        if (n >= 8 && v[1] == "LINEAR") {
-            o.envLinear = 1;
-            for (size_t k = 0; k < 3; k++) {
-                o.envPlaneS[k] = scriptFloat(v[2 + k]);
-                o.envPlaneT[k] = scriptFloat(v[5 + k]);
-            }
-            o.envPlaneS[3] = o.envPlaneT[3] = 0;
-        }
-    } else if (key == "SILHOUETTE" && n >= 1) {
-        o.silhouetteWidth = std::min(scriptInt(v[0]), SCENE_MAX_SILHOUETTE_WIDTH);
-        if (n >= 2) o.silhouetteSmooth = scriptSwitch(v[1]);
-    } else if (key == "VERTEXFX" && n >= 1) {
-        const int32_t count = scriptInt(v[0]);
-        if (count > 0 && o.frameCount + int64_t(count) > MAX_MORPH_FRAMES)
-            reportWarning(c.loader.fileName, c.entry.lineNumber, 0,
-                          "VERTEXFX: " + o.name + " keeps at most " + std::to_string(MAX_MORPH_FRAMES) + " frames");
-        for (int32_t i = 0; i < count && o.frameCount < MAX_MORPH_FRAMES; i++) {
-            o.frames[size_t(o.frameCount)] = o.positions;
-            o.frameNormals[size_t(o.frameCount)] = o.normals;
-            o.frameCount++;
-        }
-    } else {
-        return false;
-    }
-    return true;
+namespace {
+
+// Each key's work on one matching object, in the order the table below lists them.
+
+void applySurface(SceneObject& o, const ObjectKeyContext& c) {
+    for (size_t k = 0; k < 10; k++) o.surface[k] = scriptFloat(c.v[k]);
 }
 
+void applyShadow(SceneObject& o, const ObjectKeyContext& c) { o.castsShadow = scriptSwitch(c.v[0]); }
+
+void applyCopy(SceneObject& o, const ObjectKeyContext& c) {
+    const Values& v = c.v;
+    const size_t n = v.size();
+    o.copyTextureSpread = 0;
+    o.copyCount.x = scriptFloat(v[0]);
+    o.copySpacing.x = scriptFloat(v[1]);
+    if (n >= 4) o.copyCount.y = scriptFloat(v[2]), o.copySpacing.y = scriptFloat(v[3]);
+    if (n >= 6) o.copyCount.z = scriptFloat(v[4]), o.copySpacing.z = scriptFloat(v[5]);
+    if (n >= 7) o.copyTextureSpread = scriptFloat(v[6]);
+}
+
+void applyBlendFunc(SceneObject& o, const ObjectKeyContext& c) {
+    o.blended = 1;
+    o.blendSrc = textKeywordValue(SCENE_BLEND_SOURCES, c.v[0], o.blendSrc);
+    o.blendDst = textKeywordValue(SCENE_BLEND_DESTINATIONS, c.v[1], o.blendDst);
+}
+
+void applySoftBody(SceneObject& o, const ObjectKeyContext& c) {
+    o.flexible = 1;
+    for (size_t k = 0; k < 10; k++) o.flexValues[k] = scriptFloat(c.v[k]);
+    o.flexValues[10] = float(scriptInt(c.v[10]));
+}
+
+void applyFlexMode(SceneObject& o, const ObjectKeyContext& c) {
+    o.flexible = 0;
+    if (const TextKeyword* mode = textFindKeyword(SCENE_FLEX_MODES, c.v[0])) {
+        if (mode->value == SCENE_FLEX_NONE) o.flexNone = 1;
+        else o.flexBoxMode = mode->value;
+    }
+}
+
+void applyToon(SceneObject& o, const ObjectKeyContext& c) {
+    const Values& v = c.v;
+    o.toon = 1;
+    for (TexCoord2& t : o.texCoords) t.v = 0;
+    o.textured = 0;
+    o.bumpMapped = 0;
+    o.toonTexture = makeToonRamp(scriptFloat(v[0]), scriptFloat(v[1]), scriptFloat(v[2]));
+    o.toonEnvMode = GL_MODULATE;
+    if (v.size() >= 5) {
+        o.toonBlendSrc = textKeywordValue(SCENE_BLEND_SOURCES, v[3], o.toonBlendSrc);
+        o.toonBlendDst = textKeywordValue(SCENE_TOON_DESTINATIONS, v[4], o.toonBlendDst);
+    }
+}
+
+void applyTextureMap(SceneObject& o, const ObjectKeyContext& c) {
+    o.textured = 1;
+    o.toon = 0;
+    const int m = c.material(0);
+    if (m >= 0) {
+        o.textureMap = materialList().items[size_t(m)].texture;
+        o.blended = materialList().items[size_t(m)].translucent;
+    }
+    o.textureEnvMode = c.v.size() >= 2 ? envModeWord(c.v[1], o.textureEnvMode) : GL_MODULATE;
+}
+
+void applyUntextured(SceneObject& o, const ObjectKeyContext&) { o.textured = 0; }
+
+void applyRefractMap(SceneObject& o, const ObjectKeyContext& c) {
+    o.refractive = 1;
+    if (int32_t t = c.texture(0); t >= 0) o.refractTexture = t;
+    o.refractStrength = scriptFloat(c.v[1]);
+    o.refractEnvMode = c.v.size() >= 3 ? envModeWord(c.v[2], o.refractEnvMode) : GL_REPLACE;
+}
+
+void applyGlossMap(SceneObject& o, const ObjectKeyContext& c) {
+    o.glossMapped = 1;
+    if (int32_t t = c.texture(0); t >= 0) o.glossTexture = t;
+    o.glossEnvMode = c.v.size() >= 2 ? envModeWord(c.v[1], o.glossEnvMode) : GL_MODULATE;
+}
+
+void applyBumpMap(SceneObject& o, const ObjectKeyContext& c) {
+    o.bumpMapped = 1;
+    o.toon = 0;
+    if (int32_t t = c.texture(0); t >= 0) o.bumpTexture1 = t;
+    o.bump1EnvMode = GL_REPLACE;
+    if (int32_t t = c.texture(1); t >= 0) o.bumpTexture2 = t;
+    o.bump2EnvMode = GL_REPLACE;
+    if (c.v.size() >= 3) loadBumpImage(o, c.v[2]);
+}
+
+void applyEnvMap(SceneObject& o, const ObjectKeyContext& c) {
+    const Values& v = c.v;
+    o.envMapped = 1;
+    if (int32_t t = c.texture(0); t >= 0) o.envTexture = t;
+    o.envEnvMode = GL_REPLACE;
+    if (v.size() >= 8 && v[1] == "LINEAR") {
+        o.envLinear = 1;
+        for (size_t k = 0; k < 3; k++) {
+            o.envPlaneS[k] = scriptFloat(v[2 + k]);
+            o.envPlaneT[k] = scriptFloat(v[5 + k]);
+        }
+        o.envPlaneS[3] = o.envPlaneT[3] = 0;
+    }
+}
+
+void applySilhouette(SceneObject& o, const ObjectKeyContext& c) {
+    o.silhouetteWidth = std::min(scriptInt(c.v[0]), SCENE_MAX_SILHOUETTE_WIDTH);
+    if (c.v.size() >= 2) o.silhouetteSmooth = scriptSwitch(c.v[1]);
+}
+
+void applyVertexFx(SceneObject& o, const ObjectKeyContext& c) {
+    const int32_t count = scriptInt(c.v[0]);
+    if (count > 0 && o.frameCount + int64_t(count) > MAX_MORPH_FRAMES)
+        reportWarning(c.loader.fileName, c.entry.lineNumber, 0,
+                      "VERTEXFX: " + o.name + " keeps at most " + std::to_string(MAX_MORPH_FRAMES) + " frames");
+    for (int32_t i = 0; i < count && o.frameCount < MAX_MORPH_FRAMES; i++) {
+        o.frames[size_t(o.frameCount)] = o.positions;
+        o.frameNormals[size_t(o.frameCount)] = o.normals;
+        o.frameCount++;
+    }
+}
+
+// CURRENTOBJ sets the filter (sceneObjectSetting); the other rows act on each matching object.
+// A key with two rows takes the first whose values the line has.
+const ObjectKeyRow kObjectKeys[] = {
+    {"CURRENTOBJ", 1, false, nullptr},
+    {"SURFACE", 10, false, applySurface},
+    {"SHADOW", 1, false, applyShadow},
+    {"COPY", 2, false, applyCopy},
+    {"BLENDFUNC", 2, false, applyBlendFunc},
+    // Values the simulation cannot keep stable are the FLEX check's to report (geometry/flex.h).
+    {"FLEX", 11, false, applySoftBody},
+    {"FLEX", 1, false, applyFlexMode},
+    {"TOON", 3, false, applyToon},
+    {"TEXTUREMAP", 1, false, applyTextureMap},
+    {"TEXTUREMAP", 0, true, applyUntextured},
+    {"REFRACTMAP", 2, false, applyRefractMap},
+    {"GLOSSMAP", 1, false, applyGlossMap},
+    {"BUMPMAP", 2, false, applyBumpMap},
+    {"ENVMAP", 1, false, applyEnvMap},
+    {"SILHOUETTE", 1, false, applySilhouette},
+    {"VERTEXFX", 1, false, applyVertexFx},
+};
+
 }  // namespace
+
+std::span<const ObjectKeyRow> objectKeyRows() { return kObjectKeys; }
 
 void sceneObjectSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader) {
     const std::string& key = entry.statement.key;
@@ -187,7 +221,8 @@ void sceneObjectSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderSta
         if (!anyMatch()) sceneReportError(entry, loader, "CURRENTOBJ: no object of scene " + scene.name + " has \"" + v[0] + "\" in its name");
         return;
     }
-    if (!scriptKeyAccepts("OBJS", key, v.size())) return;  // the key table reports it
+    const ObjectKeyRow* row = sceneFindKeyRow(objectKeyRows(), key, v.size());
+    if (!row || !row->apply) return;  // the key check reports it
     if (!loader.filterObjectsReported && !anyMatch()) {
         sceneReportError(entry, loader,
                          loader.filter.empty()
@@ -197,8 +232,8 @@ void sceneObjectSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderSta
         loader.filterObjectsReported = true;
     }
     if (key == "FLEX" && v.size() >= 11) loader.flexLine = entry.lineNumber;
-    const KeyContext context{entry, loader, v};
+    const ObjectKeyContext context{entry, loader, v};
     for (SceneObject& o : scene.objects)
-        if (sceneNameMatches(loader.filter, o.name) && !objectKey(o, key, context)) return;
+        if (sceneNameMatches(loader.filter, o.name)) row->apply(o, context);
     sceneCheckObjectLine(entry, loader);
 }

@@ -15,6 +15,7 @@
 #include "script/script.h"
 #include "script/script_sections.h"
 #include "script/terrain_section.h"
+#include "pack/text_reader.h"  // textUpper, textSelects
 
 SceneSectionsState& sceneSectionsState() {
     static SceneSectionsState state;
@@ -23,13 +24,7 @@ SceneSectionsState& sceneSectionsState() {
 
 void sceneSectionsReset() { sceneSectionsState() = SceneSectionsState{}; }
 
-bool sceneNameMatches(const std::string& filter, const std::string& name) {
-    if (filter.empty()) return false;
-    std::string upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return upper.find(filter) != std::string::npos;
-}
+bool sceneNameMatches(const std::string& filter, const std::string& name) { return textSelects(textUpper(name), filter); }
 
 int sceneMaterial(const std::string& name, const ScriptEntry& entry, const SceneLoaderState& loader,
                   const std::string& instead) {
@@ -149,56 +144,88 @@ void setUpAtLine(Scene3D& scene, const SceneLoaderState& loader) {
     setUpSceneObjects(scene);
 }
 
-// One key of a "3DS" section on the current scene (the scene list is not empty).
+// The keys of a "3DS" section on the current scene (the scene list is not empty).
+
+void applyTerrain(const SceneKeyLine& line) {
+    const std::string& name = line.entry.statement.values[0];
+    const std::deque<LodTerrain>& terrains = terrainList();
+    for (size_t i = 0; i < terrains.size(); i++)
+        if (terrains[i].name == name) {
+            line.scene.terrainIndex = int32_t(i);
+            return;
+        }
+    std::string known;
+    for (const LodTerrain& t : terrains) known += (known.empty() ? "" : ", ") + t.name;
+    reportError(line.loader.fileName, line.entry.lineNumber, 0,
+                "LODTERRAIN: no terrain is called \"" + name + "\" (" +
+                    (known.empty() ? std::string("no terrain is defined before this line")
+                                   : "the terrains defined before this line are " + known) +
+                    "); the scene shows none");
+}
+
+void applyAmbient(const SceneKeyLine& line) {
+    const std::vector<std::string>& v = line.entry.statement.values;
+    for (int k = 0; k < 3; k++) line.scene.ambient[k] = v.empty() ? 0 : scriptFloat(v[size_t(k)]);
+    line.scene.lightingOn = !v.empty();
+}
+
+void applyShadows(const SceneKeyLine& line) { line.scene.shadowsOn = scriptSwitch(line.entry.statement.values[0]); }
+
+void applyShadowPerLight(const SceneKeyLine& line) {
+    line.scene.shadowPerLight = scriptSwitch(line.entry.statement.values[0]);
+}
+
+void applyShadowStrength(const SceneKeyLine& line) {
+    line.scene.shadowStrength = scriptFloat(line.entry.statement.values[0]);
+}
+
+void applyFog(const SceneKeyLine& line) {
+    const std::vector<std::string>& v = line.entry.statement.values;
+    Scene3D& scene = line.scene;
+    for (int k = 0; k < 3; k++) scene.fogColour[k] = scriptFloat(v[size_t(k)]);
+    scene.fogDensity = scriptFloat(v[3]);
+    scene.fogStart = scriptFloat(v[4]);
+    scene.fogEnd = scriptFloat(v[5]);
+    scene.fogOn = 1;
+}
+
+void applyMorph(const SceneKeyLine& line) {
+    const std::vector<std::string>& v = line.entry.statement.values;
+    Scene3D& scene = line.scene;
+    const std::string& fileName = line.loader.fileName;
+    const int32_t lineNumber = line.entry.lineNumber;
+    const int32_t period = scriptInt(v[0]);
+    Vector3 scale{1, 1, 1};
+    if (v.size() >= 4) scale = {scriptFloat(v[1]), scriptFloat(v[2]), scriptFloat(v[3])};
+    if (scene.objects.size() == 1)  // (an empty scene was reported by the 3DS reader)
+        reportWarning(fileName, lineNumber, 0, "MORPH: scene " + scene.name + " has one object; nothing is morphed");
+    else if (scene.objects.size() > 1 && period <= 0)
+        reportWarning(fileName, lineNumber, 0, "MORPH: period " + v[0] + " is not positive; the shapes never change");
+    if (morphScene(scene, scale, period) > 0)
+        reportWarning(fileName, lineNumber, 0,
+                      "MORPH keeps at most " + std::to_string(MAX_MORPH_FRAMES) +
+                          " shapes of at least the first object's vertex count; the others are dropped");
+}
+
+void applyParticles(const SceneKeyLine& line) { sceneParticleSystems(line.entry, line.scene, line.loader); }
+
+// SCENENAME makes the scene the other keys act on (sceneLine).
+const SceneKeyRow kSceneKeys[] = {
+    {"SCENENAME", 1, false, nullptr},
+    {"LODTERRAIN", 1, false, applyTerrain},
+    {"AMBIENT", 3, false, applyAmbient},
+    {"AMBIENT", 0, true, applyAmbient},
+    {"SHADOW", 1, false, applyShadows},
+    {"ADDSHADOW", 1, false, applyShadowPerLight},
+    {"SHADOWSTRENGTH", 1, false, applyShadowStrength},
+    {"FOG", 6, false, applyFog},
+    {"MORPH", 1, false, applyMorph},
+    {"PARSYS", 22, false, applyParticles},
+};
+
 void sceneKey(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader) {
-    const std::string& key = entry.statement.key;
-    const std::vector<std::string>& v = entry.statement.values;
-    if (key == "LODTERRAIN" && !v.empty()) {
-        const std::deque<LodTerrain>& terrains = terrainList();
-        for (size_t i = 0; i < terrains.size(); i++)
-            if (terrains[i].name == v[0]) {
-                scene.terrainIndex = int32_t(i);
-                return;
-            }
-        std::string known;
-        for (const LodTerrain& t : terrains) known += (known.empty() ? "" : ", ") + t.name;
-        reportError(loader.fileName, entry.lineNumber, 0,
-                    "LODTERRAIN: no terrain is called \"" + v[0] + "\" (" +
-                        (known.empty() ? std::string("no terrain is defined before this line")
-                                       : "the terrains defined before this line are " + known) +
-                        "); the scene shows none");
-    } else if (key == "AMBIENT" && (v.empty() || v.size() >= 3)) {
-        for (int k = 0; k < 3; k++) scene.ambient[k] = v.empty() ? 0 : scriptFloat(v[size_t(k)]);
-        scene.lightingOn = !v.empty();
-    } else if (key == "SHADOW" && !v.empty()) {
-        scene.shadowsOn = scriptSwitch(v[0]);
-    } else if (key == "ADDSHADOW" && !v.empty()) {
-        scene.shadowPerLight = scriptSwitch(v[0]);
-    } else if (key == "SHADOWSTRENGTH" && !v.empty()) {
-        scene.shadowStrength = scriptFloat(v[0]);
-    } else if (key == "FOG" && v.size() >= 6) {
-        for (int k = 0; k < 3; k++) scene.fogColour[k] = scriptFloat(v[size_t(k)]);
-        scene.fogDensity = scriptFloat(v[3]);
-        scene.fogStart = scriptFloat(v[4]);
-        scene.fogEnd = scriptFloat(v[5]);
-        scene.fogOn = 1;
-    } else if (key == "MORPH" && !v.empty()) {
-        const int32_t period = scriptInt(v[0]);
-        Vector3 scale{1, 1, 1};
-        if (v.size() >= 4) scale = {scriptFloat(v[1]), scriptFloat(v[2]), scriptFloat(v[3])};
-        if (scene.objects.size() == 1)  // (an empty scene was reported by the 3DS reader)
-            reportWarning(loader.fileName, entry.lineNumber, 0,
-                          "MORPH: scene " + scene.name + " has one object; nothing is morphed");
-        else if (scene.objects.size() > 1 && period <= 0)
-            reportWarning(loader.fileName, entry.lineNumber, 0,
-                          "MORPH: period " + v[0] + " is not positive; the shapes never change");
-        if (morphScene(scene, scale, period) > 0)
-            reportWarning(loader.fileName, entry.lineNumber, 0,
-                          "MORPH keeps at most " + std::to_string(MAX_MORPH_FRAMES) +
-                              " shapes of at least the first object's vertex count; the others are dropped");
-    } else if (key == "PARSYS" && v.size() >= 22) {
-        sceneParticleSystems(entry, scene, loader);
-    }
+    const SceneKeyRow* row = sceneFindKeyRow(sceneKeyRows(), entry.statement.key, entry.statement.values.size());
+    if (row && row->apply) row->apply(SceneKeyLine{entry, scene, loader});
     sceneCheckSceneLine(entry, loader);
 }
 
@@ -293,6 +320,8 @@ void loadScenes(const std::string& fileName) {
     scriptReadFile(fileName, sceneLine, [](const std::string& section, int32_t) { sectionStart(section); });
     finishLoading();
 }
+
+std::span<const SceneKeyRow> sceneKeyRows() { return kSceneKeys; }
 
 int sceneCount() { return int(sceneList().size()); }
 

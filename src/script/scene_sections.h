@@ -10,9 +10,23 @@
 #include <span>
 #include <string>
 
+#include <GL/gl.h>
+
 #include "geometry/scene3d.h"
+#include "pack/text_reader.h"  // TextKeyword
 #include "script/script_reader.h"
 #include "script/terrain_section.h"  // TERRAIN_MAX_TOTAL_SAMPLES
+
+// The blend factors of BLENDFUNC and TOON: one table each for the source and the destination
+// words, shared by decoding and checking. TOON takes the first two destinations only.
+inline constexpr TextKeyword SCENE_BLEND_SOURCES[] = {{"SRCA", GL_SRC_ALPHA}, {"DSTC", GL_DST_COLOR}, {"ONE", GL_ONE}};
+inline constexpr TextKeyword SCENE_BLEND_DESTINATIONS[] = {
+    {"ONE", GL_ONE}, {"SRCC", GL_SRC_COLOR}, {"ONEM", GL_ONE_MINUS_SRC_ALPHA}};
+inline constexpr std::span<const TextKeyword> SCENE_TOON_DESTINATIONS{SCENE_BLEND_DESTINATIONS, 2};
+// The words of a FLEX line that makes no soft body: the bounding-box or vertex contact mode, or
+// none at all.
+constexpr int32_t SCENE_FLEX_NONE = -1;
+inline constexpr TextKeyword SCENE_FLEX_MODES[] = {{"BBOX", 1}, {"VERTEX", 0}, {"NONE", SCENE_FLEX_NONE}};
 
 // Values beyond what can show are held at these, with a message: an outline this wide in pixels
 // already covers much of a small object, and a particle this large fills the view (whose far
@@ -64,6 +78,40 @@ void setUpSceneObjects(Scene3D& scene);
 // MAX_MORPH_FRAMES; objects beyond are dropped and counted in the returned value).
 int32_t morphScene(Scene3D& scene, const Vector3& scale, int32_t period);
 
+// The keys of the "3DS", "LIGHTS" and "OBJS" sections as rows: the key, the fewest values a line
+// needs (a bare row takes only a line without values) and what it does. The loaders apply the
+// first row of a key whose values the line has; the key check and tovexa-check read the same rows
+// for what each section takes (scriptSectionRules). A row without apply is the key that selects
+// what the others act on (SCENENAME, CURRENTOBJ, CURRENTLIGHT), handled by its section.
+struct SceneKeyLine {
+    const ScriptEntry& entry;
+    Scene3D& scene;
+    SceneLoaderState& loader;
+};
+struct SceneKeyRow {
+    const char* key;
+    int32_t minValues;
+    bool bare;
+    void (*apply)(const SceneKeyLine& line);
+};
+struct ObjectKeyContext;  // the line being applied, its materials looked up once
+struct ObjectKeyRow {
+    const char* key;
+    int32_t minValues;
+    bool bare;
+    void (*apply)(SceneObject& object, const ObjectKeyContext& line);  // on each matching object
+};
+std::span<const SceneKeyRow> sceneKeyRows();    // "3DS"
+std::span<const SceneKeyRow> lightKeyRows();    // "LIGHTS"
+std::span<const ObjectKeyRow> objectKeyRows();  // "OBJS"
+
+template <typename Row>
+const Row* sceneFindKeyRow(std::span<const Row> rows, const std::string& key, size_t valueCount) {
+    for (const Row& r : rows)
+        if (key == r.key && (r.bare ? valueCount == 0 : valueCount >= size_t(r.minValues))) return &r;
+    return nullptr;
+}
+
 // Object and light settings: one statement of an "OBJS" or "LIGHTS" section on the current scene.
 void sceneObjectSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader);
 void sceneLightSetting(const ScriptEntry& entry, Scene3D& scene, SceneLoaderState& loader);
@@ -88,9 +136,9 @@ bool sceneNumber(const std::string& value, float& out);
 // Reports a value outside lo..hi that the player holds there (or whose effect it describes).
 void sceneCheckRange(const ScriptEntry& entry, const SceneLoaderState& loader, const std::string& what,
                      const std::string& value, float lo, float hi, const std::string& effect = "is held there");
-// Reports a word that none of the listed words matches, with what the player does instead.
+// Reports a word that none of the table's words matches, with what the player does instead.
 void sceneCheckWord(const ScriptEntry& entry, const SceneLoaderState& loader, const std::string& what,
-                    const std::string& word, std::initializer_list<const char*> words, const std::string& effect);
+                    const std::string& word, std::span<const TextKeyword> words, const std::string& effect);
 
 // The values of a line that load without complaint but that the player cannot use as written:
 // unknown words and values outside their range. Run once per line, after it is applied.

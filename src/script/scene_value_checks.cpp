@@ -8,6 +8,7 @@
 #include "pack/report.h"
 #include "render/particles.h"  // PARTICLE_MAX_POOL, PARTICLE_MAX_LIFE
 #include "script/scene_sections.h"
+#include "texture/texture.h"  // TEXTURE_MODE_WORDS
 
 void sceneReportError(const ScriptEntry& entry, const SceneLoaderState& loader, const std::string& text) {
     reportError(loader.fileName, entry.lineNumber, 0, text);
@@ -46,13 +47,10 @@ void sceneCheckRange(const ScriptEntry& entry, const SceneLoaderState& loader, c
 }
 
 void sceneCheckWord(const ScriptEntry& entry, const SceneLoaderState& loader, const std::string& what,
-                    const std::string& word, std::initializer_list<const char*> words, const std::string& effect) {
-    std::string list;
-    for (const char* w : words) {
-        if (word == w) return;
-        list += (list.empty() ? "" : ", ") + std::string(w);
-    }
-    sceneReportError(entry, loader, entry.statement.key + ": " + what + " \"" + word + "\" is none of " + list + "; " + effect);
+                    const std::string& word, std::span<const TextKeyword> words, const std::string& effect) {
+    if (textFindKeyword(words, word)) return;
+    sceneReportError(entry, loader,
+                     entry.statement.key + ": " + what + " \"" + word + "\" is none of " + textKeywordList(words) + "; " + effect);
 }
 
 void sceneCheckObjectLine(const ScriptEntry& entry, const SceneLoaderState& loader) {
@@ -63,8 +61,8 @@ void sceneCheckObjectLine(const ScriptEntry& entry, const SceneLoaderState& load
     if (key == "SURFACE" && n >= 10) {
         sceneCheckRange(entry, loader, "shininess", v[9], 0, 1, "is held there");
     } else if (key == "BLENDFUNC" && n >= 2) {
-        sceneCheckWord(entry, loader, "source", v[0], {"SRCA", "DSTC", "ONE"}, keepFactor);
-        sceneCheckWord(entry, loader, "destination", v[1], {"ONE", "SRCC", "ONEM"}, keepFactor);
+        sceneCheckWord(entry, loader, "source", v[0], SCENE_BLEND_SOURCES, keepFactor);
+        sceneCheckWord(entry, loader, "destination", v[1], SCENE_BLEND_DESTINATIONS, keepFactor);
     } else if (key == "FLEX" && n >= 11) {
         // Judged at the rate the player usually draws at; the set-up itself keeps any values.
         float values[FLEX_VALUE_COUNT] = {};
@@ -73,17 +71,17 @@ void sceneCheckObjectLine(const ScriptEntry& entry, const SceneLoaderState& load
         std::string message;
         if (!flexParametersStable(values, 60, message)) sceneReportWarning(entry, loader, "FLEX: " + message);
     } else if (key == "FLEX" && n >= 1) {
-        sceneCheckWord(entry, loader, "mode", v[0], {"BBOX", "VERTEX", "NONE"},
+        sceneCheckWord(entry, loader, "mode", v[0], SCENE_FLEX_MODES,
                        "the line only switches the soft body off (a soft body takes 11 values)");
     } else if (key == "TOON" && n >= 3) {
         for (size_t k = 0; k < 3; k++)
             sceneCheckRange(entry, loader, "colour", v[k], 0, 1, "the ramp is clipped");
         if (n >= 5) {
-            sceneCheckWord(entry, loader, "blend source", v[3], {"SRCA", "DSTC", "ONE"}, keepFactor);
-            sceneCheckWord(entry, loader, "blend destination", v[4], {"ONE", "SRCC"}, keepFactor);
+            sceneCheckWord(entry, loader, "blend source", v[3], SCENE_BLEND_SOURCES, keepFactor);
+            sceneCheckWord(entry, loader, "blend destination", v[4], SCENE_TOON_DESTINATIONS, keepFactor);
         }
     } else if ((key == "TEXTUREMAP" && n >= 2) || (key == "GLOSSMAP" && n >= 2) || (key == "REFRACTMAP" && n >= 3)) {
-        sceneCheckWord(entry, loader, "texture mode", v[key == "REFRACTMAP" ? 2 : 1], {"MODULATE", "REPLACE"},
+        sceneCheckWord(entry, loader, "texture mode", v[key == "REFRACTMAP" ? 2 : 1], TEXTURE_MODE_WORDS,
                        "the mode stays as it was");
     } else if (key == "ENVMAP" && n >= 2) {
         if (v[1] != "LINEAR")

@@ -1,14 +1,13 @@
 // The scene script's line reader over bytes in memory: cleaning, headers, splitting, numbers.
 #include "script/script_reader.h"
 
-#include "pack/text_reader.h"  // numbers read the same whatever the locale
+#include "pack/text_reader.h"  // numbers read the same whatever the locale, upper case
 
 #include <cerrno>
 #include <cmath>
 
 std::string scriptCleanText(std::string line) {
-    for (char& c : line)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    line = textUpper(std::move(line));
     size_t first = line.find_first_not_of(' ');
     line.erase(0, first == std::string::npos ? line.size() : first);
     size_t comment = line.find("//");

@@ -5,44 +5,42 @@
 
 #include "pack/pack.h"
 #include "pack/report.h"
+#include "script/scene_sections.h"  // the rows of the scene sections
 #include "script/script_reader.h"
+#include "script/terrain_section.h"
 
 namespace {
+
+// A section's keys as its rows give them: a key of several rows takes the fewest values of its
+// rows that need values, and a bare row lets it take a line without any.
+template <typename Row>
+ScriptSectionRule rowsRule(const char* name, std::span<const Row> rows) {
+    ScriptSectionRule rule{name, {}};
+    for (const Row& r : rows) {
+        ScriptKeyRule* k = nullptr;
+        for (ScriptKeyRule& have : rule.keys)
+            if (have.key == r.key) k = &have;
+        if (!k) {
+            rule.keys.push_back({r.key, r.bare ? -1 : r.minValues, r.bare});
+            continue;
+        }
+        if (r.bare) k->alsoBare = true;
+        else if (k->minValues < 0 || r.minValues < k->minValues) k->minValues = r.minValues;
+    }
+    for (ScriptKeyRule& k : rule.keys)
+        if (k.minValues < 0) k.minValues = 0;  // only bare rows
+    return rule;
+}
 
 // The 3D sections: scenes from 3DS files with their lighting, fog, shadows, morphing and
 // particle systems; LOD terrains; the objects' and lights' materials and effects.
 std::vector<ScriptSectionRule> builtInSections() {
     return {
         {"MATERIALS", {{"PARAM", 9}}},
-        {"3DS",
-         {{"SCENENAME", 1},
-          {"LODTERRAIN", 1},
-          {"AMBIENT", 3, true},
-          {"SHADOW", 1},
-          {"ADDSHADOW", 1},
-          {"SHADOWSTRENGTH", 1},
-          {"FOG", 6},
-          {"MORPH", 1},
-          {"PARSYS", 22}}},
-        {"LODTERRAIN", {{"PARAM", 14}}},
-        {"OBJS",
-         {{"CURRENTOBJ", 1},
-          {"SURFACE", 10},
-          {"SHADOW", 1},
-          {"COPY", 2},
-          {"BLENDFUNC", 2},
-          // FLEX values the simulation cannot keep stable are for the FLEX set-up to report (a
-          // check of its own in geometry/flex.h, called where the OBJS loader reads the key).
-          {"FLEX", 1},
-          {"TOON", 3},
-          {"TEXTUREMAP", 0},
-          {"REFRACTMAP", 2},
-          {"GLOSSMAP", 1},
-          {"BUMPMAP", 2},
-          {"ENVMAP", 1},
-          {"SILHOUETTE", 1},
-          {"VERTEXFX", 1}}},
-        {"LIGHTS", {{"CURRENTLIGHT", 1}, {"TEXTUREMAP", 2}, {"SIZE", 1}, {"PULSATE", 3}}},
+        rowsRule("3DS", sceneKeyRows()),
+        {"LODTERRAIN", {{"PARAM", TERRAIN_MIN_VALUES}}},
+        rowsRule("OBJS", objectKeyRows()),
+        rowsRule("LIGHTS", lightKeyRows()),
     };
 }
 

@@ -73,9 +73,10 @@ void checkTerrainValues(const ScriptEntry& entry, const std::string& fileName, c
                         const std::string& modelFile) {
     const std::vector<std::string>& v = entry.statement.values;
     const std::string who = "terrain \"" + name + "\": ";
-    if (v.size() > 14 && v[14] != "MODULATE" && v[14] != "REPLACE" && !contains(v[14], ".3DS"))
+    if (v.size() > 14 && !textFindKeyword(TEXTURE_MODE_WORDS, v[14]) && !contains(v[14], ".3DS"))
         reportError(fileName, entry.lineNumber, 0,
-                    who + "value 15 \"" + v[14] + "\" is none of MODULATE, REPLACE or a .3DS file; MODULATE is used");
+                    who + "value 15 \"" + v[14] + "\" is none of " + textKeywordList(TEXTURE_MODE_WORDS) +
+                        " or a .3DS file; MODULATE is used");
     if (v.size() > 15 && modelFile.empty())
         reportError(fileName, entry.lineNumber, 0,
                     who + "value 16 \"" + v[15] + "\" is no .3DS file; no objects are scattered");
@@ -190,8 +191,7 @@ bool loadTerrainLine(const ScriptEntry& entry, const std::string& fileName) {
         ground.blended = m.translucent;
         materialList().items.push_back(std::move(m));
     }
-    ground.textureEnvMode = GL_MODULATE;
-    if (v.size() > 14 && v[14] == "REPLACE") ground.textureEnvMode = GL_REPLACE;
+    ground.textureEnvMode = v.size() > 14 ? textKeywordValue(TEXTURE_MODE_WORDS, v[14], GL_MODULATE) : GL_MODULATE;
 
     ground.positions.assign(size_t(TERRAIN_START_VERTICES), Vector3{});
     ground.texCoords.assign(size_t(TERRAIN_START_VERTICES), TexCoord2{});

@@ -1,10 +1,8 @@
-// The SCENE3D rows of the command table: the actions and the parameters each reads. Every row
-// runs runScene3DCommand, which picks the action's work by its name.
+// The SCENE3D rows of the command table: the actions, the handler of each and the parameters
+// each reads. OBJ has no handler: it looks its objects up but changes nothing.
 #include "sequence/sequence_internal.h"
 
 namespace {
-
-void scene3DRow(const CommandRun& run, CommandPass&) { runScene3DCommand(run); }
 
 CommandParamRule number(const char* name) { return {name}; }
 CommandParamRule text(const char* name, ParamTarget target) { return {name, ParamUse::Text, target}; }
@@ -14,12 +12,12 @@ CommandParamRule text(const char* name, ParamTarget target) { return {name, Para
 std::vector<SequenceAction> scene3DCommandActions() {
     const CommandParamRule scene = text("NAME", ParamTarget::Scene);
     return {
-        {"RENDER", nullptr, scene3DRow, {scene}},
-        {"CAM", nullptr, scene3DRow, {scene, text("CNAME", ParamTarget::Camera), number("ZSCALE")}},
-        {"LIGHT", nullptr, scene3DRow,
+        {"RENDER", sceneRenderCommand, nullptr, {scene}},
+        {"CAM", sceneCameraCommand, nullptr, {scene, text("CNAME", ParamTarget::Camera), number("ZSCALE")}},
+        {"LIGHT", sceneLightCommand, nullptr,
          {scene, text("LNAME", ParamTarget::Light), number("R"), number("G"), number("B"), number("SIZE")}},
-        {"OBJ", nullptr, scene3DRow, {scene, text("ONAME", ParamTarget::Object)}},
-        {"OBJDISTORT", nullptr, scene3DRow,
+        {"OBJ", nullptr, nullptr, {scene, text("ONAME", ParamTarget::Object)}},
+        {"OBJDISTORT", sceneDistortCommand, nullptr,
          {scene, text("ONAME", ParamTarget::Object), {"STYLE", ParamUse::Integer, ParamTarget::None, -1, 2},
           number("AX"), number("AY"), number("AZ"), number("SX"), number("SY"), number("SZ")}},
     };

@@ -8,19 +8,9 @@
 #include "render/distort.h"
 #include "render/render.h"
 #include "sequence/sequence.h"
+#include "pack/text_reader.h"  // textUpper, textSelects
 
 namespace {
-
-// An empty text matches nothing, as for sprites and move lists.
-bool contains(const std::string& name, const std::string& text) {
-    return !text.empty() && name.find(text) != std::string::npos;
-}
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
 
 // A scene that holds a terrain's object model is drawn through the terrain, never on its own.
 bool terrainModelScene(size_t sceneIndex) {
@@ -29,24 +19,26 @@ bool terrainModelScene(size_t sceneIndex) {
     return false;
 }
 
-void runRender(const CommandRun& run) {
+}  // namespace
+
+void sceneRenderCommand(const CommandRun& run) {
     std::deque<Scene3D>& scenes = sceneList();
     for (const SequenceParam& p : run.command.params) {
         if (p.name != "NAME") continue;
         for (size_t i = 0; i < scenes.size(); i++)
-            if (contains(scenes[i].name, p.text) && !terrainModelScene(i))
+            if (textSelects(scenes[i].name, p.text) && !terrainModelScene(i))
                 renderScene3D(scenes[i], run.localTime, run.previousLocalTime);
     }
 }
 
-void runCamera(const CommandRun& run) {
+void sceneCameraCommand(const CommandRun& run) {
     const std::string name = commandText(run, "NAME"), camera = commandText(run, "CNAME");
     const float zScale = commandNumber(run, "ZSCALE", 1);
     for (Scene3D& s : sceneList()) {
-        if (!contains(s.name, name)) continue;
+        if (!textSelects(s.name, name)) continue;
         const size_t count = std::min(size_t(std::max(s.cameraCount, 0)), s.cameras.size());
         for (size_t c = 0; c < count; c++)
-            if (upper(s.cameras[c].name) == camera) {
+            if (textUpper(s.cameras[c].name) == camera) {
                 s.cameraIndex = int32_t(c);
                 s.cameras[c].zScale = zScale;
                 break;
@@ -54,19 +46,21 @@ void runCamera(const CommandRun& run) {
     }
 }
 
-void runLight(const CommandRun& run) {
+void sceneLightCommand(const CommandRun& run) {
     const std::string name = commandText(run, "NAME"), light = commandText(run, "LNAME");
     const float r = commandNumber(run, "R"), g = commandNumber(run, "G"), b = commandNumber(run, "B");
     const float size = commandNumber(run, "SIZE");
     for (Scene3D& s : sceneList()) {
-        if (!contains(s.name, name)) continue;
+        if (!textSelects(s.name, name)) continue;
         for (SceneLight& l : s.lights)
-            if (contains(upper(l.name), light)) {
+            if (textSelects(textUpper(l.name), light)) {
                 l.colour[0] = r, l.colour[1] = g, l.colour[2] = b;
                 l.flareSize = size;
             }
     }
 }
+
+namespace {
 
 // Frame 0 becomes the undistorted shape the first time an object is distorted.
 void keepUndistorted(SceneObject& o) {
@@ -116,33 +110,20 @@ void distortObject(SceneObject& o, int32_t style, float t, const float a[3], con
     }
 }
 
-void runDistort(const CommandRun& run) {
+}  // namespace
+
+void sceneDistortCommand(const CommandRun& run) {
     const std::string name = commandText(run, "NAME"), object = commandText(run, "ONAME");
     const int32_t style = nearest(commandNumber(run, "STYLE"));
     const float a[3] = {commandNumber(run, "AX"), commandNumber(run, "AY"), commandNumber(run, "AZ")};
     const float s[3] = {commandNumber(run, "SX"), commandNumber(run, "SY"), commandNumber(run, "SZ")};
     const float t = float(run.localTime);
     for (Scene3D& scene : sceneList()) {
-        if (!contains(scene.name, name)) continue;
+        if (!textSelects(scene.name, name)) continue;
         for (SceneObject& o : scene.objects) {
-            if (!contains(upper(o.name), object)) continue;
+            if (!textSelects(textUpper(o.name), object)) continue;
             keepUndistorted(o);
             distortObject(o, style, t, a, s);
         }
     }
-}
-
-}  // namespace
-
-void runScene3DCommand(const CommandRun& run) {
-    const std::string& action = run.command.action;
-    if (action == "RENDER")
-        runRender(run);
-    else if (action == "CAM")
-        runCamera(run);
-    else if (action == "LIGHT")
-        runLight(run);
-    else if (action == "OBJDISTORT")
-        runDistort(run);
-    // OBJ looks its objects up but changes nothing.
 }

@@ -101,5 +101,9 @@ void copyToTexture(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t
 
 #include "sequence/command_table.h"
 
-// SCENE3D commands: rendering scenes, switching cameras, recolouring lights, distorting objects.
-void runScene3DCommand(const CommandRun& run);
+// SCENE3D commands, each the handler of its row in the command table: rendering scenes,
+// switching cameras, recolouring lights, distorting objects (OBJ has no handler: it does nothing).
+void sceneRenderCommand(const CommandRun& run);
+void sceneCameraCommand(const CommandRun& run);
+void sceneLightCommand(const CommandRun& run);
+void sceneDistortCommand(const CommandRun& run);

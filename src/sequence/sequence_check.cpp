@@ -9,6 +9,8 @@
 #include "geometry/scene3d.h"
 #include "pack/report.h"
 #include "script/material.h"
+#include "pack/text_reader.h"  // textUpper, textSelects
+#include "texture/texture.h"  // TEXTURE_MODE_WORDS
 
 namespace {
 
@@ -25,10 +27,6 @@ std::string numberText(float v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", double(v));
     return buffer;
-}
-
-bool contains(const std::string& name, const std::string& text) {
-    return !text.empty() && name.find(text) != std::string::npos;
 }
 
 // Text parameters that name something the show defines.
@@ -107,7 +105,7 @@ struct Checker {
         for (const SequenceParam& p : c.params)
             if (p.name == "NAME")
                 for (const CheckScene& s : names.scenes)
-                    if (contains(s.name, p.text)) out.push_back(&s);
+                    if (textSelects(s.name, p.text)) out.push_back(&s);
         return out;
     }
 
@@ -121,13 +119,13 @@ struct Checker {
         case ParamTarget::None: break;
         case ParamTarget::Sprite: {
             bool any = false;
-            for (const std::string& s : names.sprites) any = any || contains(s, t);
+            for (const std::string& s : names.sprites) any = any || textSelects(s, t);
             if (!any) missing(t.empty() ? "sprite (an empty name matches nothing)" : "sprite");
             break;
         }
         case ParamTarget::MoveList: {
             bool any = false;
-            for (const CheckMoveList& m : names.moveLists) any = any || contains(m.name, t);
+            for (const CheckMoveList& m : names.moveLists) any = any || textSelects(m.name, t);
             if (!any) missing(t.empty() ? "move list (an empty name matches nothing)" : "move list");
             break;
         }
@@ -144,7 +142,7 @@ struct Checker {
                 break;
             }
             for (const CheckMoveList& m : names.moveLists)
-                if (contains(m.name, name) && (m.width != partner->width || m.height != partner->height))
+                if (textSelects(m.name, name) && (m.width != partner->width || m.height != partner->height))
                     report(true, index,
                            owner + " NAME2 \"" + t + "\" is " + std::to_string(partner->width) + " x " +
                                std::to_string(partner->height) + " pixels, move list " + m.name + " is " +
@@ -154,7 +152,7 @@ struct Checker {
         case ParamTarget::Scene: {
             std::vector<const CheckScene*> matched, drawn;
             for (const CheckScene& s : names.scenes)
-                if (contains(s.name, t)) {
+                if (textSelects(s.name, t)) {
                     matched.push_back(&s);
                     if (s.terrain.empty()) drawn.push_back(&s);
                 }
@@ -184,7 +182,7 @@ struct Checker {
             for (const CheckScene* s : scenes) {
                 const auto& list = camera ? s->cameras : rule.target == ParamTarget::Light ? s->lights : s->objects;
                 for (size_t i = 0; i < list.size(); i++) {
-                    const bool hit = camera ? list[i] == t : contains(list[i], t);
+                    const bool hit = camera ? list[i] == t : textSelects(list[i], t);
                     any = any || hit;
                     if (hit && distort && i < s->deformable.size()) deformable = deformable || s->deformable[i];
                 }
@@ -201,8 +199,9 @@ struct Checker {
             break;
         }
         case ParamTarget::EnvWord:
-            if (t != "MODULATE" && t != "REPLACE")
-                report(true, index, owner + " ENV \"" + t + "\" is neither MODULATE nor REPLACE; MODULATE is used");
+            if (!textFindKeyword(TEXTURE_MODE_WORDS, t))
+                report(true, index,
+                       owner + " ENV \"" + t + "\" is none of " + textKeywordList(TEXTURE_MODE_WORDS) + "; MODULATE is used");
             break;
         case ParamTarget::StateName: {
             float lo, hi;
@@ -302,26 +301,21 @@ struct Checker {
 SequenceCheckNames sequenceCheckNamesLoaded() {
     SequenceCheckNames names;
     for (const Material& m : materialList().items) names.materials.push_back(m.name);
-    auto upper = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-        return s;
-    };
     const std::deque<Scene3D>& scenes = sceneList();
     for (size_t i = 0; i < scenes.size(); i++) {
         const Scene3D& s = scenes[i];
         CheckScene c;
         c.name = s.name;
         const size_t cameras = std::min(size_t(std::max(s.cameraCount, 0)), s.cameras.size());
-        for (size_t k = 0; k < cameras; k++) c.cameras.push_back(upper(s.cameras[k].name));
-        for (const SceneLight& l : s.lights) c.lights.push_back(upper(l.name));
+        for (size_t k = 0; k < cameras; k++) c.cameras.push_back(textUpper(s.cameras[k].name));
+        for (const SceneLight& l : s.lights) c.lights.push_back(textUpper(l.name));
         const LodTerrain* terrain = nullptr;
         for (const LodTerrain& t : terrainList())
             if (t.sceneIndex == int32_t(i)) terrain = &t;
         if (terrain) c.terrain = terrain->name;
         for (size_t k = 0; k < s.objects.size(); k++) {
             const SceneObject& o = s.objects[k];
-            c.objects.push_back(upper(o.name));
+            c.objects.push_back(textUpper(o.name));
             const bool ground = terrain && terrain->objectIndex == int32_t(k);
             const bool morphing = o.morphPeriod > 0 && o.frameCount > 1;
             c.deformable.push_back(!o.dummy && o.vertexCount > 0 && !ground && !morphing && !o.flexible);

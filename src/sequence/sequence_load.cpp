@@ -6,6 +6,7 @@
 #include "geometry/nearest.h"  // time rounding
 #include "geometry/vecmath.h"  // PI_F
 #include "pack/report.h"
+#include "pack/text_reader.h"  // textUpper
 
 #include <algorithm>
 
@@ -13,12 +14,7 @@ namespace {
 
 
 // At most 255 characters, ASCII letters upper-cased.
-std::string playerLine(const std::string& s) {
-    std::string out = s.substr(0, 255);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
+std::string playerLine(const std::string& s) { return textUpper(s.substr(0, 255)); }
 
 int32_t ticks(double seconds) { return nearest(seconds * 60.0); }
 

@@ -242,8 +242,9 @@ private:
         for (const auto& s : seen)
             if (s == "values") failAt(k, "'values' and 'bpm' both set the stored values; give one of them");
         const Tok& at = peek();
-        SeqTempo t{number("the tempo in beats per minute"), 0};
-        if (isWord(peek(), "offset")) next(), t.offset = number("the offset of bar 1 in seconds");
+        // The tempo is kept in the stored values the player ignores: seqTempoValid judges them.
+        SeqTempo t{anyNumber("the tempo in beats per minute"), 0};
+        if (isWord(peek(), "offset")) next(), t.offset = anyNumber("the offset of bar 1 in seconds");
         if (!seqTempoValid(t))
             failAt(at, "the tempo must be above 0 and at most " + std::to_string(int(SEQ_MAX_BPM)) +
                            " beats per minute, with a finite offset");

@@ -308,8 +308,13 @@ void serveReplace(const httplib::Request& req, httplib::Response& res) {
         if (!value(rep.before) || !value(rep.after)) return refuse(res, 422, "the studio only puts numbers in place of numbers");
         reps.push_back(rep);
     }
+    // Only the files the page edits: the timeline's parts and the scene descriptions.
+    const std::string source = body["source"].get<std::string>();
+    bool editable = sceneSource(source);
+    for (const StudioPart& p : studioState().setup.joinTimeline().parts) editable = editable || p.source == source;
+    if (!editable) return refuse(res, 403, source + ": not a file the studio edits");
     std::lock_guard<std::mutex> lock(studioState().editLock);
-    writeEdit(body["source"].get<std::string>(), body["version"].get<std::string>(), reps, nullptr, res);
+    writeEdit(source, body["version"].get<std::string>(), reps, nullptr, res);
 }
 
 // Every request: the loopback name with our port (another site's page reaching the port through a

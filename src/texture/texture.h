@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "pack/text_reader.h"  // TextKeyword
 #include "texture/texture_settings.h"
 #include "texture/wavelet_image.h"
+
+// The texture modes the scripts and the timeline name: how a texture combines with the colour it
+// lies on. One table for decoding and for the checks.
+inline constexpr TextKeyword TEXTURE_MODE_WORDS[] = {{"MODULATE", GL_MODULATE}, {"REPLACE", GL_REPLACE}};
 
 constexpr GLenum TEXTURE_COMPRESSED_RGB = 0x84ED;   // GL_COMPRESSED_RGB_ARB
 constexpr GLenum TEXTURE_COMPRESSED_RGBA = 0x84EE;  // GL_COMPRESSED_RGBA_ARB

@@ -80,3 +80,25 @@ TEST(TextReader, CursorCountsLinesAndColumns) {
     EXPECT_TRUE(textAtEnd(c));
     EXPECT_EQ(textPeek(c, 5), '\0');
 }
+
+// Names are upper-cased letter by letter, other bytes as they are; a filter selects a name it
+// occurs in, and an empty one selects nothing.
+TEST(TextNames, UpperCaseAndSelection) {
+    EXPECT_EQ(textUpper(std::string("Jelly_b 2\xE9z")), std::string("JELLY_B 2\xE9Z"));
+    struct Case {
+        const char* name;
+        const char* filter;
+        bool selects;
+    };
+    const Case cases[] = {{"CITY2", "CITY", true}, {"CITY", "CITY2", false}, {"CITY", "", false},
+                          {"", "", false},         {"CITY", "city", false},  {"A B", " ", true}};
+    for (const Case& c : cases) EXPECT_EQ(textSelects(c.name, c.filter), c.selects) << c.name << " / " << c.filter;
+}
+
+TEST(TextNames, KeywordTablesDecodeAndList) {
+    const TextKeyword table[] = {{"ONE", 1}, {"TWO", 2}};
+    EXPECT_EQ(textKeywordValue(table, "TWO", -1), 2);
+    EXPECT_EQ(textKeywordValue(table, "two", -1), -1);
+    EXPECT_EQ(textFindKeyword(table, "THREE"), nullptr);
+    EXPECT_EQ(textKeywordList(table), "ONE, TWO");
+}

@@ -126,12 +126,19 @@ std::string readAll(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-TEST(FreeCamera, TheDescriptionIsWrittenOnlyWhenItIsAsItWasRead) {
-    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "runtime" / "free_camera_src";
+// A source folder of its own holding models/FILE with the play scene's description.
+fs::path sourceFolder(const std::string& name, const std::string& file, fs::path& scene) {
+    fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "runtime" / name;
     fs::remove_all(dir);
     fs::create_directories(dir / "models");
-    fs::path scene = dir / "models" / "Play.scene";
+    scene = dir / "models" / file;
     std::ofstream(scene) << kPlay;
+    return dir;
+}
+
+TEST(FreeCamera, TheDescriptionIsWrittenOnlyWhenItIsAsItWasRead) {
+    fs::path scene;
+    fs::path dir = sourceFolder("free_camera_src", "Play.scene", scene);
     EXPECT_EQ(freeCameraSceneSource(dir.string(), "MODELS\\PLAY.3DS"), scene.string());
     EXPECT_EQ(freeCameraSceneSource(dir.string(), "MODELS\\OTHER.3DS"), "");
 
@@ -143,6 +150,36 @@ TEST(FreeCamera, TheDescriptionIsWrittenOnlyWhenItIsAsItWasRead) {
     EXPECT_EQ(readAll(scene), "new");
     for (const auto& entry : fs::directory_iterator(dir / "models"))
         EXPECT_EQ(entry.path().filename(), "Play.scene") << "no temporary file is left";
+}
+
+// Recording under --watch: the keys go into the scene's description; where that cannot be done
+// the message gives the lines to paste and nothing is written.
+TEST(FreeCamera, RecordingWritesTheKeysIntoTheScenesDescription) {
+    fs::path scene;
+    fs::path dir = sourceFolder("free_camera_record", "play.scene", scene);
+    freeCameraReset();
+    FreeCameraState& c = freeCameraState();
+    c.flying = true;
+    c.scene = "MODELS\\PLAY.3DS", c.camera = "CAM";
+    c.eye = {1, -6, 4}, c.target = {0.5f, 0, 1}, c.roll = 180;
+    std::string message;
+    ASSERT_TRUE(freeCameraRecordInto(dir.string(), 40, message)) << message;
+    EXPECT_NE(message.find("recorded camera CAM at frame 40 into"), std::string::npos) << message;
+    std::string expected, error;
+    ASSERT_TRUE(sceneCameraSetKeys(kPlay, "CAM", 40, {{1, -6, 4}, {0.5f, 0, 1}, 180}, expected, error));
+    EXPECT_EQ(readAll(scene), expected);
+    ASSERT_TRUE(freeCameraRecordInto(dir.string(), 40, message)) << "again at the same frame: replaced";
+    EXPECT_EQ(readAll(scene), expected);
+
+    c.camera = "NOSUCH";
+    EXPECT_FALSE(freeCameraRecordInto(dir.string(), 40, message));
+    EXPECT_NE(message.find("no camera \"NOSUCH\""), std::string::npos) << message;
+    EXPECT_NE(message.find("cameranode NOSUCH\n  eye 40 1 -6 4\n"), std::string::npos) << "the lines to paste";
+    EXPECT_EQ(readAll(scene), expected);
+    c.scene = "MODELS\\GONE.3DS";
+    EXPECT_FALSE(freeCameraRecordInto(dir.string(), 40, message));
+    EXPECT_NE(message.find("has no scene description"), std::string::npos) << message;
+    freeCameraReset();
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct ShowShot {
 // the stars over tiles, the burst, the kaleidoscope, the grab on a grid, the tunnels, the
 // memories of the outro and the title.
 const ShowShot kShowShots[] = {
-    {120, "show_0002s_knot"},           {540, "show_0009s_knot_camera2"},  {1200, "show_0020s_hierarchy"},
+    {120, "show_0002s_knot"},           {500, "show_0008s_knot_camera2"},  {1200, "show_0020s_hierarchy"},
     {1680, "show_0028s_lights"},        {2160, "show_0036s_shadow_room"},  {2640, "show_0044s_morph"},
     {4200, "show_0070s_valley"},        {4680, "show_0078s_valley_low"},   {5040, "show_0084s_dunes"},
     {6480, "show_0108s_hiding_flares"}, {6840, "show_0114s_stars"},        {7080, "show_0118s_burst"},

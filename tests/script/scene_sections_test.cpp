@@ -12,6 +12,7 @@
 #include "script/material.h"
 #include "script/scene_sections.h"
 #include "script/script.h"
+#include "script/script_sections.h"
 #include "support/flex_scene.h"
 #include "support/gl_context.h"
 
@@ -337,4 +338,24 @@ TEST_F(SceneScript, ValuesBeyondWhatCanShowAreHeldWithAMessage) {
                             "come to rest); it stays rigid",
                         "12: FLEX object SMALL: 2.14748e+09 points per edge is more than 63; using 63",
                     }));
+}
+
+// The key check (player and tovexa-check) takes exactly the lines a row of the loaders applies:
+// both read the same rows.
+TEST(SceneKeyRows, TheKeyCheckTakesExactlyTheLinesARowApplies) {
+    auto agree = [](const char* section, auto rows) {
+        for (const auto& row : rows)
+            for (size_t n = 0; n <= 22; n++)
+                EXPECT_EQ(scriptKeyAccepts(section, row.key, n), sceneFindKeyRow(rows, row.key, n) != nullptr)
+                    << section << " " << row.key << " with " << n << " values";
+        EXPECT_FALSE(scriptKeyAccepts(section, "NOSUCHKEY", 3));
+    };
+    agree("3DS", sceneKeyRows());
+    agree("LIGHTS", lightKeyRows());
+    agree("OBJS", objectKeyRows());
+    // Two rows of one key: the first the line has values for.
+    EXPECT_EQ(sceneFindKeyRow(objectKeyRows(), "FLEX", 11)->minValues, 11);
+    EXPECT_EQ(sceneFindKeyRow(objectKeyRows(), "FLEX", 10)->minValues, 1);
+    EXPECT_TRUE(sceneFindKeyRow(objectKeyRows(), "TEXTUREMAP", 0)->bare);
+    EXPECT_EQ(sceneFindKeyRow(sceneKeyRows(), "AMBIENT", 2), nullptr);
 }

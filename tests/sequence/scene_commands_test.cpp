@@ -32,7 +32,9 @@ void run(const std::string& action, std::vector<SequenceParam> params, int32_t t
     SequenceEvent event;
     event.length = 600;
     SequenceCommand command{"SCENE3D", action, std::move(params)};
-    runScene3DCommand(CommandRun{event, command, t, t - 1, t, t - 1});
+    const SequenceAction* row = sequenceFindAction("SCENE3D", action);
+    ASSERT_NE(row, nullptr) << action;
+    if (row->run) row->run(CommandRun{event, command, t, t - 1, t, t - 1});
 }
 
 Scene3D& addScene(const std::string& name) {

@@ -253,3 +253,12 @@ TEST(SequenceText, TheDocumentedExampleCompiles) {
 }
 
 }  // namespace
+
+// The stored values the player ignores may hold any number, also when they read as a tempo
+// whose offset is beyond what a time may be (found by the fuzzer).
+TEST(SequenceText, StoredValuesReadAsATempoRoundTripWhateverTheirSize) {
+    const std::vector<uint8_t> bytes = compileText("end 2\nvalues 5 2.888888888888889e117\n");
+    const std::string text = decompileBytes(bytes);
+    EXPECT_NE(text.find("bpm 5 offset"), std::string::npos) << text;
+    EXPECT_EQ(compileText(text), bytes) << text;
+}

@@ -113,6 +113,7 @@ class StudioPageTest(unittest.TestCase):
             try:
                 sys.stderr.write("---- page: %s\n" % json.dumps(self.js(
                     "return {message: document.getElementById('message').textContent, status: studio.state.status,"
+                    " lastDrag: studio.state.lastDrag,"
                     " parts: studio.state.model && studio.state.model.parts, undo: studio.state.undo.length,"
                     " reads: document.body.dataset.modelReads}")))
                 sys.stderr.write("---- %s\n%s" % (SHOW_FILE, self.source()))
@@ -159,18 +160,22 @@ class StudioPageTest(unittest.TestCase):
     def model_reads(self):
         return int(self.js("return document.body.dataset.modelReads || '0'"))
 
-    def drag(self, css, dx, dy):
-        """Drags the element css names; one the page drew again just before is looked up again."""
+    def fresh(self, css, act):
+        """Acts on the element css names; one the page drew again just before is looked up again."""
         for attempt in range(5):
             try:
-                element = self.driver.find_element(By.CSS_SELECTOR, css)
-                ActionChains(self.driver).click_and_hold(element).move_by_offset(dx // 2, dy // 2).move_by_offset(
-                    dx - dx // 2, dy - dy // 2).release().perform()
-                return
+                return act(self.driver.find_element(By.CSS_SELECTOR, css))
             except StaleElementReferenceException:
                 if attempt == 4:
                     raise
                 time.sleep(0.2)
+
+    def drag(self, css, dx, dy):
+        self.fresh(css, lambda element: ActionChains(self.driver).click_and_hold(element).move_by_offset(
+            dx // 2, dy // 2).move_by_offset(dx - dx // 2, dy - dy // 2).release().perform())
+
+    def click(self, css):
+        self.fresh(css, lambda element: element.click())
 
     def wait_page_current(self):
         """Until the page has read the show the player has loaded last."""
@@ -178,10 +183,9 @@ class StudioPageTest(unittest.TestCase):
         wait_for("the page to read the show as loaded", lambda: int(self.js("return document.body.dataset.loads || '-1'")) >= loads)
 
     def click_ruler_at(self, seconds):
-        ruler = self.driver.find_element(By.ID, "ruler")
         x = self.js("return studio.xOf(arguments[0])", seconds)
-        width = ruler.size["width"]
-        ActionChains(self.driver).move_to_element_with_offset(ruler, int(x - width / 2), 0).click().perform()
+        self.fresh("#ruler", lambda ruler: ActionChains(self.driver).move_to_element_with_offset(
+            ruler, int(x - ruler.size["width"] / 2), 0).click().perform())
 
     def wait_reload(self, loads_before):
         wait_for("the show to reload", lambda: self.status()["loads"] > loads_before)
@@ -201,8 +205,13 @@ class StudioPageTest(unittest.TestCase):
         code, body = self.api("/api/edit", {"versions": {}, "changes": [{"event": 1, "what": "length", "text": "rm -rf"}]})
         self.assertEqual(code, 422)
         self.assertIn("not a number", body["error"])
+        # Undo's byte-level replacements reach only the files the studio edits, inside the folder.
+        for source in ("quillomera.mp3", "../src/timeline/10-show.txt", "script/10-sprites.ini"):
+            code, body = self.api("/api/replace", {"source": source, "version": "0" * 16,
+                                                   "replacements": [{"offset": 0, "before": "1", "after": "2"}]})
+            self.assertEqual(code, 403, source)
 
-    def test_2_space_pauses_and_a_click_on_the_ruler_seeks(self):
+    def test_2_space_pauses_a_click_on_the_ruler_seeks_and_a_drag_loops(self):
         self.open_page()
         wait_for("the playhead to follow the music", lambda: self.js("return studio.state.status.timeMs") > 0)
         self.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.SPACE)
@@ -210,6 +219,16 @@ class StudioPageTest(unittest.TestCase):
         self.click_ruler_at(9)
         wait_for("the player's time to move to 9 s", lambda: abs(self.status()["timeMs"] - 9000) < 60)
         wait_for("the page's clock to show it", lambda: self.driver.find_element(By.ID, "clock").text.startswith("9.0"))
+        # A drag along the ruler sets a loop range; the button clears it.
+        a, b = self.js("return [studio.xOf(3), studio.xOf(5)]")
+        self.fresh("#ruler", lambda ruler: ActionChains(self.driver).move_to_element_with_offset(
+            ruler, int(a - ruler.size["width"] / 2), 0).click_and_hold().move_by_offset(int(b - a), 0).release().perform())
+        loop = wait_for("the loop range", lambda: self.status()["loop"])
+        self.assertLess(abs(loop[0] - 3000), 100)
+        self.assertLess(abs(loop[1] - 5000), 100)
+        wait_for("the loop on the page", lambda: self.driver.find_elements(By.ID, "loop"))
+        self.driver.find_element(By.ID, "clear-loop").click()
+        wait_for("the loop to be cleared", lambda: self.status()["loop"] is None)
 
     def test_3_dragging_an_events_end_writes_its_length(self):
         self.open_page()
@@ -227,16 +246,18 @@ class StudioPageTest(unittest.TestCase):
     def test_3b_dragging_a_start_in_bars_and_beats_keeps_the_form_and_the_end(self):
         self.open_page()
         before = self.source()
+        loads = self.status()["loads"]
         pps = self.js("return parseFloat(document.getElementById('zoom').value)")
         self.drag("g.event[data-index='1'] .handle-start", -int(pps), 0)  # one second (two beats at 120 bpm) earlier; the end stays at 7 s
         expected = before.replace("  start 2:1\n  length 5\n", "  start 1:3\n  length 6\n")
         self.assertNotEqual(expected, before)
         self.wait_source("the start and length to be written", lambda text: text == expected)
+        self.wait_reload(loads)
         self.assertEqual(self.driver.find_element(By.ID, "bpm").get_attribute("value"), "120")
 
     def test_4_clicking_an_event_shows_its_source_lines(self):
         self.open_page()
-        self.driver.find_element(By.CSS_SELECTOR, "g.event[data-index='1'] .whole").click()
+        self.click("g.event[data-index='1'] .whole")
         wait_for("the source lines", lambda: self.driver.find_element(By.ID, "detail-place").text == SHOW_FILE + ":9")
         source = self.driver.find_element(By.ID, "detail-source").text
         self.assertIn("A=linear(0:0, 0.5:0.8, 1:0)", source)
@@ -248,7 +269,7 @@ class StudioPageTest(unittest.TestCase):
 
     def test_5_dragging_a_key_writes_its_value_and_a_broken_edit_shows_its_error(self):
         self.open_page()
-        self.driver.find_element(By.CSS_SELECTOR, "g.event[data-index='1'] .whole").click()
+        self.click("g.event[data-index='1'] .whole")
         wait_for("the curve's keys", lambda: len(self.driver.find_elements(By.CSS_SELECTOR, "#curve-list circle.key")) == 3)
         before = self.source()
         loads = self.status()["loads"]
@@ -275,9 +296,25 @@ class StudioPageTest(unittest.TestCase):
         after_key = self.source()
         StudioPageTest.before_key, StudioPageTest.after_key = before, after_key
 
-        # Pushed right past the last key, the key stops on it: two keys at 1, which the timeline
-        # refuses (the player reads no keys after one beyond 0.999).
-        self.drag(KEY % 1, 600, 0)
+        # Sideways, the key moves in time and keeps its value.
+        value = after_key.splitlines()[13].split("0.5:", 1)[1].split(",", 1)[0]
+        loads = self.status()["loads"]
+        self.drag(KEY % 1, 40, 0)
+        moved = self.wait_source("the key's new position", lambda text: text != after_key and text)
+        line = moved.splitlines()[13]
+        self.assertNotIn("0.5:", line)
+        self.assertRegex(line, r"A=linear\(0:0, 0\.\d+:" + value.replace(".", r"\.") + r", 1:0\)   # a comment that stays$")
+        self.wait_reload(loads)
+        self.wait_page_current()
+        after_key = moved
+
+        # Typed in at 1, the key stands on the last one: two keys at 1, which the timeline refuses
+        # (the player reads no keys after one beyond 0.999).
+        self.click(KEY % 1)
+        field = wait_for("the key's fields", lambda: self.driver.find_element(By.ID, "key-position"))
+        wait_for("the key's fields to show", field.is_displayed)
+        field.clear()
+        field.send_keys("1", Keys.ENTER)
         self.wait_source("the broken key to be written", lambda text: text != after_key and ", 1:" in text.splitlines()[13])
         problem = wait_for("the error on the page", lambda: self.driver.find_element(By.ID, "problem").text)
         self.assertIn(SHOW_FILE + ":14:", problem)
@@ -288,10 +325,13 @@ class StudioPageTest(unittest.TestCase):
         wait_for("the error to go", lambda: not self.driver.find_element(By.ID, "problem").is_displayed())
 
     def test_6_undo_and_redo_go_back_to_the_bytes_before(self):
-        # The page of the step before: its history holds the key's edit (the broken one was undone).
+        # The page of the step before: its history holds the key's two edits, the value and the
+        # move in time (the broken one was undone).
         before, after = StudioPageTest.before_key, StudioPageTest.after_key
         self.driver.find_element(By.ID, "undo").click()
-        self.wait_source("the key's undo", lambda text: text == before)
+        self.wait_source("the move's undo", lambda text: text == after)
+        self.driver.find_element(By.ID, "undo").click()
+        self.wait_source("the value's undo", lambda text: text == before)
         self.driver.find_element(By.ID, "redo").click()
         self.wait_source("the redo", lambda text: text == after)
         loads = self.status()["loads"]

@@ -98,7 +98,7 @@ TEST(Check, BrokenShows) {
           "scripts\\script.ini:10: error: texture program NONE.TEX: missing or empty file; the texture stays black",
           "scripts\\script.ini:12: error: sprite S3: material \"NOPE\" matches no material of the MATERIALS "
           "section; it has no texture",
-          "scripts\\script.ini:12: error: sprite S3: texture mode \"MULTIPLY\" is neither MODULATE nor REPLACE; "
+          "scripts\\script.ini:12: error: sprite S3: texture mode \"MULTIPLY\" is none of MODULATE, REPLACE; "
           "MODULATE is used",
           "scripts\\script.ini:13: error: \"HALF\" is an invalid float",
           "scripts\\script.ini:15: warning: move list ML2: colour 2 is outside 0..1; its byte wraps around",
@@ -124,7 +124,7 @@ TEST(Check, BrokenShows) {
           "SCALING)",
           "t.txt:10:31: error: SPRITE MATERIAL MATERIALN \"TARGETS\" matches no material (materials are matched by "
           "their exact name)",
-          "t.txt:10:51: error: SPRITE MATERIAL ENV \"ADD\" is neither MODULATE nor REPLACE; MODULATE is used",
+          "t.txt:10:51: error: SPRITE MATERIAL ENV \"ADD\" is none of MODULATE, REPLACE; MODULATE is used",
           "t.txt:11:44: error: MOVELIST RENDER2PIC STYLE reaches 3; the player accepts 0 to 1 (rounded)",
           "t.txt:12:18: error: SCENE3D RENDER NAME \"CITY\" matches no scene",
           "t.txt:13:3: error: SPRITE has no action \"JUMP\" (it has RENDER, ANIMATE, COLOR1, COLOR2, STATE, EXPLODE, "

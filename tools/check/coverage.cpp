@@ -21,6 +21,7 @@
 #include "sequence/command_table.h"
 #include "sequence/sequence.h"
 #include "sequence/sequence_text.h"
+#include "texture/texture.h"  // TEXTURE_MODE_WORDS
 
 namespace {
 
@@ -67,7 +68,7 @@ void listCommands(Collector& c) {
                     p.maximum - p.minimum <= kMaxListedValues)
                     for (int v = int(p.minimum); v <= int(p.maximum); v++) c.add("value", valueName(command, p.name, v));
                 if (p.target == ParamTarget::EnvWord)
-                    for (const char* w : {"MODULATE", "REPLACE"}) c.add("value", command + " " + p.name + "=" + w);
+                    for (const TextKeyword& w : TEXTURE_MODE_WORDS) c.add("value", command + " " + p.name + "=" + w.word);
                 if (p.target == ParamTarget::MoveListMap) {
                     c.add("value", command + " " + p.name + " the same move list");
                     c.add("value", command + " " + p.name + " another move list");
@@ -197,12 +198,16 @@ void listScriptKeys(Collector& c) {
           "MATERIALS PARAM NORMAL", "MATERIALS PARAM MIP", "MATERIALS PARAM NEAREST", "MATERIALS PARAM REPEAT",
           "MATERIALS PARAM CLAMP", "MATERIALS PARAM inverted", "3DS AMBIENT bare (unlit)", "3DS PARSYS on a light",
           "3DS PARSYS free", "LODTERRAIN PARAM heights from a program", "LODTERRAIN PARAM built-in hills",
-          "LODTERRAIN PARAM MODULATE", "LODTERRAIN PARAM REPLACE", "LODTERRAIN PARAM scattered objects",
-          "OBJS COPY with texture spread", "OBJS FLEX a soft body", "OBJS FLEX BBOX", "OBJS FLEX VERTEX",
-          "OBJS FLEX NONE", "OBJS TEXTUREMAP bare (untextured)", "OBJS ENVMAP LINEAR", "OBJS TOON with blending",
-          "SPRITES PARAM MODULATE", "SPRITES PARAM REPLACE", "SPRITES PARAM a grid", "MOVELISTS PARAM a stamp SOLID",
+          "LODTERRAIN PARAM scattered objects", "OBJS COPY with texture spread", "OBJS FLEX a soft body",
+          "OBJS TEXTUREMAP bare (untextured)", "OBJS ENVMAP LINEAR", "OBJS TOON with blending",
+          "SPRITES PARAM a grid", "MOVELISTS PARAM a stamp SOLID",
           "MOVELISTS PARAM a stamp CHROMA", "MOVELISTS PARAM a stamp TRANS", "MOVELISTS PARAM a stamp ADD"})
         c.add("key value", v);
+    for (const TextKeyword& w : TEXTURE_MODE_WORDS) {
+        c.add("key value", std::string("LODTERRAIN PARAM ") + w.word);
+        c.add("key value", std::string("SPRITES PARAM ") + w.word);
+    }
+    for (const TextKeyword& w : SCENE_FLEX_MODES) c.add("key value", std::string("OBJS FLEX ") + w.word);
 }
 
 bool hasText(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
@@ -247,7 +252,7 @@ struct ScriptUse {
                 value("built-in hills");
             }
             const std::string mode = n >= 15 ? v[14] : "";
-            value(mode == "REPLACE" ? "REPLACE" : "MODULATE");
+            value(textFindKeyword(TEXTURE_MODE_WORDS, mode) ? mode : "MODULATE");
             if ((n >= 15 && hasText(v[14], ".3DS")) || (n >= 16 && hasText(v[15], ".3DS"))) value("scattered objects");
         } else if (section == "OBJS" && key == "COPY" && n >= 7) {
             value("with texture spread");
@@ -260,7 +265,7 @@ struct ScriptUse {
         } else if (section == "OBJS" && key == "TOON" && n >= 5) {
             value("with blending");
         } else if (section == "SPRITES") {
-            value(v[2] == "REPLACE" ? "REPLACE" : "MODULATE");
+            value(textFindKeyword(TEXTURE_MODE_WORDS, v[2]) ? v[2] : "MODULATE");
             if (n >= 7) value("a grid");
         } else if (section == "MOVELISTS") {
             // The stamp is the first value after the size (and the colour) that names a picture.

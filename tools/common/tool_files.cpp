@@ -1,6 +1,7 @@
 // Plain file reading and writing for the tools.
 #include "tool_files.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -27,4 +28,9 @@ bool toolWriteFile(const std::string& path, std::span<const uint8_t> bytes) {
 
 bool toolWriteText(const std::string& path, const std::string& text) {
     return toolWriteFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+int toolFail(const char* tool, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
+    return 1;
 }

@@ -16,10 +16,7 @@ std::string toolFixed(double v, int decimals) {
     return text;
 }
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "tovexa-img: %s\n", message.c_str());
-    return 1;
-}
+int fail(const std::string& message) { return toolFail("tovexa-img", message); }
 
 int runEncode(const std::string& in, const std::string& out, const WaveletEncodeOptions& options, bool quiet) {
     PngImage png;

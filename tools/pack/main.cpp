@@ -6,14 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tool_files.h"
 #include "pack/archive_tool.h"
 
 namespace {
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "tovexa-pack: %s\n", message.c_str());
-    return 1;
-}
+int fail(const std::string& message) { return toolFail("tovexa-pack", message); }
 
 // Opens the archive through the player's scan; nullptr (with a message) when it cannot be read.
 const PackArchive* openArchive(const std::string& file) {

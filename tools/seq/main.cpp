@@ -15,10 +15,7 @@
 
 namespace {
 
-int fail(const std::string& message) {
-    std::cerr << "tovexa-seq: " << message << "\n";
-    return 1;
-}
+int fail(const std::string& message) { return toolFail("tovexa-seq", message); }
 
 int compile(const std::string& in, const std::string& out) {
     std::string text;

@@ -13,10 +13,7 @@
 #include "tool_files.h"  // toolReadFile, toolWriteFile
 
 namespace {
-int fail(const std::string& message) {
-    std::cerr << "tovexa-tex: " << message << "\n";
-    return 1;
-}
+int fail(const std::string& message) { return toolFail("tovexa-tex", message); }
 
 bool isTextProgram(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();

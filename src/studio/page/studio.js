@@ -6,7 +6,7 @@
 const TOKEN = new URLSearchParams(location.search).get("token") || "";
 const SVG = "http://www.w3.org/2000/svg";
 const TICKS = 60;              // the show counts time in ticks of 1/60 s
-const GUTTER = 74;             // the layer names
+const GUTTER = 120;            // the layer and camera names
 const RULER = 34;
 const LANE = 26;               // one row of bars; overlapping events of a layer take more
 const MUSIC = 46;
@@ -188,11 +188,14 @@ function layout() {
     state.laneOf[e.index].y = row.y + state.laneOf[e.index].lane * LANE;
   }
   // Below the layers, a row for each camera of the scene descriptions.
-  state.cameraRows = (m.cameras || []).map((track) => {
-    const row = { track, y, events: m.events.filter((e) => drawsScene(e, track.scene)) };
+  // Cameras of scenes that no event draws have nothing to show.
+  state.cameraRows = [];
+  for (const track of m.cameras || []) {
+    const events = m.events.filter((e) => drawsScene(e, track.scene));
+    if (!events.length) continue;
+    state.cameraRows.push({ track, y, events });
     y += LANE;
-    return row;
-  });
+  }
   return y;
 }
 
@@ -314,7 +317,7 @@ function drawsScene(e, scene) {
 function drawCameraRow(svg, row, index, width) {
   el("rect", { x: 0, y: row.y, width, height: LANE, class: index % 2 ? "row-a camera-row" : "row-b camera-row" }, svg);
   const name = el("text", { x: 6, y: row.y + 16, class: "layer-name" }, svg);
-  name.textContent = "cam " + row.track.camera;
+  name.textContent = row.track.source.replace(/^.*\//, "").replace(/\.scene$/i, "") + " " + row.track.camera;
   el("title", {}, name).textContent = row.track.camera + " of " + row.track.source;
   const cy = row.y + LANE / 2;
   for (const e of row.events) {
@@ -718,14 +721,17 @@ function redrawAll() {
 // picture under the pointer until it ends.
 function startDrag(move, up) {
   state.dragging = true;
+  state.lastDrag = { moves: 0, at: Date.now() };
+  const counted = (ev) => { state.lastDrag.moves++; move(ev); };
   const onUp = (ev) => {
-    window.removeEventListener("mousemove", move);
+    state.lastDrag.ended = Date.now();
+    window.removeEventListener("mousemove", counted);
     window.removeEventListener("mouseup", onUp);
     state.dragging = false;
     if (state.redrawAfterDrag) { state.redrawAfterDrag = false; redrawAll(); }
     up(ev);
   };
-  window.addEventListener("mousemove", move);
+  window.addEventListener("mousemove", counted);
   window.addEventListener("mouseup", onUp);
 }
 
