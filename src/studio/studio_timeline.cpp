@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "sequence/sequence.h"       // ticks, evaluation, the active event
 #include "sequence/sequence_tempo.h" // bars and beats
@@ -76,6 +78,14 @@ const char* modeName(uint8_t mode) {
     return "constant";  // other codes give the constant
 }
 
+// Six significant digits draw any curve exactly enough and keep the model small (a float would
+// otherwise be written with the seventeen digits of its double).
+double shortValue(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", double(v));
+    return std::strtod(text, nullptr);
+}
+
 // The parameter's value over the event as the player evaluates it, at show ticks.
 json curveOf(const SequenceEvent& e, const SequenceParam& p) {
     json ticks = json::array(), values = json::array();
@@ -86,9 +96,9 @@ json curveOf(const SequenceEvent& e, const SequenceParam& p) {
         int32_t tick = int32_t(e.start + (steps == 0 ? 0 : length * i / steps));
         float v = evalParam(p, sequenceLocalTime(e, tick), e.length);
         if (!std::isfinite(v)) v = 0;
-        lo = std::min(lo, double(v)), hi = std::max(hi, double(v));
+        lo = std::min(lo, shortValue(v)), hi = std::max(hi, shortValue(v));
         ticks.push_back(tick);
-        values.push_back(v);
+        values.push_back(shortValue(v));
     }
     return {{"ticks", ticks}, {"values", values}, {"lo", lo}, {"hi", hi}};
 }

@@ -218,7 +218,7 @@ function render() {
     const name = el("text", { x: 6, y: row.y + 16, class: "layer-name" }, svg);
     name.textContent = "layer " + row.layer + (row.layer > 15 ? " (not drawn)" : "");
   }
-  drawRuler(svg, seconds, width, rowsEnd);
+  drawRuler(svg, seconds, width);
   drawMusic(svg, seconds, rowsEnd);
   for (const e of m.events) drawEvent(svg, e);
   state.cameraRows.forEach((row, i) => drawCameraRow(svg, row, i, width));
@@ -228,7 +228,7 @@ function render() {
   movePlayhead();
 }
 
-function drawRuler(svg, seconds, width, rowsEnd) {
+function drawRuler(svg, seconds, width) {
   const ruler = el("rect", { id: "ruler", x: 0, y: 0, width, height: RULER, class: "ruler" }, svg);
   const minor = minorStep(), major = minor * (minor < 1 ? 10 : 5);
   for (let s = 0; s <= seconds + 1e-9; s += minor) {
@@ -255,7 +255,6 @@ function drawRuler(svg, seconds, width, rowsEnd) {
     }
   }
   ruler.addEventListener("mousedown", rulerDown);
-  void rowsEnd;
 }
 
 function drawMusic(svg, seconds, rowsEnd) {
@@ -293,7 +292,7 @@ function drawEvent(svg, e) {
     const wa = xOf(a / TICKS), wb = Math.max(xOf((b + 1) / TICKS), wa + 1);
     el("rect", { x: wa, y, width: Math.min(wb, x1) - wa, height: h, fill: colour, class: "won" }, g);
   }
-  drawMiniCurve(g, e, x0, x1, y, h);
+  drawMiniCurve(g, e, y, h);
   const clipId = "clip" + e.index;
   const clip = el("clipPath", { id: clipId }, g);
   el("rect", { x: x0, y, width: Math.max(0, x1 - x0 - 4), height: h }, clip);
@@ -362,13 +361,12 @@ function animatedParams(e) {
   return out;
 }
 
-function drawMiniCurve(g, e, x0, x1, y, h) {
+function drawMiniCurve(g, e, y, h) {
   const a = animatedParams(e)[0];
   if (!a) return;
   const cv = a.p.curve, span = cv.hi - cv.lo || 1;
   const pts = cv.ticks.map((t, i) => xOf(t / TICKS).toFixed(1) + "," + (y + h - 3 - (cv.values[i] - cv.lo) / span * (h - 6)).toFixed(1));
   el("polyline", { points: pts.join(" "), class: "mini" }, g);
-  void x0; void x1;
 }
 
 function drawMarkers(svg, rowsEnd) {
@@ -584,7 +582,7 @@ function keyDown(ev, e, a, ki, view, svg) {
     if (Math.abs(dx) + Math.abs(dy) > 2) moved = true;
     if (!moved) return;
     const tick = view.tick(view.x(keyShowTick(e, k.localTick)) + dx);
-    local = Math.abs(dx) < 2 ? k.localTick : Math.min(highLocal, Math.max(lowLocal, showLocalTick(e, mv.shiftKey ? Math.round(tick) : snapTick(tick, true))));
+    local = Math.abs(dx) < 2 ? k.localTick : Math.min(highLocal, Math.max(lowLocal, showLocalTick(e, Math.round(tick))));
     value = Math.abs(dy) < 2 ? k.value : view.value(view.y(k.value) + dy);
     circle.setAttribute("cx", view.x(keyShowTick(e, local)));
     circle.setAttribute("cy", view.y(value));
@@ -681,10 +679,13 @@ function updateUndo() {
 
 async function loadModel() {
   const m = await getJson("/api/model");
-  const own = m.bpm > 0;
-  $("bpm").disabled = own;
-  if (own) $("bpm").value = String(m.bpm);
-  else if ($("bpm").disabled === false && state.model && state.model.bpm > 0) $("bpm").value = localStorage.getItem("tovexa-studio-bpm") || "";
+  // The timeline's own tempo fills the bpm box and locks it; without one the author's stays.
+  if (!m.error) {
+    const own = m.bpm > 0, hadOwn = $("bpm").disabled;
+    $("bpm").disabled = own;
+    if (own) $("bpm").value = String(m.bpm);
+    else if (hadOwn) $("bpm").value = localStorage.getItem("tovexa-studio-bpm") || "";
+  }
   if (m.error) {
     state.modelError = m.error;
     // The page keeps the last timeline that read, but edits need the files as they are now.
