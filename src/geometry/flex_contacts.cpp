@@ -149,8 +149,10 @@ void flexVertexContactsPlain(const Scene3D& scene, int32_t a, int32_t s, const P
             st.columns[size_t(2 * set.count + j)] = set.q[j].z;
         }
     }
-    const float* qx = st.columns.data();
-    const float *qy = qx + set.count, *qz = qy + set.count;
+    // A body's own points are tested pair by pair, without columns (which may then be empty).
+    const float* qx = set.self ? nullptr : st.columns.data();
+    const float* qy = set.self ? nullptr : qx + set.count;
+    const float* qz = set.self ? nullptr : qy + set.count;
     const int32_t last = set.self ? f.controlVertexCount - 2 : f.controlVertexCount - 1;
     for (int32_t i = 0; i <= last && !flexContactsFull(); i++) {
         const Vector3& p = f.positions[size_t(i)];

@@ -130,6 +130,21 @@ TEST_F(FlexSim, SelfCollidingBodyJittersAndStays) {
     EXPECT_TRUE(changed);
 }
 
+// A body alone touching itself, searched pair by pair before any other object's points were
+// ever put in columns (found by the fuzzer: the empty columns were offset from a null pointer).
+TEST_F(FlexSim, LoneSelfTouchingBodySearchedPairByPair) {
+    float v[FLEX_VALUE_COUNT];
+    valuesWith(v, {{FLEX_RADIUS, 1.5f}, {FLEX_GRAVITY_Z, 0}});
+    Scene3D scene = loneBody(v);
+    flexSim().plainSearch = true;
+    collectFlexContacts(scene, 0);
+    const int32_t plain = flexSim().contactCount;
+    flexSim().plainSearch = false;
+    collectFlexContacts(scene, 0);
+    EXPECT_EQ(plain, FLEX_MAX_CONTACTS);
+    EXPECT_EQ(flexSim().contactCount, plain);
+}
+
 struct NoneCase {
     const char* what;
     bool bodyNone, boxNone;
