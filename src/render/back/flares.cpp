@@ -37,7 +37,7 @@ struct ViewBasis {
     Vector3 view, side, up, eye;
 };
 
-void drawFlare(SceneLight& light, const ViewBasis& b, const ViewMatrices& fv, uint32_t time, uint32_t step) {
+void drawFlare(SceneLight& light, const ViewBasis& b, bool visible, uint32_t time, uint32_t step) {
     const FlareLayout f = flareLayout(light, b.eye, time);
     glPushMatrix();
     glTranslatef(light.position.x, light.position.y, light.position.z);
@@ -49,7 +49,7 @@ void drawFlare(SceneLight& light, const ViewBasis& b, const ViewMatrices& fv, ui
     drawFlareQuad(light, scaled(b.up, f.baseSize), scaled(b.side, f.baseSize));
     glPopMatrix();
 
-    light.flareIntensity = flareFade(light.flareIntensity, lightVisible(light, fv), step);
+    light.flareIntensity = flareFade(light.flareIntensity, visible, step);
     const float s = light.flareIntensity * f.baseSize;
     const Vector3 u = scaled(b.up, s), v = scaled(b.side, s);
     bindFlareTexture(light.flareTexture1, light.flareEnvMode1);
@@ -77,8 +77,12 @@ void drawLightFlares(Scene3D& scene, const SceneView& view, uint32_t time, uint3
     glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glCacheDepthMask(GL_FALSE);
     glCacheDisable(GL_CULL_FACE);
-    const ViewMatrices& fv = view.matrices;
-    for (int32_t i = 0; i < lights; i++) drawFlare(scene.lights[i], b, fv, time, step);
+    // Every light's depth is read before any flare is drawn: a read waits until the rasteriser
+    // has finished all the drawing before it, and the glows and streaks write no depth, so the
+    // reads find what they would find between the flares, with one wait instead of one a light.
+    bool visible[MAX_SCENE_LIGHTS];
+    for (int32_t i = 0; i < lights; i++) visible[i] = lightVisible(scene.lights[i], view.matrices);
+    for (int32_t i = 0; i < lights; i++) drawFlare(scene.lights[i], b, visible[i], time, step);
     glCacheEnable(GL_CULL_FACE);
     glCacheDepthMask(GL_TRUE);
     glCacheDisable(GL_BLEND);
