@@ -1,6 +1,12 @@
 # Shared build rules: warnings, sanitizers, the external libraries and the subsystem helpers.
 
 add_compile_options(-Wall -Wextra)
+# GCC 12 reports overlapping copies inside its own std::string when a string literal is put in
+# front of a temporary string ("x" + s); a false positive of that release (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-restrict)
+endif()
 if(TOVEXA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

@@ -3,6 +3,7 @@
 
 #include <GL/freeglut.h>  // glutExtensionSupported
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -65,9 +66,13 @@ void probeGlCaps(const GlProbeChoices& launch) {
     const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (capsIsSoftwareRenderer(vendor, renderer)) {
-        messageBox("This mode is not 3d-hardware-accelerated by your video card.\rPlease choose another mode in "
-                   "the Settings Screen.",
-                   "Warning");
+        if (launch.softwareNotice == GlSoftwareNotice::Box)
+            messageBox("This mode is not 3d-hardware-accelerated by your video card.\rPlease choose another mode in "
+                       "the Settings Screen.",
+                       "Warning");
+        else if (launch.softwareNotice == GlSoftwareNotice::Line)
+            std::fprintf(stderr, "tovexa: this display is not 3d-hardware-accelerated (%s): textures are not filtered\n",
+                         renderer ? renderer : "unknown renderer");
         caps.accelerated = 0;
     } else {
         caps.accelerated = 1;
