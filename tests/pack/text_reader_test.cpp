@@ -34,7 +34,9 @@ TEST(TextReader, IntegersWithinInt32) {
     for (const Case& c : kCases) {
         int32_t v = 0;
         EXPECT_EQ(textInteger(c.word, v), c.ok) << c.word;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.word;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.word;
+        }
     }
 }
 
