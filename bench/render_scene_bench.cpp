@@ -18,7 +18,7 @@
 #include "render/glcaps.h"
 #include "render/placement.h"
 #include "render/render.h"
-#include "render/render_internal.h"
+#include "render/back/scene_passes.h"
 
 namespace {
 

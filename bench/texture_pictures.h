@@ -1,5 +1,6 @@
 #pragma once
 // Generated test pictures shared by the texture benchmarks.
+#include <cmath>
 #include <cstdint>
 
 // Smooth value noise on a lattice of cell pixels, 0..1.
@@ -24,4 +25,15 @@ inline double benchGrain(int x, int y, bool wide = false) {
     uint32_t h = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
     h = (h ^ (h >> 15)) * 2246822519u;
     return wide ? double((h >> 8) % 9) - 4.0 : double((h >> 8) % 7) - 3.0;
+}
+
+// A hard-edged graphic: a 16-pixel checker of two colours, white lines every 32 pixels, a soft
+// glow between (red, green, blue at x, y of a 256 x 256 picture).
+inline void benchDrawnGraphic(int x, int y, double* c) {
+    bool stripe = (x / 16 + y / 16) % 2 == 0;
+    bool line = x % 32 == 0 || y % 32 == 0;
+    double glow = 255 * std::exp(-(std::pow(x - 128, 2) + std::pow(y - 128, 2)) / 2000.0);
+    c[0] = line ? 255 : stripe ? 200 : glow;
+    c[1] = line ? 255 : stripe ? 60 : glow * 0.6;
+    c[2] = line ? 255 : stripe ? 30 : 80;
 }

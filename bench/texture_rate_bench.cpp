@@ -324,14 +324,7 @@ const bool kRegistered = [] {
             [n = std::string(names[1])](Picture& p) { return photo(n, p) && (p = toGrey(p), true); });
     }
     add("graphics", "drawn", [](Picture& p) {
-        p = generated("drawn", 256, [](int x, int y, double* c) {
-            bool stripe = (x / 16 + y / 16) % 2 == 0;
-            bool line = x % 32 == 0 || y % 32 == 0;
-            double glow = 255 * std::exp(-(std::pow(x - 128, 2) + std::pow(y - 128, 2)) / 2000.0);
-            c[0] = line ? 255 : stripe ? 200 : glow;
-            c[1] = line ? 255 : stripe ? 60 : glow * 0.6;
-            c[2] = line ? 255 : stripe ? 30 : 80;
-        });
+        p = generated("drawn", 256, benchDrawnGraphic);
         return true;
     });
     // The show's own pictures, from the PNG sources the build draws (next to this program).

@@ -1,6 +1,12 @@
 # Shared build rules: warnings, sanitizers, the external libraries and the subsystem helpers.
 
 add_compile_options(-Wall -Wextra)
+# GCC 12 reports overlapping copies inside its own std::string when a string literal is put in
+# front of a temporary string ("x" + s); a false positive of that release (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-restrict)
+endif()
 if(TOVEXA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
@@ -28,7 +34,7 @@ find_package(CLI11 REQUIRED)
 # The subsystems, lowest layer first; docs/architecture.md shows the order and why. Each folder's
 # CMakeLists.txt names the subsystems and outside libraries it may use, so a call into a layer
 # above fails to link (tests/architecture checks the includes the same way).
-set(TOVEXA_SUBSYSTEMS platform pack geometry texture proctex model3ds render script sequence fx2d launcher studio runtime
+set(TOVEXA_SUBSYSTEMS platform pack geometry texture proctex model3ds script render sequence fx2d launcher studio runtime
     CACHE INTERNAL "")
 
 # tovexa_subsystem(name [USES subsystems...] [LIBS outside libraries...] [PRIVATE_LIBS ...]): a
@@ -36,7 +42,7 @@ set(TOVEXA_SUBSYSTEMS platform pack geometry texture proctex model3ds render scr
 # but their headers stay inside the folder.
 function(tovexa_subsystem name)
     cmake_parse_arguments(S "" "" "USES;LIBS;PRIVATE_LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")  # a program's entry point is not library code
     if(NOT sources)
         set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)

@@ -53,6 +53,11 @@ void meshIcosphere(int32_t subdivisions, float radius, std::vector<Vector3>& pos
 
 // Per-vertex tangents and binormals for bump mapping; the arrays must hold vertexCount entries.
 void computeTangentFrames(SceneObject& object);
+// The arrays a bump-mapped object draws with, sized to its vertices: second texture coordinates
+// (the first ones where the dot3 form draws refraction from them), the per-vertex light colours of
+// the dot3 form, and the tangent frames of the emboss forms. Both forms get what they need, since
+// the viewer can switch dot3 and multitexturing during the show. Nothing for dummies.
+void prepareBumpArrays(SceneObject& object, bool dot3);
 
 // Positions that compare equal (vec3Equal) get the same class number, every other position its
 // own: class[i] == class[j] exactly when vertexSame(positions, i, j).

@@ -42,3 +42,12 @@ struct TerrainListState {
 TerrainListState& terrainListState();
 std::deque<LodTerrain>& terrainList();
 void terrainListReset();
+
+constexpr int32_t TERRAIN_MAX_DETAIL = 4;  // detail levels 0 .. 4
+constexpr int32_t TERRAIN_MAX_EDGE = 4096;  // largest width or height the loader accepts
+
+// Error of every quadtree node (its own edges only) at the node's centre.
+void buildTerrainLodMap(const uint8_t* heights, uint8_t* lodMap, int32_t width, int32_t height);
+// Which object (k means object k - 1, 0 none) stands at rough nodes down to minHalfSize.
+void buildTerrainScatterMap(const uint8_t* lodMap, uint8_t* scatterMap, int32_t width, int32_t height,
+                            int32_t minHalfSize, int32_t shift, int32_t objectCount);

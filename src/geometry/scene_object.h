@@ -66,6 +66,7 @@ struct SceneObject {
     std::vector<TexCoord2> texCoords2;
     std::vector<Vector3> tangents;
     std::vector<Vector3> binormals;
+    std::vector<Vector3> bumpLightColours;  // the dot3 bump's light direction per vertex as a colour, each frame
     std::vector<Triangle> triangles;
     std::vector<uint16_t> faceFlags;  // low bits from the file; bit 15 - p: facing light p
     std::vector<Vector3> normals;

@@ -89,7 +89,7 @@ void openDisplay(int width, int height, int bitsPerPixel, int fullscreen, int di
         openFullScreen(width, height, bitsPerPixel);
     }
     const LaunchSettings& launch = launchSettings();
-    probeGlCaps(GlProbeChoices{launch.trilinear, launch.compression, launch.textureDepth});
+    probeGlCaps(GlProbeChoices{launch.trilinear, launch.compression, launch.textureDepth, ds.softwareNotice});
     displayState().screenSaverWasActive = screenSaverActive();
     if (displayState().screenSaverWasActive) screenSaverSetActive(false);
     platformAtExit(restoreScreenSaverStep);

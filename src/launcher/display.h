@@ -1,11 +1,15 @@
 #pragma once
 // The window or full-screen display and the GL state the whole show assumes.
+#include "render/glcaps.h"  // GlSoftwareNotice
 
 struct DisplayState {
     int argc = 0;             // the command line GLUT is initialised with
     char** argv = nullptr;    // null: the program's name alone (tests)
     bool screenSaverWasActive = false;
     bool gameMode = false;
+    // Where the mode came from, for the probe's word on a renderer without acceleration: the
+    // launcher (the default), the command line, or an offline capture.
+    GlSoftwareNotice softwareNotice = GlSoftwareNotice::Box;
 };
 DisplayState& displayState();
 

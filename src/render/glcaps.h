@@ -36,11 +36,18 @@ void glCapsSetDot3(bool on);
 void glCapsSetMultitexture(bool on);
 void glCapsSetSeparateSpecular(bool on);
 
+// How a renderer without hardware acceleration is reported: the warning box that sends the viewer
+// back to the launcher's Settings Screen where the launcher chose the mode, one line on standard
+// error where the command line did, nothing in an offline capture (which expects to render in
+// software).
+enum class GlSoftwareNotice { Box, Line, None };
+
 // The launcher's choices that the probe turns into texture settings.
 struct GlProbeChoices {
     int32_t trilinear = 0;
     int32_t compression = 0;
     int32_t textureDepth = 0;
+    GlSoftwareNotice softwareNotice = GlSoftwareNotice::Box;
 };
 
 // Fills glCaps() and the filter and compression fields of textureSettings() from the current

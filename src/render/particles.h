@@ -9,18 +9,6 @@
 #include "geometry/scene3d.h"
 #include "render/effects_state.h"
 
-// A life long enough for hours of show: longer lives (lifeBase + lifeRandom) are held at it, so
-// the bounds walk and the random ages stay in range.
-constexpr int32_t PARTICLE_MAX_LIFE = 1000000;
-
-// Fills the fields and the pool (ages spread over the whole life so the pool starts mixed);
-// the caller then sets bounded (and calls computeParticleBounds), fadeMode, texture, envMode and
-// name. A negative count makes an empty pool, one above PARTICLE_MAX_POOL is cut to it.
-void createParticleSystem(ParticleSystem& system, float r, float g, float b, const Vector3& emitterPos,
-                          const Vector3& baseVelocity, const Vector3& acceleration, int32_t particleCount,
-                          int32_t lifeBase, int32_t lifeRandom, float size, float spawnSpread, float velocitySpread);
-// The culling box: where any particle can go during one life from the emitter.
-void computeParticleBounds(ParticleSystem& system);
 // Moves the emitter (and the bounds) to the light's position; particles already out stay.
 void attachToLight(ParticleSystem& system, const SceneLight& light);
 // steps update steps (ticks); nothing for steps <= 0, at most PARTICLE_MAX_STEPS (the rest is

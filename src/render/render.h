@@ -11,10 +11,6 @@
 // shadow, particle and flare state) back to its state at program start; a reload calls it.
 void renderReset();
 
-// Per-vertex tangents and binormals for bump mapping; nothing for dummies or when the GL offers
-// texture-env-dot3 (that path does not use them).
-void computeTangents(SceneObject& object);
-
 // One frame of scene at the scene-local times of this and the previous frame (ticks); their
 // difference is the frame step. Does not clear any buffer.
 void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/scene3d.h"
+#include "render/caps.h"
 #include "render/view_matrices.h"
 
 struct SceneView {
@@ -20,6 +21,9 @@ struct SceneView {
     Matrix4 camera;    // the modelview of the camera (z scale, roll, look-at); identity when not placed
     ViewMatrices matrices;  // the same modelview, the projection and the viewport the frame projects with
     int32_t windowWidth = 0, windowHeight = 0;  // the window the viewport lies in
+    // The bump form of this frame, decided once from the capability record: dot3, or emboss.
+    bool bumpDot3 = false;
+    int32_t maxTextureSize = 1;  // the largest texture edge the refraction copies into
 };
 
 // Front end: the active camera's eye, target and roll tracks at time into the camera record and
@@ -28,7 +32,6 @@ struct SceneView {
 // some ticks; the camera is then evaluated a tick later until the view is usable, for at most
 // CAMERA_MAX_RETRIES ticks. Sets view.camera and the modelview of view.matrices; leaves their
 // projection and viewport as they are.
-constexpr int32_t CAMERA_MAX_RETRIES = 600;  // ten seconds of ticks ahead, then nothing is placed
 void sceneViewPlaceCamera(Scene3D& scene, int32_t time, SceneView& view);
 
 // Front end: the camera-facing basis of the view: sight along the line of sight, side and up

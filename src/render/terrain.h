@@ -7,12 +7,9 @@
 
 #include "geometry/lod_terrain.h"
 #include "geometry/scene3d.h"
+#include "render/caps.h"
 #include "render/view_matrices.h"
 
-constexpr int32_t TERRAIN_MAX_DETAIL = 4;  // detail levels 0 .. 4
-constexpr int32_t TERRAIN_MAX_EDGE = 4096;  // largest width or height the loader accepts
-// Vertices one frame's mesh may hold (nine per leaf); leaves past it are dropped and counted.
-constexpr int32_t TERRAIN_MAX_VERTICES = 9 * 500000;
 constexpr int32_t TERRAIN_ARRAY_STEP = 4096;  // the object's arrays grow by this many entries
 
 // Node map values of one frame's refinement; only node centres are written.
@@ -21,12 +18,6 @@ constexpr uint8_t TERRAIN_NODE_LEAF = 0;
 constexpr uint8_t TERRAIN_NODE_REFINED = 1;
 constexpr uint8_t TERRAIN_NODE_SPLIT = 2;  // split only so that fans meet: drawn as refined, holds no object
 constexpr uint8_t TERRAIN_NODE_CULLED = 255;
-
-// Error of every quadtree node (its own edges only) at the node's centre.
-void buildTerrainLodMap(const uint8_t* heights, uint8_t* lodMap, int32_t width, int32_t height);
-// Which object (k means object k - 1, 0 none) stands at rough nodes down to minHalfSize.
-void buildTerrainScatterMap(const uint8_t* lodMap, uint8_t* scatterMap, int32_t width, int32_t height,
-                            int32_t minHalfSize, int32_t shift, int32_t objectCount);
 
 // The view the nodes are tested against: what GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX and
 // GL_VIEWPORT give.

@@ -116,13 +116,20 @@ void laterFrame() {
     // elapsed time reads it from the previous and current clocks (the explosion's steps, the
     // renderer's soft bodies, particles and flares through the scene's previous local time),
     // so none of it runs a burst of catch-up work over the jumped interval.
+    playbackClockRead();
     if (pb.timeJumped) {
         rt.previousClock = rt.demoClock;
         pb.timeJumped = false;
-        overlayRestartRateWindow(ms);
+        overlayRestartRates(ms, rt.framesTotal);
     }
     switch (clockFrameCheck(rt.demoClock, root.end, musicIsPlaying())) {
-        case FrameVerdict::EndOfShow: platformExit(0);
+        case FrameVerdict::EndOfShow:
+            // While the author edits, the end of the show is not the end of the program.
+            if (watchActive()) {
+                playbackHoldAtEnd();
+                return;
+            }
+            platformExit(0);
         case FrameVerdict::SyncLost: musicSyncLost();
         case FrameVerdict::Continue: break;
     }

@@ -30,7 +30,7 @@ void screenAxes(const FreeCameraState& c, Vector3& sight, Vector3& right, Vector
     vec3Normalize(side);
     Vector3 u = vec3Cross(side, sight);
     vec3Normalize(u);
-    const float r = c.roll * 3.14159265f / 180.0f, cr = std::cos(r), sr = std::sin(r);
+    const float r = c.roll * PI_F / 180.0f, cr = std::cos(r), sr = std::sin(r);
     right = {cr * side.x - sr * u.x, cr * side.y - sr * u.y, cr * side.z - sr * u.z};
     up = {sr * side.x + cr * u.x, sr * side.y + cr * u.y, sr * side.z + cr * u.z};
 }

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     const int displayFlags = GLUT_STENCIL;
     if (options.noLauncher) {
         mainApplyOptions(options);
+        displayState().softwareNotice = options.capture() ? GlSoftwareNotice::None : GlSoftwareNotice::Line;
         const LaunchSettings& s = launchSettings();
         openDisplay(s.width, s.height, s.bitsPerPixel, s.fullscreen, displayFlags);
     } else {

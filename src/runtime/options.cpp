@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>  // option parsing
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,17 @@ std::string runtimeDefaultCache(const std::string& watchDir) {
     std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(src.string()));
     return base + "/tovexa/watch-" + src.filename().string() + "-" + hash;
 }
+
+// --from and --to: a time in seconds, 0 or more. (CLI11's own range check would print the
+// largest double in full.)
+const CLI::Validator kSeconds(
+    [](std::string& text) -> std::string {
+        double v = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        bool ok = !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(v) && v >= 0;
+        return ok ? "" : "\"" + text + "\" is not a number of seconds (0 or more)";
+    },
+    "SECONDS");
 
 bool optionsParseMode(const std::string& text, RuntimeOptions& o) {
     int w = 0, h = 0, bpp = 32;
@@ -64,8 +77,8 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
     app.add_option("--fps", o.fps, "Capture frame rate")->check(CLI::Range(1, 1000))->capture_default_str();
     auto* bench = app.add_flag("--benchmark", o.benchmark,
                                "Play the show as fast as possible in a window and report its frame rate");
-    app.add_option("--from", o.from, "Capture or benchmark from SECONDS")->check(CLI::NonNegativeNumber);
-    app.add_option("--to", o.to, "Capture or benchmark to SECONDS")->check(CLI::NonNegativeNumber);
+    app.add_option("--from", o.from, "Capture or benchmark from SECONDS")->check(kSeconds);
+    app.add_option("--to", o.to, "Capture or benchmark to SECONDS")->check(kSeconds);
     auto* ticks = app.add_option("--frame-ticks", frameTicks, "Capture just these ticks (T1,T2,...)")->needs(cap);
     app.add_flag("--loading", o.loading, "Capture also writes the loading frames")->needs(cap);
     cap->excludes(vid);

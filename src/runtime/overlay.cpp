@@ -23,6 +23,24 @@ OverlayState& overlayState() {
     return state;
 }
 
+namespace {
+// The Roman stroke font draws "0" and "O" as the same oval; the zero gets a slash, so that a value
+// reads as it is written ("0.O2" is not "0.02").
+void overlayStrokeCharacter(unsigned char c) {
+    if (c == '0') {
+        const float w = float(glutStrokeWidth(GLUT_STROKE_ROMAN, '0'));
+        glBegin(GL_LINES);
+        glVertex2f(w * 0.3f, 8.0f);
+        glVertex2f(w * 0.7f, 92.0f);
+        glEnd();
+    }
+    glutStrokeCharacter(GLUT_STROKE_ROMAN, c);
+}
+
+// Stroke-font units below the baseline and above it that a line of text can reach.
+constexpr float kTextBelow = 33.0f, kTextAbove = 120.0f;
+}  // namespace
+
 void drawText(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b) {
     const GlStateCache before = glCache();
 
@@ -32,13 +50,36 @@ void drawText(const std::string& text, float x, float y, float scaleX, float sca
     renderBegin2D(1);
     glTranslatef(x, y, 0);
     glScalef(scaleX, scaleY, 1);
-    for (unsigned char c : text) glutStrokeCharacter(GLUT_STROKE_ROMAN, c);
+    for (unsigned char c : text) overlayStrokeCharacter(c);
     renderEnd2D();
 
     glCacheColour(before.colour[0], before.colour[1], before.colour[2], 1);
     glCacheMatrixMode(before.matrixMode);
     if (glCacheWasEnabled(before, GL_LIGHTING)) glCacheEnable(GL_LIGHTING);
     if (glCacheWasEnabled(before, GL_TEXTURE_2D)) glCacheEnable(GL_TEXTURE_2D);
+}
+
+void drawTextOnBand(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b) {
+    if (text.empty()) return;
+    float width = 0;
+    for (unsigned char c : text) width += float(glutStrokeWidth(GLUT_STROKE_ROMAN, c));
+    const GlStateCache before = glCache();
+    glCacheDisable(GL_TEXTURE_2D);
+    glCacheDisable(GL_LIGHTING);
+    renderBegin2D(1);
+    const float pad = 20.0f * scaleX;
+    glCacheColour(0, 0, 0, 0.7f);
+    glBegin(GL_QUADS);
+    glVertex2f(x - pad, y - kTextBelow * scaleY);
+    glVertex2f(x + width * scaleX + pad, y - kTextBelow * scaleY);
+    glVertex2f(x + width * scaleX + pad, y + kTextAbove * scaleY);
+    glVertex2f(x - pad, y + kTextAbove * scaleY);
+    glEnd();
+    renderEnd2D();
+    glCacheColourv(before.colour);
+    if (glCacheWasEnabled(before, GL_LIGHTING)) glCacheEnable(GL_LIGHTING);
+    if (glCacheWasEnabled(before, GL_TEXTURE_2D)) glCacheEnable(GL_TEXTURE_2D);
+    drawText(text, x, y, scaleX, scaleY, r, g, b);
 }
 
 void drawLoadingStep() {
@@ -102,7 +143,10 @@ std::vector<std::string> overlayStatsLines(int32_t ms, int32_t startMs) {
     const int32_t dropped = stats.dropped;
     stats = FrameStats{};
     // No time has passed on the start frame: the average shows 0.00 rather than dividing by 0.
-    lines.push_back("avfps" + overlayRate(rt.framesTotal, double(ms) - startMs));
+    if (ov.averageStartMs >= 0)
+        lines.push_back("avfps" + overlayRate(rt.framesTotal - ov.averageStartFrames, double(ms) - ov.averageStartMs));
+    else
+        lines.push_back("avfps" + overlayRate(rt.framesTotal, double(ms) - startMs));
     ov.fpsWindowFrames += 1;
     if (ov.fpsWindowStart + 1000 < ms) {
         ov.fpsText = overlayRate(ov.fpsWindowFrames, double(ms) - ov.fpsWindowStart);
@@ -131,12 +175,20 @@ void drawStatsOverlay(int32_t ms, int32_t startMs) {
     glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     std::vector<std::string> lines = overlayStatsLines(ms, startMs);
     for (size_t i = 0; i < lines.size() && i < 9; i++)
-        drawText(lines[i], OVERLAY_PLACES[i].x, OVERLAY_PLACES[i].y, 0.00018f, 0.00018f, 1, 1, 1);
+        drawTextOnBand(lines[i], OVERLAY_PLACES[i].x, OVERLAY_PLACES[i].y, 0.00018f, 0.00018f, 1, 1, 1);
     glCacheDisable(GL_LINE_SMOOTH);
     glCacheDisable(GL_BLEND);
 }
 
 void overlayRestartRateWindow(int32_t ms) { overlayState().fpsWindowStart = ms; }
+
+void overlayRestartRates(int32_t ms, int32_t framesTotal) {
+    OverlayState& ov = overlayState();
+    ov.fpsWindowStart = ms;
+    ov.fpsWindowFrames = 0;
+    ov.averageStartMs = ms;
+    ov.averageStartFrames = framesTotal;
+}
 
 namespace {
 std::string overlaySeconds(int32_t ms) {
@@ -155,7 +207,7 @@ std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick) {
     std::string barBeat = seqTempoBarBeatText({root.tempoBpm, root.tempoOffset}, ms / 1000.0);
     if (!barBeat.empty()) head += "  bar " + barBeat;
     head += "  tick " + std::to_string(tick);
-    if (pb.paused) head += "  paused";
+    if (pb.paused) head += pb.atEnd ? "  paused at the end" : "  paused";
     if (audioStreamRate() < 1) head += audioStreamRate() >= 0.5 ? "  half speed" : "  quarter speed";
     if (freeCameraState().flying) head += "  free camera";
     if (pb.loopStartMs >= 0 && pb.loopEndMs > pb.loopStartMs)
@@ -190,12 +242,12 @@ void overlayDraw(int32_t ms, int32_t startMs) {
     glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     float y = 0.96f;
     if (!ov.message.empty()) {
-        drawText(ov.message.substr(0, 120), 0.01f, y, 0.00016f, 0.00016f, 1.0f, 0.35f, 0.3f);
+        drawTextOnBand(ov.message.substr(0, 120), 0.01f, y, 0.00016f, 0.00016f, 1.0f, 0.35f, 0.3f);
         y -= 0.045f;
     }
     if (rt.statsVisible) {
         for (const std::string& line : overlayShowLines(ms, clockMsToTicks(ms))) {
-            drawText(line, 0.01f, y, 0.00014f, 0.00014f, 1.0f, 1.0f, 0.6f);
+            drawTextOnBand(line, 0.01f, y, 0.00014f, 0.00014f, 1.0f, 1.0f, 0.6f);
             y -= 0.035f;
         }
     }

@@ -11,6 +11,10 @@ struct OverlayState {
     int32_t fpsWindowFrames = 0;
     int32_t fpsWindowStart = 0;  // stream ms at which the rate window began
     std::string fpsText = "thinking!";
+    // The average rate counts from the last time jump (seek, pause, loop, reload): its stream
+    // time and framesTotal then. -1: from the show's start, as the start frame set it.
+    int32_t averageStartMs = -1;
+    int32_t averageStartFrames = 0;
     // What the show-time lines name for each event of the root timeline: its label and its place
     // in the text timeline ("timeline/10-opening.txt:112"; none when the show came without it).
     std::vector<std::string> eventLabels;
@@ -21,6 +25,9 @@ struct OverlayState {
 OverlayState& overlayState();
 
 void drawText(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b);
+// drawText over a translucent dark band as wide as the text, so that the overlay reads over
+// bright pictures too. Blending must be on.
+void drawTextOnBand(const std::string& text, float x, float y, float scaleX, float scaleY, float r, float g, float b);
 void drawLoadingStep();
 
 // The overlay lines for this frame, in drawing order (time, scenes, maxtexsize, objpolys,
@@ -36,3 +43,6 @@ std::vector<std::string> overlayShowLines(int32_t ms, int32_t tick);
 void overlayDraw(int32_t ms, int32_t startMs);
 // With the overlay off, the rate window keeps restarting at the current time.
 void overlayRestartRateWindow(int32_t ms);
+// A time jump restarts both rates at ms: the window with no frames in it, and the average from
+// framesTotal frames so far.
+void overlayRestartRates(int32_t ms, int32_t framesTotal);

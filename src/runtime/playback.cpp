@@ -4,6 +4,8 @@
 #include <GL/freeglut.h>  // special keys
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include "platform/audio.h"
 #include "runtime/clock.h"
@@ -35,15 +37,37 @@ int32_t playbackLoopTarget(int32_t ms, int32_t loopStartMs, int32_t loopEndMs) {
 
 void playbackSeekToMs(int32_t ms) {
     PlaybackState& pb = playbackState();
-    audioStreamSetTimeMs(playbackClampMs(ms, rootSequence().end, audioStreamLengthMs()));
+    pb.seekTargetMs = playbackClampMs(ms, rootSequence().end, audioStreamLengthMs());
+    audioStreamSetTimeMs(pb.seekTargetMs);
     pb.timeJumped = true;
     pb.drawPaused = true;
+    pb.atEnd = false;
 }
 
-void playbackSeekBy(int32_t deltaMs) { playbackSeekToMs(runtimeState().frameTimeMs + deltaMs); }
+int32_t playbackBaseMs() {
+    const PlaybackState& pb = playbackState();
+    return pb.seekTargetMs >= 0 ? pb.seekTargetMs : runtimeState().frameTimeMs;
+}
+
+void playbackSeekBy(int32_t deltaMs) { playbackSeekToMs(playbackBaseMs() + deltaMs); }
+
+void playbackClockRead() { playbackState().seekTargetMs = -1; }
+
+void playbackHoldAtEnd() {
+    PlaybackState& pb = playbackState();
+    if (pb.atEnd) return;
+    int32_t last = playbackClampMs(INT32_MAX, rootSequence().end, audioStreamLengthMs());
+    playbackSeekToMs(last);
+    pb.paused = true;
+    audioStreamPause(true);
+    pb.atEnd = true;
+    std::fprintf(stderr, "tovexa: the show ends at %.2f s; its last frame holds (space plays from the start)\n",
+                 last / 1000.0);
+}
 
 void playbackTogglePause() {
     PlaybackState& pb = playbackState();
+    if (pb.paused && pb.atEnd) playbackSeekToMs(0);
     pb.paused = !pb.paused;
     audioStreamPause(pb.paused);
     // The frame drawn on pausing is held; resuming starts from the held tick with step 0.

@@ -14,7 +14,7 @@
 namespace {
 
 // Paused, the stream holds exactly the last seek, so steps pressed faster than frames add up.
-int32_t scrubBaseMs() { return audioStreamPaused() ? audioStreamTimeMs() : runtimeState().frameTimeMs; }
+int32_t scrubBaseMs() { return audioStreamPaused() ? audioStreamTimeMs() : playbackBaseMs(); }
 
 int32_t nearestTick(const std::vector<int32_t>& ticks, int32_t tick, int direction) {
     int32_t best = -1;

@@ -8,6 +8,7 @@
 #include "proctex/proctex.h"
 #include "render/frame_stats.h"
 #include "render/gl_context.h"  // the window size
+#include "render/glcaps.h"      // what the bump set-up prepares for
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
@@ -47,6 +48,10 @@ void runtimeLoadShow() {
     overlayState().loadingSteps = 0;
     drawLoadingStep();
     scriptCheckFile(SCRIPT_FILE);  // lines no loader takes are reported, as tovexa-check reports them
+    // The loaders prepare for this window and this GL.
+    ScriptLoadTarget& target = scriptLoadTarget();
+    renderWindowSize(target.windowWidth, target.windowHeight);
+    target.bumpDot3 = glCaps().dot3;
     loadMaterials(SCRIPT_FILE);
     drawLoadingStep();
     loadSpritesAndMoveLists(SCRIPT_FILE);

@@ -181,6 +181,7 @@ bool buildPicture(const fs::path& srcDir, const std::string& source, std::vector
         for (int c = 0; c < channels; c++) pixels[i * channels + c] = png.pixels[i * png.channels + c];
     WaveletEncodeOptions options;
     options.quality = kPictureQuality;
+    options.fast = true;  // the author waits for it; the archive build takes the time for the smallest file
     WaveletEncodeResult result = imageEncode(pixels.data(), png.width, png.height, channels, options);
     if (!result.error.empty()) {
         problems.push_back(source + ": " + result.error);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "render/gl_context.h"  // the window size that render targets follow
 #include "proctex/proctex.h"
 #include "script/material.h"
 #include "script/materials.h"
@@ -125,8 +124,7 @@ void materialBuild(const MaterialRequest& r) {
 
 void loadMaterials(const std::string& fileName) {
     MaterialWords words;
-    int32_t windowWidth, windowHeight;
-    renderWindowSize(windowWidth, windowHeight);  // 0 x 0 without a window: the smallest targets
+    const int32_t windowWidth = scriptLoadTarget().windowWidth, windowHeight = scriptLoadTarget().windowHeight;
     scriptReadFile(fileName, [&](const ScriptEntry& entry) {
         MaterialRequest request;
         if (materialParseLine(entry, words, windowWidth, windowHeight, request)) materialBuild(request);

@@ -2,7 +2,7 @@
 // value, or one free system where no light matches.
 #include <algorithm>
 
-#include "render/particles.h"
+#include "geometry/particle_system.h"
 #include "pack/report.h"
 #include "script/material.h"
 #include "script/scene_sections.h"

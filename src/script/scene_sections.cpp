@@ -8,8 +8,6 @@
 #include "model3ds/model3ds.h"
 #include "pack/pack.h"
 #include "pack/report.h"
-#include "render/glcaps.h"
-#include "render/render.h"
 #include "script/material.h"
 #include "script/scene_sections.h"
 #include "script/script.h"
@@ -72,15 +70,7 @@ void setUpSceneObjects(Scene3D& scene) {
         if (!o.dummy) o.cullEnabled = 1;
         if (o.castsShadow || o.flexible) buildEdgeList(o);
         if (o.flexible) setupFlex(o, o.flexValues);
-        if (o.bumpMapped) {
-            const size_t n = size_t(std::max(o.vertexCount, 0));
-            o.texCoords2.assign(n, TexCoord2{});
-            if (o.refractive && glCaps().dot3)
-                std::copy_n(o.texCoords.begin(), std::min(n, o.texCoords.size()), o.texCoords2.begin());
-            o.tangents.assign(n, Vector3{});
-            o.binormals.assign(n, Vector3{});
-            computeTangents(o);
-        }
+        if (o.bumpMapped) prepareBumpArrays(o, scriptLoadTarget().bumpDot3);
     }
 }
 

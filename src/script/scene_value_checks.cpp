@@ -6,7 +6,7 @@
 
 #include "geometry/flex.h"
 #include "pack/report.h"
-#include "render/particles.h"  // PARTICLE_MAX_POOL, PARTICLE_MAX_LIFE
+#include "geometry/particle_system.h"  // PARTICLE_MAX_POOL, PARTICLE_MAX_LIFE
 #include "script/scene_sections.h"
 #include "texture/texture.h"  // TEXTURE_MODE_WORDS
 

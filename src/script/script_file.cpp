@@ -45,6 +45,8 @@ ScriptLoadState& scriptLoadState() {
 
 void scriptLoadReset() { scriptLoadState() = ScriptLoadState{}; }
 
+ScriptLoadTarget& scriptLoadTarget() { return scriptLoadState().target; }
+
 void scriptReadFile(const std::string& fileName, const ScriptDispatch& dispatch, const ScriptSectionStart& onSection) {
     PackFile file;
     packFileOpen(file, fileName);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pack/pack.h"
+#include "script/script.h"  // ScriptLoadTarget
 
 constexpr size_t SCRIPT_MAX_LINE = 255;  // raw lines are cut into pieces of this length
 constexpr size_t SCRIPT_MAX_VALUES = 22;  // values of one statement beyond this are dropped
@@ -100,6 +101,7 @@ void scriptReadText(std::span<const uint8_t> bytes, const ScriptDispatch& dispat
 struct ScriptLoadState {
     bool stopOnNumberError = true;
     bool makeTextures = true;
+    ScriptLoadTarget target;
 };
 ScriptLoadState& scriptLoadState();
 void scriptLoadReset();

@@ -9,7 +9,7 @@
 #include "model3ds/model3ds.h"  // load3dsScene
 #include "pack/report.h"
 #include "proctex/proctex.h"
-#include "render/terrain.h"  // buildTerrainLodMap, buildTerrainScatterMap, size limits
+#include "geometry/lod_terrain.h"  // buildTerrainLodMap, buildTerrainScatterMap, size limits
 #include "script/material.h"
 #include "script/materials.h"  // materialOpacityByte, MATERIAL_NAME_LENGTH
 #include "script/scene_sections.h"  // the terrains' sample budget

@@ -5,7 +5,7 @@
 
 #include "geometry/nearest.h"
 #include "geometry/scene3d.h"
-#include "render/distort.h"
+#include "geometry/distort.h"
 #include "render/render.h"
 #include "sequence/sequence.h"
 #include "pack/text_reader.h"  // textUpper, textSelects

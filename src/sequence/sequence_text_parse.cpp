@@ -292,7 +292,8 @@ private:
     void event(SeqFile& f) {
         const Tok& head = next();  // "event"
         SeqFileEvent e;
-        SeqTextEventPlaces places{{head.line, head.column}, {}};
+        SeqTextEventPlaces places;
+        places.event = {head.line, head.column};
         if (peek().kind == Tok::String) e.label = next().text;
         endOfLine();
         std::vector<std::string> seen;
@@ -321,7 +322,10 @@ private:
                 places.commands.emplace_back();
                 commandPeriods.clear();
                 e.commands.push_back(command(places.commands.back()));
-                for (const auto& [param, ticks] : commandPeriods) eventPeriods.push_back({e.commands.size() - 1, param, ticks});
+                for (PendingPeriod pp : commandPeriods) {
+                    pp.command = e.commands.size() - 1;
+                    eventPeriods.push_back(pp);
+                }
             }
             endOfLine();
         }
@@ -331,8 +335,13 @@ private:
             if (!given) failAt(head, std::string("this event has no '") + required + "'");
         }
         // Periods become frequencies once the event's length is known (it may follow its commands).
-        for (const PendingPeriod& pp : eventPeriods)
-            e.commands[pp.command].params[pp.param].frequency = seqSinePeriodFrequency(pp.ticks, nearest(e.length * 60.0));
+        for (const PendingPeriod& pp : eventPeriods) {
+            const double frequency = seqSinePeriodFrequency(pp.ticks, nearest(e.length * 60.0));
+            if (!seqNumberProblem(frequency, SeqNumberUse::Value).empty())
+                failAt(pp.line, pp.column, "the period gives the sine a frequency of " + std::to_string(frequency) +
+                                               " over this event, beyond what the player computes with");
+            e.commands[pp.command].params[pp.param].frequency = frequency;
+        }
         eventPeriods.clear();
         f.events.push_back(std::move(e));
         if (lines) lines->push_back(std::move(places));
@@ -361,10 +370,13 @@ private:
             places.params.push_back({peek().line, peek().column});
             places.keys.emplace_back();
             keySpans = &places.keys.back();
-            pendingPeriod = 0;
+            pendingPeriod = PendingPeriod{};
             c.params.push_back(param());
             keySpans = nullptr;
-            if (pendingPeriod > 0) commandPeriods.push_back({c.params.size() - 1, pendingPeriod});
+            if (pendingPeriod.ticks > 0) {
+                pendingPeriod.param = c.params.size() - 1;
+                commandPeriods.push_back(pendingPeriod);
+            }
         }
         return c;
     }
@@ -482,7 +494,7 @@ private:
         if (musical) needTempo(t), next();
         double ticks = musical ? seqTempoBeatsSeconds(tempo, beats) * 60.0 : number("the period") * 60.0;
         if (!(ticks > 0) || !std::isfinite(ticks)) failAt(t, "the period must be above 0");
-        pendingPeriod = ticks;
+        pendingPeriod = PendingPeriod{0, 0, ticks, t.line, t.column};
     }
 
     // [min=..., max=..., ...]: clamps and the stored fields the value's own form does not set.
@@ -534,12 +546,13 @@ private:
     }
 
     struct PendingPeriod {
-        size_t command, param;
-        double ticks;
+        size_t command = 0, param = 0;
+        double ticks = 0;
+        int line = 0, column = 0;  // where the period was written
     };
     SeqTempo tempo;                // from the timeline's bpm line; bpm 0 until then
-    double pendingPeriod = 0;      // ticks of the period of the parameter being read, 0 for none
-    std::vector<std::pair<size_t, double>> commandPeriods;  // parameter, period ticks
+    PendingPeriod pendingPeriod;   // of the parameter being read; ticks 0 for none
+    std::vector<PendingPeriod> commandPeriods;
     std::vector<PendingPeriod> eventPeriods;
     std::vector<Tok> tokens;
     size_t cursor = 0;  // the next token

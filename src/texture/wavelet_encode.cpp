@@ -118,7 +118,7 @@ double streamBits(const WaveletChannelStreams& s) {
 // Quantises a transformed plane with value width b and codes it; cost = squared error (in the
 // transform, which is orthonormal apart from the decoder's smoothing) + lambda * bits.
 ChannelTrial quantiseChannel(const std::vector<double>& plane, const LevelMap& map, int levels, int b, double step,
-                             double lambda) {
+                             double lambda, int ratePasses) {
     ChannelTrial trial;
     trial.streams.valueBits = b;
     const int approx = levels + 1;
@@ -144,7 +144,7 @@ ChannelTrial quantiseChannel(const std::vector<double>& plane, const LevelMap& m
     // (what deflate's codes come to), then each detail takes whichever of its rounded value, one
     // step less or zero costs least in squared error plus lambda times bits.
     const double rdLambda = lambda * kChoiceLambda;
-    for (int pass = 0; pass < kRatePasses; pass++) {
+    for (int pass = 0; pass < ratePasses; pass++) {
         std::vector<double> zeros(approx + 1, 1), nonzeros(approx + 1, 1), mags(size_t(top) + 2, 0.5);
         double magTotal = 0;
         for (size_t i = 0; i < plane.size(); i++) {
@@ -179,7 +179,7 @@ ChannelTrial quantiseChannel(const std::vector<double>& plane, const LevelMap& m
         error += (plane[i] - back) * (plane[i] - back);
     }
     codeStreams(trial);
-    trial.cost = error + lambda * streamBits(trial.streams);
+    trial.cost = error;
     return trial;
 }
 
@@ -250,19 +250,25 @@ void keepEdgesSharp(ChannelTrial& trial, const std::vector<double>& samples, int
                 imagePairRule(a.data() + x, a.data() + size_t(halfH) * stride + x, ptrdiff_t(stride), j, halfH, o0, o1);
                 if (o0 == c * s && o1 == c * s) continue;  // not smoothed
                 double want = targetT[size_t(2 * j) * W + x] - targetT[size_t(2 * j + 1) * W + x];
-                if (want == 0) continue;
-                double before = columnError(x, j);
-                a[at] = want > 0 ? step : -step;
-                if (columnError(x, j) + bitCost < before) trial.q[at] = want > 0 ? 1 : -1;
-                else a[at] = 0;
+                double before = columnError(x, j), best = before;
+                int sign = 0;
+                for (int candidate : {1, -1}) {
+                    if ((want > 0 && candidate < 0) || (want < 0 && candidate > 0)) continue;
+                    a[at] = candidate * step;
+                    double e = columnError(x, j) + bitCost;
+                    if (e < best) best = e, sign = candidate;
+                }
+                a[at] = sign * step;
+                trial.q[at] = sign;
             }
-        // The vertical pass as the decoder runs it.
-        auto verticalColumn = [&](int x) {
-            for (int p = 0; p < halfH; p++)
+        // The vertical pass as the decoder runs it, over pairs p0 .. p1 of column x. A change of the
+        // low sample j reaches only pairs j - 2 .. j + 2 (the rule looks two pairs each way).
+        auto verticalPairs = [&](int x, int p0, int p1) {
+            for (int p = std::max(0, p0); p <= std::min(halfH - 1, p1); p++)
                 imagePairRule(a.data() + x, a.data() + size_t(halfH) * stride + x, ptrdiff_t(stride), p, halfH,
                               t[size_t(2 * p) * stride + x], t[size_t(2 * p + 1) * stride + x]);
         };
-        for (int x = 0; x < W; x++) verticalColumn(x);
+        for (int x = 0; x < W; x++) verticalPairs(x, 0, halfH - 1);
         // Horizontal pass: error of pairs m-1 .. m+1 of rows y0 .. y1 against the level's input.
         auto rowsError = [&](int y0, int y1, int m) {
             double e = 0;
@@ -285,17 +291,19 @@ void keepEdgesSharp(ChannelTrial& trial, const std::vector<double>& samples, int
                 size_t at = size_t(y / 2) * stride + halfW + m;  // HL band
                 if (a[at] != 0) continue;
                 double want = target[size_t(y) * W + 2 * m] - target[size_t(y) * W + 2 * m + 1];
-                if (want == 0) continue;
                 int y0 = std::max(0, 2 * (y / 2) - 2), y1 = std::min(H - 1, 2 * (y / 2) + 3);
-                double before = rowsError(y0, y1, m);
-                a[at] = want > 0 ? step : -step;
-                verticalColumn(halfW + m);
-                if (rowsError(y0, y1, m) + bitCost < before) {
-                    trial.q[at] = want > 0 ? 1 : -1;
-                } else {
-                    a[at] = 0;
-                    verticalColumn(halfW + m);
+                double before = rowsError(y0, y1, m), best = before;
+                int sign = 0;
+                for (int candidate : {1, -1}) {
+                    if ((want > 0 && candidate < 0) || (want < 0 && candidate > 0)) continue;
+                    a[at] = candidate * step;
+                    verticalPairs(halfW + m, y / 2 - 2, y / 2 + 2);
+                    double e = rowsError(y0, y1, m) + bitCost;
+                    if (e < best) best = e, sign = candidate;
                 }
+                a[at] = sign * step;
+                trial.q[at] = sign;
+                verticalPairs(halfW + m, y / 2 - 2, y / 2 + 2);
             }
         // The level's output becomes the low band of the next finer level.
         for (int y = 0; y < H; y++) {
@@ -313,30 +321,42 @@ struct PlaneTrial {
     int levels = 0;
 };
 
+// Each depth is quantised, its edges kept sharp where that pays, and judged by the picture the
+// decoder makes of it: the decoder smooths where a detail is 0, so the error in the transform
+// alone says little about hard-edged graphics, which often come out best with a shallow pyramid.
+// A fast encode takes what it is given: no rate passes, no judging, edges kept sharp anyway.
 PlaneTrial encodePlane(const std::vector<double>& samples, int width, int height, const std::vector<int>& levelChoices,
-                       double step) {
+                       double step, bool fast) {
     PlaneTrial result;
     const double lambda = 0.1155 * step * step;
-    LevelMap bestMap;
+    int worse = 0;  // depths in a row that came out no better
     for (int levels : levelChoices) {
+        // Past two depths that did not help, only the single level is still worth a try: it is
+        // where hard-edged graphics end up.
+        if (worse >= 2 && levels != 0) continue;
         std::vector<double> plane = samples;
         imageForwardTransform(plane, width, height, levels);
         LevelMap map = levelMap(width, height, levels);
-        ChannelTrial trial = quantiseChannel(plane, map, levels, 8, step, lambda);
-        if (trial.cost < result.best.cost) {
+        ChannelTrial trial = quantiseChannel(plane, map, levels, 8, step, lambda, fast ? 0 : kRatePasses);
+        if (fast) {
+            keepEdgesSharp(trial, samples, width, height, levels, map, lambda);
             result.best = std::move(trial);
             result.levels = levels;
-            bestMap = map;
+            break;
+        }
+        trial.cost = decodedError(trial, map, samples, width, height, levels) + lambda * streamBits(trial.streams);
+        ChannelTrial sharp = trial;
+        keepEdgesSharp(sharp, samples, width, height, levels, map, lambda);
+        sharp.cost = decodedError(sharp, map, samples, width, height, levels) + lambda * streamBits(sharp.streams);
+        ChannelTrial& better = sharp.cost < trial.cost ? sharp : trial;
+        if (better.cost < result.best.cost) {
+            result.best = std::move(better);
+            result.levels = levels;
+            worse = 0;
+        } else {
+            worse++;
         }
     }
-    // The decoder's smoothing is not in the cost above; try keeping edges sharp and keep
-    // whichever decodes better for its size.
-    ChannelTrial& best = result.best;
-    double plainCost = decodedError(best, bestMap, samples, width, height, result.levels) + lambda * streamBits(best.streams);
-    ChannelTrial sharp = best;
-    keepEdgesSharp(sharp, samples, width, height, result.levels, bestMap, lambda);
-    double sharpCost = decodedError(sharp, bestMap, samples, width, height, result.levels) + lambda * streamBits(sharp.streams);
-    if (sharpCost < plainCost) best = std::move(sharp);
     return result;
 }
 
@@ -413,8 +433,9 @@ WaveletEncodeResult imageEncode(const uint8_t* pixels, int width, int height, in
                    result;
         levelChoices.push_back(options.levels);
     } else {
-        // Shallower pyramids never came out ahead on photographs or graphics once deflated.
-        levelChoices.push_back(deepest);
+        // A fast encode takes the single level, which keeps hard edges and photographs alike
+        // (at a larger size); the others try every depth.
+        for (int levels = options.fast ? 0 : deepest; levels >= 0; levels--) levelChoices.push_back(levels);
     }
     const int quality = std::clamp(options.quality, 1, 100);
     const double step = 0.5 * std::pow(2.0, (100 - quality) / 12.0);
@@ -444,11 +465,13 @@ WaveletEncodeResult imageEncode(const uint8_t* pixels, int width, int height, in
     }
 
     // All channels share one pyramid depth: try each depth for the luma channel, keep the best.
-    PlaneTrial first = encodePlane(planes[0], width, height, levelChoices, step / std::sqrt(kChannelWeight[0] / 3.0));
+    PlaneTrial first =
+        encodePlane(planes[0], width, height, levelChoices, step / std::sqrt(kChannelWeight[0] / 3.0), options.fast);
     std::vector<WaveletChannelStreams> streams{std::move(first.best.streams)};
     for (size_t c = 1; c < planes.size(); c++)
         streams.push_back(
-            encodePlane(planes[c], width, height, {first.levels}, step / std::sqrt(kChannelWeight[c] / 3.0)).best.streams);
+            encodePlane(planes[c], width, height, {first.levels}, step / std::sqrt(kChannelWeight[c] / 3.0), options.fast)
+                .best.streams);
 
     WaveletHeader& header = result.header;
     std::memcpy(header.reserved, "TVX", 3);
@@ -458,7 +481,7 @@ WaveletEncodeResult imageEncode(const uint8_t* pixels, int width, int height, in
     header.levels = uint8_t(first.levels);
     result.bytes = imageWrite(header, streams);
     result.bitsPerPixel = double(result.bytes.size()) * 8.0 / double(n);
-    result.archiveBitsPerPixel = deflatedBits(result.bytes) / double(n);
+    if (!options.fast) result.archiveBitsPerPixel = deflatedBits(result.bytes) / double(n);
 
     std::vector<uint8_t> decoded;
     WaveletHeader decodedHeader;

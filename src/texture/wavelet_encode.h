@@ -11,6 +11,9 @@ struct WaveletEncodeOptions {
     bool grey = false;  // store a colour source as one grey channel
     int levels = -1;    // L; -1 picks the deepest pyramid the size allows (at most 16)
     int quality = 80;   // 1 (smallest) .. 100 (finest)
+    // A quick encode for live editing: one pyramid level, no search for the smallest file. The
+    // picture keeps its edges; the file is larger. The archive measure is left at 0.
+    bool fast = false;
 };
 
 struct WaveletEncodeResult {
@@ -18,7 +21,7 @@ struct WaveletEncodeResult {
     std::vector<uint8_t> bytes;  // the file
     WaveletHeader header;
     double bitsPerPixel = 0;         // of the file
-    double archiveBitsPerPixel = 0;  // of the file deflated as the show's archive stores it
+    double archiveBitsPerPixel = 0;  // of the file deflated as the show's archive stores it (not when fast)
     double psnr = 0;  // of the picture as the player decodes it, against the source (inf if equal)
 };
 

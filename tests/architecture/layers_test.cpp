@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,71 @@ std::vector<std::string> linkProblems(const fs::path& src, const std::vector<std
     return problems;
 }
 
+// The subsystems after USES in a folder's CMakeLists.txt.
+std::set<std::string> usesList(const fs::path& lists) {
+    std::ifstream in(lists);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    std::set<std::string> uses;
+    const size_t at = s.find("USES");
+    if (at == std::string::npos) return uses;
+    std::istringstream words(s.substr(at + 4));
+    for (std::string w; words >> w && w != "LIBS" && w != "PRIVATE_LIBS";) {
+        const size_t close = w.find(')');
+        if (close != std::string::npos) {
+            if (close > 0) uses.insert(w.substr(0, close));
+            break;
+        }
+        uses.insert(w);
+    }
+    return uses;
+}
+
+// The other folders of src/ whose headers a folder's files include.
+std::set<std::string> includedFolders(const fs::path& folder) {
+    std::set<std::string> found;
+    const std::regex include(R"(^\s*#\s*include\s+"([a-z0-9_]+)/)");
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        std::ifstream in(entry.path());
+        std::smatch m;
+        for (std::string line; std::getline(in, line);)
+            if (std::regex_search(line, m, include) && m[1] != folder.filename().string()) found.insert(m[1]);
+    }
+    return found;
+}
+
+// Folders whose USES list and includes differ: a folder it uses but never includes, or one it
+// includes without saying so.
+std::vector<std::string> usesProblems(const fs::path& src, const std::vector<std::string>& order) {
+    std::vector<std::string> problems;
+    for (const std::string& folder : order) {
+        const fs::path lists = src / folder / "CMakeLists.txt";
+        if (!fs::exists(lists)) continue;
+        const std::set<std::string> uses = usesList(lists), included = includedFolders(src / folder);
+        for (const std::string& u : uses)
+            if (!included.count(u)) problems.push_back(lists.string() + ": " + folder + " uses " + u + " but includes none of it");
+        for (const std::string& i : included)
+            if (!uses.count(i)) problems.push_back(lists.string() + ": " + folder + " includes " + i + " but does not list it after USES");
+    }
+    return problems;
+}
+
+// Lines of a file that call the GL or include a GL header, as "file:line: text".
+std::vector<std::string> glLines(const fs::path& file) {
+    std::vector<std::string> found;
+    const std::regex gl(R"((^\s*#\s*include\s*<GL/)|(\bgl[A-Z]\w*\s*\())");
+    std::ifstream in(file);
+    std::string line;
+    for (int n = 1; std::getline(in, line); n++) {
+        const std::string code = line.substr(0, line.find("//"));
+        if (std::regex_search(code, gl)) found.push_back(file.string() + ":" + std::to_string(n) + ": " + line);
+    }
+    return found;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& l : lines) out += l + "\n";
@@ -131,4 +197,49 @@ TEST(Layers, PlantedBackEdgeIsReportedWithFileAndLine) {
     ASSERT_EQ(problems.size(), 1u) << joined(problems);
     EXPECT_NE(problems[0].find("pack/bad.cpp:4: pack includes runtime/, a layer above it"), std::string::npos)
         << problems[0];
+}
+
+TEST(Layers, UsesListsAreWhatTheFoldersInclude) {
+    const auto order = layerOrder(kSource / "docs/architecture.md");
+    const auto problems = usesProblems(kSource / "src", order);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// The scene renderer's front end works out the frame on the CPU: none of its files calls the GL
+// or includes a GL header, directly or through the renderer's headers it includes (the records of
+// geometry name GL's blend factors and texture modes for their defaults; that is not a GL call).
+TEST(Layers, RendererFrontEndHasNoGl) {
+    const fs::path src = kSource / "src";
+    const fs::path front = src / "render/front";
+    ASSERT_TRUE(fs::is_directory(front));
+    std::vector<std::string> problems;
+    std::set<std::string> seen;
+    std::vector<fs::path> todo;
+    for (const auto& entry : fs::directory_iterator(front))
+        if (entry.is_regular_file()) todo.push_back(entry.path());
+    EXPECT_GT(todo.size(), 10u);
+    const std::regex include(R"re(^\s*#\s*include\s+"(render/[a-z0-9_/]+\.h)")re");
+    while (!todo.empty()) {
+        const fs::path file = todo.back();
+        todo.pop_back();
+        if (!seen.insert(file.string()).second) continue;
+        for (const std::string& p : glLines(file)) problems.push_back(p);
+        std::ifstream in(file);
+        std::smatch m;
+        for (std::string line; std::getline(in, line);)
+            if (std::regex_search(line, m, include)) todo.push_back(src / std::string(m[1]));
+    }
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+TEST(Layers, GlInAFrontEndFileIsFound) {
+    const fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "front_planted";
+    fs::create_directories(dir);
+    std::ofstream(dir / "bad.cpp") << "// glEnable in a comment is fine\n#include <GL/gl.h>\nvoid f() {\n    x = glIsEnabled(GL_BLEND);\n}\n";
+    std::ofstream(dir / "good.cpp") << "#include \"geometry/vecmath.h\"\nvoid glossy();\nint f() { return glossy(); }\n";
+    const auto bad = glLines(dir / "bad.cpp");
+    ASSERT_EQ(bad.size(), 2u) << joined(bad);
+    EXPECT_NE(bad[0].find("bad.cpp:2:"), std::string::npos);
+    EXPECT_NE(bad[1].find("bad.cpp:4:"), std::string::npos);
+    EXPECT_TRUE(glLines(dir / "good.cpp").empty());
 }

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "render/distort.h"
+#include "geometry/distort.h"
 
 namespace {
 

@@ -118,7 +118,9 @@ TEST(Make3ds, SampleShowDescriptionsCompileAndLoad) {
             EXPECT_GT(s.lightCount, 0) << name;
             EXPECT_GE(s.cameraCount, 1) << name;
         }
-        if (name == "knot") EXPECT_EQ(s.cameraCount, 4);
+        if (name == "knot") {
+            EXPECT_EQ(s.cameraCount, 4);
+        }
         for (const SceneObject& o : s.objects) EXPECT_TRUE(o.dummy || o.faceCount > 0) << name << " " << o.name;
     }
     EXPECT_GE(descriptions, 10);
@@ -149,7 +151,9 @@ TEST(Make3ds, ShapesFaceOutwards) {
             }
             if (flipped) EXPECT_LT(v, 0) << c.text;
             else EXPECT_GT(v, 0) << c.text;
-            if (!flipped && c.volume > 0) EXPECT_NEAR(v, c.volume, c.volume * 0.03) << c.text;
+            if (!flipped && c.volume > 0) {
+                EXPECT_NEAR(v, c.volume, c.volume * 0.03) << c.text;
+            }
         }
     }
 }

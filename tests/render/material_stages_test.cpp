@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "render/object_draw.h"
+#include "render/back/object_draw.h"
 #include "render/render.h"
-#include "render/render_internal.h"
+#include "render/back/scene_passes.h"
 #include "render/scene_test_util.h"
 #include "support/golden.h"
 #include "texture/texture.h"
@@ -104,6 +104,7 @@ void bumpOn(SceneObject& o, const Textures& t) {
     o.texCoords2 = o.texCoords;
     o.tangents.assign(size_t(o.vertexCount), Vector3{1, 0, 0});
     o.binormals.assign(size_t(o.vertexCount), Vector3{0, 1, 0});
+    o.bumpLightColours.assign(size_t(o.vertexCount), Vector3{});
 }
 void toonOn(SceneObject& o, const Textures& t) {
     o.toon = 1;

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "render/object_draw.h"
+#include "render/back/object_draw.h"
 #include "render/placement.h"
 #include "render/render.h"
-#include "render/render_internal.h"
+#include "render/back/scene_passes.h"
 #include "render/scene_test_util.h"
 #include "support/golden.h"
 
@@ -313,7 +313,7 @@ TEST_F(SceneFrame, BumpPictureFillsATextureSmallerThanThePicture) {
         while (glGetError() != GL_NO_ERROR) {
         }
         animateBumpHeight(o, 0);  // at time 0 the shifted averages are the picture itself
-        uploadBumpFrame(o);
+        uploadBumpFrame(o, bumpUsesDot3());
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         std::vector<uint8_t> got(zeros.size());
         glBindTexture(GL_TEXTURE_2D, textures[0]);
@@ -359,7 +359,7 @@ TEST_F(SceneFrame, RefractionOfHugeObjectsAndStrengths) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 128, 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
         o.refractTexture = int32_t(t);
         const SceneView& view = renderState().view;
-        prepareRefraction(o, view.matrices, view.windowWidth, view.windowHeight);
+        prepareRefraction(o, view.matrices, view);
         copyRefractionScreen(o);
         std::vector<uint8_t> got(black.size());
         glBindTexture(GL_TEXTURE_2D, t);

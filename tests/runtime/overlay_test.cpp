@@ -182,6 +182,78 @@ TEST_F(OverlayTest, ShowLinesNameEachLayersEvent) {
     root.tempoBpm = 120, root.tempoOffset = 0.5;
     lines = overlayShowLines(35500, 2130);
     EXPECT_EQ(lines[0], "show 35.50 s  bar 18:3.00  tick 2130  paused  loop 2.00-3.00 s");
+    playbackState().atEnd = true;  // live editing holds the last frame
+    EXPECT_EQ(overlayShowLines(35500, 2130)[0], "show 35.50 s  bar 18:3.00  tick 2130  paused at the end  loop 2.00-3.00 s");
     sequenceReset();
     playbackReset();
+}
+
+// A time jump (a seek back, Home, resuming from a pause) restarts both rates: the average counts
+// the frames since the jump over the time since it, and the window starts empty, so frames drawn
+// while paused (the clock still) do not show up as a burst.
+TEST_F(OverlayTest, TimeJumpRestartsBothRates) {
+    runtimeState().framesTotal = 600;
+    EXPECT_EQ(overlayStatsLines(10000, 0)[6], "avfps60.00");
+    overlayRestartRates(2000, 600);  // a seek back to 2 s
+    runtimeState().framesTotal = 630;
+    EXPECT_EQ(overlayStatsLines(2500, 0)[6], "avfps60.00") << "30 frames in the 0.5 s since the seek";
+    overlayRestartRates(17, 630);  // Home
+    runtimeState().framesTotal = 640;
+    EXPECT_EQ(overlayStatsLines(17 + 500, 0)[6], "avfps20.00");
+
+    for (int frame = 0; frame < 700; frame++) overlayStatsLines(4000, 0);  // paused: the clock stands
+    overlayRestartRates(4000, 640);  // resumed
+    int32_t ms = 4000;
+    for (int frame = 0; frame < 58; frame++) overlayStatsLines(ms += 17, 0);
+    EXPECT_EQ(overlayStatsLines(ms += 17, 0)[7], "fps58.82") << "59 frames in the 1003 ms after resuming";
+}
+
+namespace {
+// Lit pixels (red above 128) of text drawn large in the middle of a 320 x 240 frame.
+std::vector<bool> litText(const std::string& text) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawText(text, 0.3f, 0.2f, 0.005f, 0.005f, 1, 1, 1);
+    std::vector<uint8_t> px = testGlReadFrame();
+    std::vector<bool> lit(320 * 240);
+    for (size_t i = 0; i < lit.size(); i++) lit[i] = px[i * 4] > 128;
+    return lit;
+}
+}  // namespace
+
+TEST_F(OverlayTest, ZeroAndLetterOAreTold) {
+    TEST_GL_CONTEXT(320, 240);
+    glDisable(GL_DEPTH_TEST);
+    std::vector<bool> zero = litText("0"), oh = litText("O");
+    litText("0.O2");
+    testOutputPng("runtime/zero_and_oh.png", testGlReadFrame(), 320, 240);
+    int onlyZero = 0, lit = 0;
+    for (size_t i = 0; i < zero.size(); i++) {
+        onlyZero += zero[i] && !oh[i];
+        lit += zero[i];
+    }
+    EXPECT_GT(lit, 100);
+    EXPECT_GT(onlyZero, lit / 4) << "the zero carries strokes the letter has not";
+}
+
+// Over a white picture the white statistics still read: each line lies on a dark band.
+TEST_F(OverlayTest, StatisticsReadOverABrightPicture) {
+    TEST_GL_CONTEXT(320, 240);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    drawStatsOverlay(12345, 0);
+    std::vector<uint8_t> px = testGlReadFrame();
+    testOutputPng("runtime/stats_overlay_bright.png", px, 320, 240);
+    // The "time" line: 0.29 of the height from the bottom, its first 60 pixels.
+    int dark = 0, bright = 0;
+    for (int y = 240 - 76; y < 240 - 68; y++)
+        for (int x = 4; x < 60; x++) {
+            int v = px[(y * 320 + x) * 4];
+            dark += v < 140;
+            bright += v > 220;
+        }
+    EXPECT_GT(dark, 100) << "a dark band under the text";
+    EXPECT_GT(bright, 20) << "the white strokes on it";
+    glClearColor(0, 0, 0, 1);
 }

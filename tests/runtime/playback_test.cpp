@@ -124,6 +124,41 @@ TEST_F(PlaybackKeys, SpaceHoldsTheClockAndResumesWhereItStopped) {
     EXPECT_NEAR(audioStreamTimeMs(), held + 1000, 30) << "playing resumes from the held time";
 }
 
+// Keys come faster than frames (three presses 12 ms apart arrive before the next frame): each
+// seek starts where the one before it lands, not at the frame on screen.
+TEST_F(PlaybackKeys, KeysFasterThanFramesAddUp) {
+    rootSequence().end = 600;  // 10 s; the music is shorter, so seeks stay within 2 s
+    audioStreamSetTimeMs(1900);
+    frameReads();
+    for (int press = 0; press < 3; press++) handleSpecialKey(GLUT_KEY_LEFT, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 17, 30) << "three seconds back from 1.9 s: the first tick";
+    playbackClockRead();
+    audioStreamSetTimeMs(100);
+    frameReads();
+    handleSpecialKey(GLUT_KEY_RIGHT, 0, 0);
+    handleSpecialKey(GLUT_KEY_LEFT, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 100, 30) << "forward and back again";
+    playbackClockRead();
+    frameReads();
+    handleSpecialKey(GLUT_KEY_RIGHT, 0, 0);
+    EXPECT_NEAR(audioStreamTimeMs(), 1100, 30) << "after the frame has read the clock, from the frame's time";
+}
+
+// While watching, the end of the show holds its last frame; space plays it again from the start.
+TEST_F(PlaybackKeys, EndOfShowHoldsTheLastFrameUntilSpace) {
+    rootSequence().end = 60;  // 1 s
+    audioStreamSetTimeMs(1200);
+    playbackHoldAtEnd();
+    EXPECT_TRUE(audioStreamPaused());
+    EXPECT_EQ(audioStreamTimeMs(), 1000) << "the show's last tick";
+    EXPECT_TRUE(playbackState().atEnd);
+    EXPECT_TRUE(playbackState().drawPaused) << "the last frame is drawn once and held";
+    handleKey(' ', 0, 0);
+    EXPECT_FALSE(audioStreamPaused());
+    EXPECT_FALSE(playbackState().atEnd);
+    EXPECT_NEAR(audioStreamTimeMs(), 17, 30) << "from the start";
+}
+
 // Stepping for authors: a frame at a time, jumps to event starts and markers, slower playing.
 TEST(Scrub, FrameStepsLandOnTheNeighbouringTick) {
     for (int32_t ms : {17, 500, 1017, 1025, 59983}) {

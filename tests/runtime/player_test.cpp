@@ -196,6 +196,23 @@ static size_t playerFramesIn(const fs::path& dir) {
     return n;
 }
 
+// The software renderer's warning names the launcher's Settings Screen; it is a box only where the
+// launcher chose the mode. From the command line it is one line on standard error, and an
+// offline capture (which renders in software by design) says nothing of it.
+TEST(Player, SoftwareRendererNoticeFitsWhereTheModeCameFrom) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerTinyShow("software-notice");
+    PlayerRun windowed = playerRun("--data " + dir.string() + " --no-launcher --windowed --mode 64x48 --sound none");
+    EXPECT_EQ(windowed.exitCode, 0) << windowed.err;
+    EXPECT_NE(windowed.err.find("tovexa: this display is not 3d-hardware-accelerated"), std::string::npos)
+        << windowed.err;
+    EXPECT_EQ(windowed.err.find("Settings Screen"), std::string::npos) << windowed.err;
+    PlayerRun capture =
+        playerRun("--data " + dir.string() + " --mode 64x48 --capture " + (dir / "frames").string() + " --to 0.1");
+    EXPECT_EQ(capture.exitCode, 0) << capture.err;
+    EXPECT_EQ(capture.err.find("accelerated"), std::string::npos) << capture.err;
+}
+
 // A capture folder that cannot be made is reported like one that cannot be written.
 TEST(Player, CaptureIntoAnImpossiblePathIsReported) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -216,7 +233,10 @@ TEST(Player, ContradictoryCaptureOptionsAreUsageErrors) {
         {"--capture out --frame-ticks ''", "--frame-ticks: expected ticks above 0"},
         {"--capture out --video out.mp4", "--capture excludes --video"},
         {"--capture out --fps 0", "--fps: Value 0 not in range"},
-        {"--capture out --from -1", "--from"},
+        {"--capture out --from -1", "--from: \"-1\" is not a number of seconds (0 or more)"},
+        {"--capture out --from ''", "--from: \"\" is not a number of seconds (0 or more)"},
+        {"--capture out --to 4s", "--to: \"4s\" is not a number of seconds (0 or more)"},
+        {"--capture out --to inf", "--to: \"inf\" is not a number of seconds (0 or more)"},
         {"--benchmark --capture out", "--capture excludes --benchmark"},
         {"--benchmark --video out.mp4", "--video excludes --benchmark"},
     };
@@ -225,6 +245,7 @@ TEST(Player, ContradictoryCaptureOptionsAreUsageErrors) {
         PlayerRun run = playerRun("--data " + dir.string() + " " + c.options);
         EXPECT_EQ(run.exitCode, 2) << c.options << ": " << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.options << ": " << run.err;
+        EXPECT_LT(run.err.size(), 200u) << "the message is a line, not the range of a double";
     }
 }
 
@@ -387,7 +408,9 @@ TEST(Player, WatchedSourcesAreRebuiltAndReloaded) {
     EXPECT_TRUE(reloaded) << text;
     // The music's position is kept: the show started at 30 s reloads where it had got to.
     const size_t at = text.find("tovexa: reloaded at ");
-    if (at != std::string::npos) EXPECT_GE(std::atof(text.c_str() + at + 20), 30.0) << text;
+    if (at != std::string::npos) {
+        EXPECT_GE(std::atof(text.c_str() + at + 20), 30.0) << text;
+    }
     EXPECT_TRUE(running) << "nothing ended the player: " << text;
 }
 

@@ -99,7 +99,9 @@ TEST(MaterialsLoad, PicturesMasksTargetsAndDamage) {
                   "PARAM = Target, ?, ?, RGB, NORMAL, CLAMP, 1, 0, 0\r\n"
                   "PARAM = Short, pics\\colour.pic, ?, RGB, NEAREST, CLAMP, 1, 0\r\n"
                   "PARAM = Colour, ?, 16, RGB, NEAREST, CLAMP, 1, 0, 0\r\n");
+    scriptLoadTarget() = ScriptLoadTarget{800, 600, false};  // the player loads for its window
     loadMaterials("scripts\\script.ini");
+    scriptLoadTarget() = ScriptLoadTarget{};
     ASSERT_EQ(materialList().items.size(), 8u);
     for (const auto& m : materialList().items) EXPECT_NE(m.texture, 0) << m.name;
 
@@ -184,7 +186,9 @@ TEST(MaterialsLoad, RenderTargetsFollowTheWindowAndTheLimit) {
         ScratchDir scratch("materials_targets");
         scratch.write("scripts/script.ini",
                       std::string("[MATERIALS]\r\nPARAM=T,?,") + c.size + ",RGB,NORMAL,CLAMP,1,0,0\r\n");
+        scriptLoadTarget() = ScriptLoadTarget{c.windowW, c.windowH, false};
         loadMaterials("scripts\\script.ini");
+        scriptLoadTarget() = ScriptLoadTarget{};
         ASSERT_EQ(materialList().items.size(), 1u);
         const Material& m = materialList().items[0];
         EXPECT_EQ(m.width, c.wantW) << c.windowW << "x" << c.windowH;

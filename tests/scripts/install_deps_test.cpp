@@ -5,11 +5,13 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -19,6 +21,7 @@ struct DepsRun {
     int exitCode = -1;
     std::string err;
     int aptCalls = 0, sleeps = 0;
+    std::string calls;  // apt-get's command lines
 };
 
 void writeScript(const fs::path& path, const std::string& body) {
@@ -35,7 +38,8 @@ std::string readText(const fs::path& path) {
 
 // apt-get fails with a lock message the first lockedCalls times (or with another error when
 // otherFailure), then succeeds. Every package reads as missing, and the user is root.
-DepsRun runInstallDeps(const std::string& name, int lockedCalls, bool otherFailure, int waitSeconds) {
+DepsRun runInstallDeps(const std::string& name, int lockedCalls, bool otherFailure, int waitSeconds,
+                       const std::string& groups = "") {
     fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "install-deps" / name;
     fs::remove_all(dir);
     fs::create_directories(dir / "bin");
@@ -51,12 +55,13 @@ DepsRun runInstallDeps(const std::string& name, int lockedCalls, bool otherFailu
                                     " ]; then echo 'E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by "
                                     "process 4242 (apt-get)' >&2; exit 100; fi\nexit 0\n"));
     std::string command = "PATH='" + (dir / "bin").string() + ":/usr/bin:/bin' TOVEXA_APT_WAIT=" +
-                          std::to_string(waitSeconds) + " sh '" + TOVEXA_SOURCE_DIR + "/scripts/install-deps' >/dev/null 2>'" +
+                          std::to_string(waitSeconds) + " sh '" + TOVEXA_SOURCE_DIR + "/scripts/install-deps' " + groups + " >/dev/null 2>'" +
                           (dir / "err").string() + "'";
     int status = std::system(command.c_str());
     DepsRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.err = readText(dir / "err");
+    run.calls = readText(dir / "calls");
     std::istringstream callLines(readText(dir / "calls")), sleepLines(readText(dir / "sleeps"));
     for (std::string line; std::getline(callLines, line);) run.aptCalls++;
     for (std::string line; std::getline(sleepLines, line);) run.sleeps++;
@@ -88,4 +93,35 @@ TEST(InstallDeps, OtherFailuresEndAtOnce) {
     EXPECT_EQ(run.aptCalls, 1);
     EXPECT_EQ(run.sleeps, 0);
     EXPECT_NE(run.err.find("Unable to locate package"), std::string::npos) << run.err;
+}
+
+// Each command installs what it needs: playing needs no test, benchmark, fuzzing or photograph
+// packages; the tests add theirs, and so do the benchmarks and fuzzing.
+TEST(InstallDeps, EachCommandGetsItsOwnPackages) {
+    struct GroupCase {
+        const char* groups;
+        std::vector<const char*> present, absent;
+    };
+    const GroupCase cases[] = {
+        {"", {"cmake", "freeglut3-dev", "ffmpeg", "xvfb"}, {"libgtest-dev", "libbenchmark-dev", "clang", "mate-backgrounds"}},
+        {"run", {"cmake", "libsdl2-dev", "libcpp-httplib-dev"}, {"libgtest-dev", "lib3ds-dev", "libjpeg-turbo-progs", "chromium"}},
+        {"test", {"cmake", "libgtest-dev", "lib3ds-dev", "unzip"}, {"libbenchmark-dev", "clang", "mate-backgrounds"}},
+        {"bench", {"cmake", "libbenchmark-dev", "mate-backgrounds", "libjpeg-turbo-progs"}, {"libgtest-dev", "clang"}},
+        {"fuzz", {"cmake", "clang", "llvm"}, {"libgtest-dev", "libbenchmark-dev"}},
+    };
+    for (const GroupCase& c : cases) {
+        DepsRun run = runInstallDeps(std::string("group-") + (*c.groups ? c.groups : "none"), 0, false, 300, c.groups);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::string install = run.calls.substr(run.calls.find("install"));
+        std::istringstream words(install);
+        std::vector<std::string> packages;
+        for (std::string w; words >> w;) packages.push_back(w);
+        auto has = [&](const char* p) { return std::find(packages.begin(), packages.end(), p) != packages.end(); };
+        for (const char* p : c.present) EXPECT_TRUE(has(p)) << c.groups << ": " << p;
+        for (const char* p : c.absent) EXPECT_FALSE(has(p)) << c.groups << ": " << p;
+    }
+    DepsRun unknown = runInstallDeps("group-unknown", 0, false, 300, "photos");
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.aptCalls, 0);
+    EXPECT_NE(unknown.err.find("unknown group \"photos\""), std::string::npos) << unknown.err;
 }

@@ -147,6 +147,8 @@ const ErrorCase kErrors[] = {
     {"bpm 120\nend 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=sine(period=0beats)\n", 7, 25,
      "the period must be above 0"},
     {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=sine(period=1beat)\n", 6, 25, "need the timeline's 'bpm N'"},
+    {"end 1\nevent\n layer 0\n start 0\n length 1\n GL STATE A=sine(period=1e-300)\n", 6, 25,
+     "beyond what the player computes with"},
     // Numbers the player cannot compute with are refused where they stand.
     {"end 1\nevent\n layer 0\n start nan\n length 1\n", 4, 8, "the event start nan is not a finite number"},
     {"end 1\nevent\n layer 0\n start 0\n length 1e300\n", 5, 9, "the event length 1e+300 seconds is beyond"},

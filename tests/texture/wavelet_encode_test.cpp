@@ -1,13 +1,20 @@
 // The picture encoder: round trips through the player's decoder, the quality scale, options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include <zlib.h>  // the archive's deflate, to check the reported rate
 
+#include "../../bench/texture_pictures.h"  // the rate benchmark's drawn graphic
+#include "texture/png_file.h"
 #include "texture/wavelet_encode.h"
 #include "texture/wavelet_internal.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -116,3 +123,89 @@ TEST(WaveletEncode, GreyOptionAndLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Graphic {
+    std::string name;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+bool readGraphic(const std::string& name, const fs::path& path, Graphic& g) {
+    PngImage png;
+    if (!pngRead(path.string(), png) || png.channels < 3) return false;
+    g = {name, png.width, png.height, std::vector<uint8_t>(size_t(png.width) * png.height * 3)};
+    for (size_t i = 0; i < size_t(png.width) * png.height; i++)
+        std::copy_n(&png.pixels[i * png.channels], 3, &g.rgb[i * 3]);
+    return true;
+}
+
+// The hard-edged pictures an author meets first: the authoring guide's logo (ffmpeg's test
+// pattern), the rate benchmark's drawn graphic, and the sample show's tiles and logo.
+std::vector<Graphic> hardEdgedGraphics() {
+    std::vector<Graphic> out;
+    const fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "hard-edges";
+    fs::create_directories(dir);
+    const std::string testsrc = (dir / "testsrc.png").string();
+    const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=256x256 -frames:v 1 '" + testsrc + "'";
+    Graphic g;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    if (readGraphic("the guide's logo", testsrc, g)) out.push_back(g);
+    g = {"drawn", 256, 256, std::vector<uint8_t>(256 * 256 * 3)};
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) {
+            double c[3];
+            benchDrawnGraphic(x, y, c);
+            for (int k = 0; k < 3; k++) g.rgb[(size_t(y) * 256 + x) * 3 + k] = uint8_t(std::clamp(c[k], 0.0, 255.0));
+        }
+    out.push_back(g);
+    const fs::path show = fs::path(TOVEXA_BIN_DIR).parent_path() / "demo" / "pictures" / "png";
+    for (const char* name : {"tiles", "logo"})
+        if (readGraphic(name, show / (std::string(name) + ".png"), g)) out.push_back(g);
+    return out;
+}
+
+}  // namespace
+
+// The decoder smooths every pair whose detail is 0 towards its neighbours; on flat colours with
+// hard edges that smears every edge unless the encoder keeps the pair sharp and picks a depth by
+// the picture the decoder makes. Quality 95 keeps the edges, and a higher quality is not worse
+// than a lower one; above 45 dB, where the coarsest band's step (its values are bytes) leaves
+// flat colours half a level off and their rounding to bytes decides, by no more than 1.5 dB.
+TEST(WaveletEncode, HardEdgedGraphicsKeepTheirEdges) {
+    std::vector<Graphic> graphics = hardEdgedGraphics();
+    ASSERT_EQ(graphics.size(), 4u) << "the guide's logo (ffmpeg), the drawn graphic, the show's tiles and logo";
+    for (const Graphic& g : graphics) {
+        double previous = 0, first = 0;
+        for (int q : {50, 60, 70, 80, 90, 95, 100}) {
+            WaveletEncodeOptions options;
+            options.quality = q;
+            auto r = imageEncode(g.rgb.data(), g.width, g.height, 3, options);
+            ASSERT_EQ(r.error, "");
+            if (q == 95) {
+                EXPECT_GE(r.psnr, 35.0) << g.name;
+            }
+            if (q == 50) first = r.psnr;
+            if (q == 100) {
+                EXPECT_GT(r.psnr, first + 2.0) << g.name << ": quality buys a better picture";
+            }
+            EXPECT_GE(r.psnr, previous - (previous > 45.0 ? 1.5 : 0.0)) << g.name << " at quality " << q;
+            previous = std::max(previous, r.psnr);
+        }
+    }
+}
+
+// Live editing takes the fast encode: a single level that still keeps the edges.
+TEST(WaveletEncode, FastEncodeKeepsEdgesInOneLevel) {
+    for (const Graphic& g : hardEdgedGraphics()) {
+        WaveletEncodeOptions options;
+        options.quality = 90;
+        options.fast = true;
+        auto r = imageEncode(g.rgb.data(), g.width, g.height, 3, options);
+        ASSERT_EQ(r.error, "");
+        EXPECT_EQ(r.header.levels, 0);
+        EXPECT_GE(r.psnr, 40.0) << g.name;
+        EXPECT_EQ(r.archiveBitsPerPixel, 0.0);
+    }
+}

@@ -10,9 +10,15 @@
 
 namespace {
 
+std::string toolFixed(double v, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
 int fail(const std::string& message) { return toolFail("tovexa-img", message); }
 
-int runEncode(const std::string& in, const std::string& out, const WaveletEncodeOptions& options) {
+int runEncode(const std::string& in, const std::string& out, const WaveletEncodeOptions& options, bool quiet) {
     PngImage png;
     std::string error;
     if (!pngRead(in, png, &error)) return fail(in + ": " + error);
@@ -24,9 +30,11 @@ int runEncode(const std::string& in, const std::string& out, const WaveletEncode
     WaveletEncodeResult result = imageEncode(pixels.data(), png.width, png.height, channels, options);
     if (!result.error.empty()) return fail(in + ": " + result.error);
     if (!toolWriteFile(out, result.bytes)) return fail(out + ": cannot write");
-    std::printf("%s: %dx%d %s, levels %d, %zu bytes, %.3f bits per pixel (%.3f deflated in the archive), PSNR %.2f dB\n",
-                out.c_str(), png.width, png.height, result.header.bits == 8 ? "grey" : "colour", result.header.levels,
-                result.bytes.size(), result.bitsPerPixel, result.archiveBitsPerPixel, result.psnr);
+    if (quiet) return 0;
+    std::string archive = options.fast ? "" : " (" + toolFixed(result.archiveBitsPerPixel, 3) + " deflated in the archive)";
+    std::printf("%s: %dx%d %s, levels %d, %zu bytes, %.3f bits per pixel%s, PSNR %.2f dB\n", out.c_str(), png.width,
+                png.height, result.header.bits == 8 ? "grey" : "colour", result.header.levels, result.bytes.size(),
+                result.bitsPerPixel, archive.c_str(), result.psnr);
     return 0;
 }
 
@@ -87,6 +95,9 @@ int main(int argc, char** argv) {
     encode->add_flag("--grey", options.grey, "store a colour source as a grey picture");
     encode->add_option("--levels", options.levels, "L: the transform has L+1 levels (default: deepest possible)")
         ->check(CLI::Range(0, 16));
+    bool quiet = false;
+    encode->add_flag("--quiet", quiet, "print nothing on success");
+    encode->add_flag("--fast", options.fast, "encode quickly: one pyramid level, a larger file");
     encode->add_option("--quality", options.quality, "1 (smallest) .. 100 (finest)")->capture_default_str()->check(CLI::Range(1, 100));
 
     auto* decode = app.add_subcommand("decode", "Write a PNG of a wavelet picture as the player decodes it");
@@ -97,7 +108,7 @@ int main(int argc, char** argv) {
     info->add_option("IN", in, "wavelet picture")->required();
 
     CLI11_PARSE(app, argc, argv);
-    if (encode->parsed()) return runEncode(in, out, options);
+    if (encode->parsed()) return runEncode(in, out, options, quiet);
     if (decode->parsed()) return runDecode(in, out);
     return runInfo(in);
 }

@@ -45,11 +45,12 @@ const char* methodName(int32_t method) {
     return "other";
 }
 
-int runBuild(const std::string& out, const std::string& dir, const PackBuildOptions& options) {
+int runBuild(const std::string& out, const std::string& dir, const PackBuildOptions& options, bool quiet) {
     PackBuildReport report;
     std::string error;
     if (!packBuildArchive(out, dir, options, report, error)) return fail(error);
     for (const std::string& w : report.warnings) std::fprintf(stderr, "tovexa-pack: %s: %s\n", out.c_str(), w.c_str());
+    if (quiet) return 0;
     std::printf("%s: %zu members, %llu bytes packed into %llu, %zu checkpoints\n", out.c_str(), report.members,
                 (unsigned long long)report.inputBytes, (unsigned long long)report.archiveBytes, report.checkpoints);
     return 0;
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
     build->add_option("--checkpoint-every", options.checkpointEvery,
                       "Uncompressed bytes between inflate checkpoints (0: none)")
         ->capture_default_str();
+    bool quiet = false;
+    build->add_flag("--quiet", quiet, "Print nothing but warnings");
 
     CLI::App* list = app.add_subcommand("list", "List members: method, sizes, checkpoint counts");
     list->add_option("FILE", file, "Archive")->required();
@@ -123,7 +126,7 @@ int main(int argc, char** argv) {
     verify->add_option("FILE", file, "Archive")->required();
 
     CLI11_PARSE(app, argc, argv);
-    if (build->parsed()) return runBuild(out, dir, options);
+    if (build->parsed()) return runBuild(out, dir, options, quiet);
     if (list->parsed()) return runList(file);
     if (cat->parsed()) return runCat(file, name);
     return runVerify(file);

@@ -1,0 +1,39 @@
+#pragma once
+// The scene frame's back end: what the renderer keeps between frames, the lights and the three
+// object passes over the front end's draw list.
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "render/front/scene_list.h"
+#include "render/gl_state_cache.h"
+
+// Everything the scene renderer keeps between calls: the view and the list it refills every
+// frame.
+struct RenderState {
+    SceneView view;  // the frame being drawn
+    SceneCameraFlight flight;
+    std::vector<SceneViewDrawn> viewsDrawn;
+    SceneDrawList drawList;
+    // Level-0 sizes of the textures the bump and refraction uploads write into, by name.
+    std::unordered_map<uint32_t, std::pair<int32_t, int32_t>> textureSizes;
+};
+// Starts and ends the material memory of one object pass.
+void materialMemoryBegin();
+void materialMemoryEnd();
+RenderState& renderState();
+
+// Ambient, the light switches with their colours, and fog.
+void setSceneLighting(const Scene3D& scene, int32_t time);
+// The placed lights' positions to the GL, with the camera's modelview current.
+void sendLightPositions(const Scene3D& scene);
+
+// The colour, blend switch and blend function of the frame's entry state (a copy of the state
+// cache taken then), put back after the terrain, before every object and at the end.
+void frameRestoreState(const GlStateCache& saved);
+// The three object passes (scene_passes.cpp).
+void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved);
+void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved);
+void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved);
+// One prepared instance with its modelview loaded (the caller keeps the matrix stack).
+void drawSceneEntry(const SceneDraw& draw, Scene3D& scene);

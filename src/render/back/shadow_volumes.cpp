@@ -1,0 +1,115 @@
+// The GL side of the stencil shadows: the volume strips as triangles and the pass that counts
+// them into the stencil buffer and darkens every pixel inside a volume.
+#include <GL/gl.h>
+
+#include <algorithm>  // std::min
+#include <array>
+#include <vector>
+
+#include "render/gl_context.h"  // the darkening quad
+#include "render/glcaps.h"      // compiled vertex arrays
+#include "render/placement.h"   // placeObject
+#include "render/back/scene_passes.h"  // objectLightPositions
+#include "render/shadows.h"
+#include "render/gl_state_cache.h"
+
+namespace {
+
+// Each strip a, a', b, b' as the two triangles a triangle strip makes of it: (a, a', b) and
+// (b, a', b'), so the winding is the strip's.
+const std::vector<GLuint>& stripIndices() {
+    static std::vector<GLuint> indices = [] {
+        std::vector<GLuint> v(size_t(SHADOW_MAX_STRIPS) * 6);
+        for (GLuint s = 0; s < GLuint(SHADOW_MAX_STRIPS); s++) {
+            const GLuint b = s * 4;
+            const GLuint tri[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+            for (int k = 0; k < 6; k++) v[s * 6 + k] = tri[k];
+        }
+        return v;
+    }();
+    return indices;
+}
+
+// One black quad with alpha shadowStrength over the viewport where the stencil is not zero.
+void darkenStencil(float strength) {
+    glCacheColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glCacheColour(0, 0, 0, strength);
+    glCacheEnable(GL_BLEND);
+    glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCacheStencilFunc(GL_NOTEQUAL, 0, ~0u);
+    glCacheStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glCacheDisable(GL_DEPTH_TEST);
+    renderFullScreenQuad();
+    glCacheEnable(GL_DEPTH_TEST);
+    glCacheDisable(GL_BLEND);
+}
+
+}  // namespace
+
+void shadowEmitVolumes(const ShadowVolumeList& list) {
+    if (list.strips <= 0) return;
+    if (glCaps().lockArrays && glCaps().unlockArraysProc) glCaps().unlockArraysProc();
+    // Only positions: the normal and texture-coordinate arrays the objects use stay off meanwhile.
+    glCacheClientArray(GL_NORMAL_ARRAY, false);
+    glCacheClientArray(GL_TEXTURE_COORD_ARRAY, false);
+    glVertexPointer(3, GL_FLOAT, 0, list.vertices.data());
+    glDrawElements(GL_TRIANGLES, list.strips * 6, GL_UNSIGNED_INT, stripIndices().data());
+    glCacheClientArray(GL_NORMAL_ARRAY, true);
+    glCacheClientArray(GL_TEXTURE_COORD_ARRAY, true);
+}
+
+void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
+    glCacheDisable(GL_BLEND);
+    glCacheDisable(GL_LIGHTING);
+    glCacheDisable(GL_TEXTURE_2D);
+    glCacheDepthMask(GL_FALSE);
+    glCacheEnable(GL_STENCIL_TEST);
+    const int32_t lights = sceneLightCount(scene);
+    const int32_t iterations = scene.shadowPerLight ? lights : 1;
+    const int32_t objects = std::min(scene.objectCount, int32_t(scene.objects.size()));
+    ShadowVolumeList& list = effectsState().volumes;
+    // The casters this pass takes in, with the lights in their space and their facing bits,
+    // once for all iterations.
+    std::vector<int32_t>& casters = effectsState().casters;
+    std::vector<std::array<Vector3, MAX_SCENE_LIGHTS>>& lightsOf = effectsState().casterLights;
+    casters.clear();
+    lightsOf.clear();
+    for (int32_t i = 0; i < objects; i++) {
+        SceneObject& o = scene.objects[i];
+        if (!o.castsShadow || o.blended || o.refractive || !o.visible || o.dummy) continue;
+        casters.push_back(i);
+        lightsOf.emplace_back();
+        objectLightPositions(scene, i, time, Vector3{0, 0, 0}, lightsOf.back().data());  // no grid offset
+        markFacingLights(o, scene, lightsOf.back().data());
+    }
+    for (int32_t it = 0; it < iterations; it++) {
+        const int32_t light = scene.shadowPerLight ? it : -1;
+        if (it > 0) glClear(GL_STENCIL_BUFFER_BIT);
+        glCacheColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glCacheStencilFunc(GL_ALWAYS, 1, ~0u);
+        for (size_t c = 0; c < casters.size(); c++) {
+            const int32_t i = casters[c];
+            shadowBuildVolumes(scene.objects[i], scene, lightsOf[c].data(), light, list);
+            if (list.strips == 0) continue;
+            glPushMatrix();
+            Matrix4 modelview = view.camera;
+            placeObject(modelview, scene, i, time, true, false);
+            glLoadMatrixf(modelview.m);
+            // Back faces are culled: the first draw counts the volumes' front faces up, the
+            // second, with the winding turned, their back faces down.
+            glCacheStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            shadowEmitVolumes(list);
+            glFrontFace(GL_CW);
+            glCacheStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+            shadowEmitVolumes(list);
+            glFrontFace(GL_CCW);
+            glPopMatrix();
+        }
+        darkenStencil(scene.shadowStrength);
+    }
+    glCacheEnable(GL_TEXTURE_2D);
+    glCacheDepthMask(GL_TRUE);
+    glCacheDisable(GL_STENCIL_TEST);
+    // The colour mask is on again even when no iteration ran (no lights with ADDSHADOW).
+    glCacheColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
