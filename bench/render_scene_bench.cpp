@@ -14,7 +14,9 @@
 #include "geometry/scene3d.h"
 #include "model3ds/model3ds.h"
 #include "model3ds/writer3ds.h"
+#include "render/frame_stats.h"
 #include "render/gl_context.h"
+#include "render/gl_state_cache.h"
 #include "render/glcaps.h"
 #include "render/placement.h"
 #include "render/render.h"
@@ -73,11 +75,8 @@ Scene3D& benchScene() {
 }
 
 void beginFrame() {
-    glViewport(0, 0, W, H);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, SPRITE_ASPECT, 1, 50);
-    glMatrixMode(GL_MODELVIEW);
+    glCacheViewport(0, 0, W, H);
+    renderPerspective(45, SPRITE_ASPECT, 1, 50);  // through the state cache, as the player sets it
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -93,11 +92,13 @@ void BM_SceneRenderer(benchmark::State& state) {
     int32_t t = 0;
     for (auto _ : state) {
         beginFrame();
+        frameStats() = FrameStats{};
         renderScene3D(s, t, t - 1);
         glFinish();
         t++;
     }
     state.counters["triangles"] = polygons(s);
+    state.counters["drawn"] = frameStats().objectsDrawn;  // of the last frame: all 50 are in view
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 

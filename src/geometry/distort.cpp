@@ -58,6 +58,15 @@ struct Turn {
     double c = 1, s = 0;
 };
 
+Turn turnBy(double angle) { return Turn{std::cos(angle), std::sin(angle)}; }
+
+// (a, b) turned in their plane: a' = a c - b s, b' = a s + b c.
+void turnPlane(double& a, double& b, const Turn& t) {
+    const double turned = a * t.c - b * t.s;
+    b = a * t.s + b * t.c;
+    a = turned;
+}
+
 // One bend step in a plane: the vertex's sine and cosine and the radius; flat when the amount is
 // too small to bend (the limit of the bend as its amount goes to 0).
 struct BendStep {
@@ -124,33 +133,17 @@ void distortTwist(SceneObject& object, int32_t sourceFrame, const float twists[3
         Point q{p.x * fz * fy, p.y * fx * fz, p.z * fx * fy};
         Point nb{nv.x * fz * fy, nv.y * fz * fx, nv.z * fx * fy};
 
-        const double phi1 = double(twists[0]) * q.z;  // about z
-        const Turn t1{std::cos(phi1), std::sin(phi1)};
-        auto aboutZ = [&](Point& v) {
-            const double x = v.x * t1.c - v.y * t1.s;
-            v.y = v.x * t1.s + v.y * t1.c;
-            v.x = x;
-        };
-        aboutZ(q);
-        aboutZ(nb);
-        const double phi2 = double(twists[1]) * q.y;  // about y
-        const Turn t2{std::cos(phi2), std::sin(phi2)};
-        auto aboutY = [&](Point& v) {
-            const double x = v.x * t2.c + v.z * t2.s;
-            v.z = -v.x * t2.s + v.z * t2.c;
-            v.x = x;
-        };
-        aboutY(q);
-        aboutY(nb);
-        const double phi3 = double(twists[2]) * q.x;  // about x
-        const Turn t3{std::cos(phi3), std::sin(phi3)};
-        auto aboutX = [&](Point& v) {
-            const double y = v.y * t3.c - v.z * t3.s;
-            v.z = v.y * t3.s + v.z * t3.c;
-            v.y = y;
-        };
-        aboutX(q);
-        aboutX(nb);
+        // About z, then y, then x, each by the twist times the point's coordinate on that axis
+        // as it is after the turns before.
+        const Turn t1 = turnBy(double(twists[0]) * q.z);
+        turnPlane(q.x, q.y, t1);
+        turnPlane(nb.x, nb.y, t1);
+        const Turn t2 = turnBy(double(twists[1]) * q.y);
+        turnPlane(q.z, q.x, t2);
+        turnPlane(nb.z, nb.x, t2);
+        const Turn t3 = turnBy(double(twists[2]) * q.x);
+        turnPlane(q.y, q.z, t3);
+        turnPlane(nb.y, nb.z, t3);
 
         object.positions[i] = storedPosition(q, object.pivot);
         object.normals[i] = toVector(nb);  // not normalised: GL_NORMALIZE is on

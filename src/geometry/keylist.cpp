@@ -77,27 +77,34 @@ int keyListSegment(const KeyList& list, int32_t t) {
 }
 }  // namespace
 
-void keyListSpline(const KeyList& list, int32_t t, float& x, float& y, float& z) {
+namespace {
+
+// The cases both evaluators share, then between(a, b, fraction) on the segment holding t.
+template <typename Between>
+void keyListEvaluate(const KeyList& list, int32_t t, float& x, float& y, float& z, Between between) {
     if (keyListShortCases(list, t, x, y, z)) return;
-    int i = keyListSegment(list, t);
-    if (i < 0) { keyListOut(list.keys[list.count - 1], x, y, z); return; }
+    const int i = keyListSegment(list, t);
+    if (i < 0) {
+        keyListOut(list.keys[list.count - 1], x, y, z);
+        return;
+    }
     const PathKey& a = list.keys[i];
     const PathKey& b = list.keys[i + 1];
     float out[3];
-    keyListHermite(a, b, keyListFraction(t, a, b), out);
+    between(a, b, keyListFraction(t, a, b), out);
     x = out[0];
     y = out[1];
     z = out[2];
 }
 
+}  // namespace
+
+void keyListSpline(const KeyList& list, int32_t t, float& x, float& y, float& z) {
+    keyListEvaluate(list, t, x, y, z, keyListHermite);
+}
+
 void keyListLinear(const KeyList& list, int32_t t, float& x, float& y, float& z) {
-    if (keyListShortCases(list, t, x, y, z)) return;
-    int i = keyListSegment(list, t);
-    if (i < 0) { keyListOut(list.keys[list.count - 1], x, y, z); return; }
-    const PathKey& a = list.keys[i];
-    const PathKey& b = list.keys[i + 1];
-    float s = keyListFraction(t, a, b);
-    x = a.value[0] + (b.value[0] - a.value[0]) * s;
-    y = a.value[1] + (b.value[1] - a.value[1]) * s;
-    z = a.value[2] + (b.value[2] - a.value[2]) * s;
+    keyListEvaluate(list, t, x, y, z, [](const PathKey& a, const PathKey& b, float s, float out[3]) {
+        for (int k = 0; k < 3; k++) out[k] = a.value[k] + (b.value[k] - a.value[k]) * s;
+    });
 }

@@ -64,3 +64,18 @@ void matLookAt(Matrix4& m, const Vector3& eye, const Vector3& target, const Vect
     m = matMultiply(m, r);
     matTranslate(m, -eye.x, -eye.y, -eye.z);
 }
+
+bool matPerspective(double fieldOfView, double aspect, double nearDistance, double farDistance, double m[16]) {
+    const double radians = fieldOfView / 2 * M_PI / 180;
+    const double deltaZ = farDistance - nearDistance, sine = std::sin(radians);
+    if (deltaZ == 0 || sine == 0 || aspect == 0) return false;
+    const double cotangent = std::cos(radians) / sine;
+    for (int i = 0; i < 16; i++) m[i] = i % 5 == 0 ? 1 : 0;
+    m[0] = cotangent / aspect;
+    m[5] = cotangent;
+    m[10] = -(farDistance + nearDistance) / deltaZ;
+    m[11] = -1;
+    m[14] = -2 * nearDistance * farDistance / deltaZ;
+    m[15] = 0;
+    return true;
+}

@@ -79,6 +79,9 @@ void matTranslate(Matrix4& m, float x, float y, float z);
 void matScale(Matrix4& m, float x, float y, float z);
 void matRotateZ(Matrix4& m, float degrees);
 void matLookAt(Matrix4& m, const Vector3& eye, const Vector3& target, const Vector3& upHint);
+// The perspective projection gluPerspective makes (vertical field of view in degrees, width over
+// height, near and far distance), in double as it computes it; false for a degenerate view.
+bool matPerspective(double fieldOfView, double aspect, double nearDistance, double farDistance, double m[16]);
 
 // Segment origin .. origin + d against triangle a, b, c; normal (e1 × e2) is always written.
 bool segmentHitsTriangle(const Vector3& origin, const Vector3& d, const Vector3& a, const Vector3& b,

@@ -4,7 +4,7 @@
 #include <GL/freeglut.h>  // window size
 #include <GL/glu.h>       // gluOrtho2D
 
-#include <cmath>
+#include "geometry/vecmath.h"  // matPerspective
 
 #include "render/glcaps.h"              // smooth shading on accelerated implementations
 #include "texture/texture_settings.h"   // the compression hint
@@ -54,18 +54,8 @@ void renderStandardState() {
 }
 
 void renderPerspective(double fieldOfView, double aspect, double nearDistance, double farDistance) {
-    const double radians = fieldOfView / 2 * M_PI / 180;
-    const double deltaZ = farDistance - nearDistance, sine = std::sin(radians);
-    if (deltaZ == 0 || sine == 0 || aspect == 0) return;
-    const double cotangent = std::cos(radians) / sine;
-    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    m[0] = cotangent / aspect;
-    m[5] = cotangent;
-    m[10] = -(farDistance + nearDistance) / deltaZ;
-    m[11] = -1;
-    m[14] = -2 * nearDistance * farDistance / deltaZ;
-    m[15] = 0;
-    glCacheLoadProjection(m);
+    double m[16];
+    if (matPerspective(fieldOfView, aspect, nearDistance, farDistance, m)) glCacheLoadProjection(m);
 }
 
 void renderWindowSize(int32_t& width, int32_t& height) {

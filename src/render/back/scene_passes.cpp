@@ -54,26 +54,35 @@ void drawOpaquePass(Scene3D& scene, const SceneDrawList& list, const GlStateCach
     materialMemoryEnd();
 }
 
-void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved) {
+namespace {
+
+// The lit single-instance passes: lighting on where the scene is lit, then each entry of pass
+// after before(entry) has set up its state, inside one material memory.
+template <typename Before>
+void drawSinglePass(Scene3D& scene, const SceneDrawList& list, ScenePass pass, Before before) {
     if (sceneLit(scene)) glCacheEnable(GL_LIGHTING);
     materialMemoryBegin();
     for (int32_t k = 0; k < list.count; k++) {
         const SceneDraw& d = list.draws[size_t(k)];
-        if (d.pass != ScenePass::Blended) continue;
-        const SceneObject& o = scene.objects[size_t(d.object)];
+        if (d.pass != pass) continue;
+        before(scene.objects[size_t(d.object)]);
+        drawSingle(scene, d);
+    }
+    materialMemoryEnd();
+}
+
+}  // namespace
+
+void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved) {
+    drawSinglePass(scene, list, ScenePass::Blended, [&](const SceneObject& o) {
         glCacheColourv(saved.colour);
         glCacheEnable(GL_BLEND);
         glCacheBlendFunc(GLenum(o.blendSrc), GLenum(o.blendDst));
         glCacheDepthMask(GL_FALSE);
         glCacheDisable(GL_CULL_FACE);
         // Additive objects would brighten the fog colour too, so they go without it.
-        if (scene.fogOn && o.blendSrc != GL_ONE)
-            glCacheEnable(GL_FOG);
-        else
-            glCacheDisable(GL_FOG);
-        drawSingle(scene, d);
-    }
-    materialMemoryEnd();
+        glCacheSetEnabled(GL_FOG, scene.fogOn && o.blendSrc != GL_ONE);
+    });
     glCacheEnable(GL_CULL_FACE);
     glCacheDepthMask(GL_TRUE);
     glCacheDisable(GL_BLEND);
@@ -82,14 +91,6 @@ void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, const GlStateCac
 }
 
 void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved) {
-    if (sceneLit(scene)) glCacheEnable(GL_LIGHTING);
-    materialMemoryBegin();
-    for (int32_t k = 0; k < list.count; k++) {
-        const SceneDraw& d = list.draws[size_t(k)];
-        if (d.pass != ScenePass::Refractive) continue;
-        frameRestoreState(saved);
-        drawSingle(scene, d);
-    }
-    materialMemoryEnd();
+    drawSinglePass(scene, list, ScenePass::Refractive, [&](const SceneObject&) { frameRestoreState(saved); });
     glCacheDisable(GL_LIGHTING);
 }
