@@ -36,10 +36,14 @@ struct GlStateCache {
     GLenum blendSrc = GL_ONE, blendDst = GL_ZERO;
     uint8_t depthMask = 1;
     GLenum depthFunc = GL_LESS;
-    GLenum stencilFunc = GL_ALWAYS;
-    GLint stencilRef = 0;
-    GLuint stencilValueMask = ~0u;
-    GLenum stencilFail = GL_KEEP, stencilDepthFail = GL_KEEP, stencilPass = GL_KEEP;
+    struct StencilTest {
+        GLenum func = GL_ALWAYS;
+        GLint ref = 0;
+        GLuint mask = ~0u;
+    } stencilTest;
+    struct StencilOps {
+        GLenum fail = GL_KEEP, depthFail = GL_KEEP, pass = GL_KEEP;
+    } stencilOps;
     uint8_t colourMask[4] = {1, 1, 1, 1};
     float colour[4] = {1, 1, 1, 1};
     GLuint texture1d[GL_CACHE_UNITS] = {}, texture2d[GL_CACHE_UNITS] = {};

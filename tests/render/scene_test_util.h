@@ -79,8 +79,8 @@ inline std::string cacheDisagreement() {
           "client arrays");
     check(kept.matrixMode == gl.matrixMode, "matrix mode");
     check(std::equal(kept.viewport, kept.viewport + 4, gl.viewport), "viewport");
-    check(kept.stencilFunc == gl.stencilFunc && kept.stencilFail == gl.stencilFail &&
-              kept.stencilDepthFail == gl.stencilDepthFail && kept.stencilPass == gl.stencilPass,
+    check(kept.stencilTest.func == gl.stencilTest.func && kept.stencilOps.fail == gl.stencilOps.fail &&
+              kept.stencilOps.depthFail == gl.stencilOps.depthFail && kept.stencilOps.pass == gl.stencilOps.pass,
           "stencil");
     return out;
 }

@@ -87,15 +87,15 @@ void glCacheReadBack() {
     readEnum(GL_BLEND_SRC, c.blendSrc);
     readEnum(GL_BLEND_DST, c.blendDst);
     readEnum(GL_DEPTH_FUNC, c.depthFunc);
-    readEnum(GL_STENCIL_FUNC, c.stencilFunc);
-    readEnum(GL_STENCIL_FAIL, c.stencilFail);
-    readEnum(GL_STENCIL_PASS_DEPTH_FAIL, c.stencilDepthFail);
-    readEnum(GL_STENCIL_PASS_DEPTH_PASS, c.stencilPass);
+    readEnum(GL_STENCIL_FUNC, c.stencilTest.func);
+    readEnum(GL_STENCIL_FAIL, c.stencilOps.fail);
+    readEnum(GL_STENCIL_PASS_DEPTH_FAIL, c.stencilOps.depthFail);
+    readEnum(GL_STENCIL_PASS_DEPTH_PASS, c.stencilOps.pass);
     readEnum(GL_MATRIX_MODE, c.matrixMode);
     glGetIntegerv(GL_STENCIL_REF, v);
-    c.stencilRef = v[0];
+    c.stencilTest.ref = v[0];
     glGetIntegerv(GL_STENCIL_VALUE_MASK, v);
-    c.stencilValueMask = GLuint(v[0]);
+    c.stencilTest.mask = GLuint(v[0]);
     GLboolean b[4];
     glGetBooleanv(GL_DEPTH_WRITEMASK, b);
     c.depthMask = b[0];
@@ -177,18 +177,12 @@ void glCacheDepthFunc(GLenum func) {
 
 void glCacheStencilFunc(GLenum func, GLint ref, GLuint mask) {
     glStencilFunc(func, ref, mask);
-    GlStateCache& c = glCache();
-    c.stencilFunc = func;
-    c.stencilRef = ref;
-    c.stencilValueMask = mask;
+    glCache().stencilTest = {func, ref, mask};
 }
 
 void glCacheStencilOp(GLenum fail, GLenum depthFail, GLenum pass) {
     glStencilOp(fail, depthFail, pass);
-    GlStateCache& c = glCache();
-    c.stencilFail = fail;
-    c.stencilDepthFail = depthFail;
-    c.stencilPass = pass;
+    glCache().stencilOps = {fail, depthFail, pass};
 }
 
 void glCacheColorMask(bool r, bool g, bool b, bool a) {

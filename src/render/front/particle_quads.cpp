@@ -15,21 +15,15 @@ int32_t particleMaxAge(const ParticleSystem& system) {
 // six limits; a corner that does not project counts beyond all of them.
 bool particleSystemInView(const ParticleSystem& system, const ViewMatrices& view) {
     if (!system.bounded) return true;
-    int beyond[6] = {0, 0, 0, 0, 0, 0};
+    ViewLimitCount limits;
     for (const Vector3& c : system.bounds.corner) {
         double x, y, z;
-        if (!projectPoint(view, c, x, y, z)) {
-            for (int& b : beyond) b++;
-            continue;
-        }
-        beyond[0] += z < 0;
-        beyond[1] += x < 0;
-        beyond[2] += x >= view.viewport[2];
-        beyond[3] += y < 0;
-        beyond[4] += y >= view.viewport[3];
-        beyond[5] += z > 1;
+        if (projectPoint(view, c, x, y, z))
+            limits.add(x, y, z, view.viewport[2], view.viewport[3]);
+        else
+            limits.addUnprojected();
     }
-    return std::none_of(beyond, beyond + 6, [](int b) { return b == 8; });
+    return !limits.outOfView();
 }
 
 // Each quad has edge size x scale: with fadeMode it shrinks as it fades, else it grows while

@@ -37,7 +37,7 @@ bool projectPoint(const ViewMatrices& view, const Vector3& p, double& winX, doub
 // does not project counts as beyond all of them. The two matrices are joined once for the eight
 // corners.
 bool objectInView(SceneObject& object, const ViewMatrices& view) {
-    int32_t beyond[6] = {0, 0, 0, 0, 0, 0};
+    ViewLimitCount limits;
     const double w = view.viewport[2], h = view.viewport[3];
     double joined[16];
     multiply(view.projection, view.modelview, joined);
@@ -49,18 +49,11 @@ bool objectInView(SceneObject& object, const ViewMatrices& view) {
         transform(joined, in, clip);
         if (!clipToWindow(view, clip, x, y, z)) {
             object.screenBounds[size_t(c)] = {0, 0, 0};
-            for (int32_t& b : beyond) b++;
+            limits.addUnprojected();
             continue;
         }
         object.screenBounds[size_t(c)] = {float(x - w * 0.5), float(y - h * 0.5), float(z)};
-        beyond[0] += z < 0;
-        beyond[1] += x < 0;
-        beyond[2] += x >= w;
-        beyond[3] += y < 0;
-        beyond[4] += y >= h;
-        beyond[5] += z > 1;
+        limits.add(x, y, z, w, h);
     }
-    for (int32_t b : beyond)
-        if (b >= 8) return false;
-    return true;
+    return !limits.outOfView();
 }

@@ -62,13 +62,13 @@ bool outOfView(const Build& b, int32_t x, int32_t y, int32_t dx, int32_t dy) {
     const double ys[2] = {(double(y - dy) * b.invHeight - 0.5) * t.sizeY,
                           (double(y + dy) * b.invHeight - 0.5) * t.sizeY};
     const double zs[2] = {0.0, t.heightScale};
-    int32_t count[6] = {0, 0, 0, 0, 0, 0};
+    ViewLimitCount limits;
     const double* m = b.clip;
     for (int32_t c = 0; c < 8; c++) {
         const double px = xs[(c >> 1) & 1], py = ys[(c >> 2) & 1], pz = zs[c & 1];
         const double w = m[3] * px + m[7] * py + m[11] * pz + m[15];
         if (w == 0.0) {
-            for (int32_t& k : count) k++;
+            limits.addUnprojected();
             continue;
         }
         const double nx = (m[0] * px + m[4] * py + m[8] * pz + m[12]) / w;
@@ -77,14 +77,9 @@ bool outOfView(const Build& b, int32_t x, int32_t y, int32_t dx, int32_t dy) {
         const double winX = b.viewport[0] + (nx * 0.5 + 0.5) * b.viewport[2];
         const double winY = b.viewport[1] + (ny * 0.5 + 0.5) * b.viewport[3];
         const double winZ = nz * 0.5 + 0.5;
-        count[0] += winZ < 0;
-        count[1] += winX < 0;
-        count[2] += winX >= b.viewport[2];
-        count[3] += winY < 0;
-        count[4] += winY >= b.viewport[3];
-        count[5] += winZ > 1;
+        limits.add(winX, winY, winZ, b.viewport[2], b.viewport[3]);
     }
-    return std::any_of(count, count + 6, [](int32_t k) { return k >= 8; });
+    return limits.outOfView();
 }
 
 void refine(Build& b, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t level) {
