@@ -7,6 +7,8 @@
 // the magnitudes. Each detail then takes the value that costs least in error plus bits, with bits
 // from how often symbols and magnitudes occur; the pyramid depth and the sharpening of edges
 // that the decoder would smooth are kept where the deflated size and the decoded error say so.
+// Last, the coarsest band (whose byte-sized values leave flat colours up to half a level off) is
+// rounded, and its step nudged, for the bytes the player decodes.
 #include "texture/wavelet_encode.h"
 
 #include <algorithm>
@@ -28,6 +30,8 @@ constexpr double kFinestStep = 1.2;
 constexpr double kChoiceLambda = 0.5;
 constexpr double kOneStepBits = 5.0;
 constexpr int kRatePasses = 2;
+// Scales of the coarsest band's step tried against the decoded picture.
+constexpr double kCoarsestScales[] = {0.99, 0.994, 0.997, 0.999, 1.001, 1.003, 1.006, 1.01};
 
 // Colour differences and the weight of their errors in red, green and blue together; the
 // steps of the three channels scale with 1/sqrt(weight) so they cost the same per bit.
@@ -360,6 +364,64 @@ PlaneTrial encodePlane(const std::vector<double>& samples, int width, int height
     return result;
 }
 
+// The coarsest band's values are bytes, so its step cannot follow the quality, and flat colours
+// come out up to half a level off: their rounding to bytes then decides the picture. Each value
+// of the band takes, together with the same value of the other channels, whichever of one step
+// less, the same or one step more brings the pixels it covers closest to the source once the
+// decoded samples are turned into bytes.
+std::vector<ChannelTrial> roundCoarsestBand(const std::vector<ChannelTrial>& trials,
+                                            const std::vector<uint8_t>& reference, int width, int height, int levels) {
+    std::vector<ChannelTrial> out = trials;
+    const int channels = int(trials.size());
+    const int block = 1 << (levels + 1), bandW = width / block, bandH = height / block;
+    const LevelMap map = levelMap(width, height, levels);
+    std::vector<std::vector<double>> samples(channels);
+    double delta[3] = {};
+    for (int c = 0; c < channels; c++) {
+        std::vector<double> plane(trials[c].q.size());
+        samples[c].resize(plane.size());
+        for (size_t i = 0; i < plane.size(); i++) plane[i] = trials[c].q[i] * trials[c].steps[map.level[i]];
+        imageInverseTransformInto(plane, samples[c], width, height, levels);
+        delta[c] = trials[c].steps[levels + 1] / double(block);
+    }
+    auto sq = [](double v) { return v * v; };
+    auto pixelError = [&](size_t i, const double* v) {
+        if (channels == 1) return sq(double(imageSampleToByte(v[0])) - reference[i]);
+        double r = v[0] + 1.140251 * v[2], b = v[0] + 2.028398 * v[1];
+        double g = (v[0] - 0.3 * r - 0.11 * b) * 1.694915;
+        return sq(double(imageSampleToByte(r)) - reference[i * 3]) +
+               sq(double(imageSampleToByte(g)) - reference[i * 3 + 1]) +
+               sq(double(imageSampleToByte(b)) - reference[i * 3 + 2]);
+    };
+    const int combos = channels == 1 ? 3 : 27;
+    const int order[3] = {0, 1, -1};
+    for (int by = 0; by < bandH; by++)
+        for (int bx = 0; bx < bandW; bx++) {
+            const size_t at = size_t(by) * width + bx;
+            double bestError = std::numeric_limits<double>::infinity();
+            int best = 0;
+            for (int combo = 0; combo < combos; combo++) {
+                int d[3] = {order[combo % 3], order[combo / 3 % 3], order[combo / 9]};
+                bool fits = true;
+                for (int c = 0; c < channels; c++) fits = fits && std::abs(trials[c].q[at] + d[c]) <= 255;
+                if (!fits) continue;
+                double error = 0;
+                for (int y = by * block; y < (by + 1) * block && error < bestError; y++)
+                    for (int x = bx * block; x < (bx + 1) * block; x++) {
+                        size_t i = size_t(y) * width + x;
+                        double v[3];
+                        for (int c = 0; c < channels; c++) v[c] = samples[c][i] + d[c] * delta[c];
+                        error += pixelError(i, v);
+                    }
+                if (error < bestError) bestError = error, best = combo;
+            }
+            int d[3] = {order[best % 3], order[best / 3 % 3], order[best / 9]};
+            for (int c = 0; c < channels; c++) out[c].q[at] += d[c];
+        }
+    for (ChannelTrial& t : out) codeStreams(t);
+    return out;
+}
+
 int deepestLevels(int width, int height) {
     int levels = -1;
     while (levels < WAVELET_MAX_LEVELS && width % (2 << (levels + 1)) == 0 && height % (2 << (levels + 1)) == 0)
@@ -467,35 +529,75 @@ WaveletEncodeResult imageEncode(const uint8_t* pixels, int width, int height, in
     // All channels share one pyramid depth: try each depth for the luma channel, keep the best.
     PlaneTrial first =
         encodePlane(planes[0], width, height, levelChoices, step / std::sqrt(kChannelWeight[0] / 3.0), options.fast);
-    std::vector<WaveletChannelStreams> streams{std::move(first.best.streams)};
+    const int levels = first.levels;
+    std::vector<ChannelTrial> trials{std::move(first.best)};
     for (size_t c = 1; c < planes.size(); c++)
-        streams.push_back(
-            encodePlane(planes[c], width, height, {first.levels}, step / std::sqrt(kChannelWeight[c] / 3.0), options.fast)
-                .best.streams);
+        trials.push_back(
+            encodePlane(planes[c], width, height, {levels}, step / std::sqrt(kChannelWeight[c] / 3.0), options.fast)
+                .best);
+    std::vector<ChannelTrial> rounded;
+    if (!options.fast) rounded = roundCoarsestBand(trials, reference, width, height, levels);
+    auto streamsOf = [](const std::vector<ChannelTrial>& from) {
+        std::vector<WaveletChannelStreams> out;
+        for (const ChannelTrial& t : from) out.push_back(t.streams);
+        return out;
+    };
+    std::vector<WaveletChannelStreams> streams = streamsOf(trials);
 
     WaveletHeader& header = result.header;
     std::memcpy(header.reserved, "TVX", 3);
     header.width = uint16_t(width);
     header.height = uint16_t(height);
     header.bits = grey ? 8 : 24;
-    header.levels = uint8_t(first.levels);
+    header.levels = uint8_t(levels);
+
+    // The picture as the player decodes it, against the source bytes.
+    std::string problem;
+    auto decodedPsnr = [&](const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> decoded;
+        WaveletHeader decodedHeader;
+        problem = imageDecode(bytes, decoded, decodedHeader);
+        if (!problem.empty()) return 0.0;
+        if (!grey) {
+            std::vector<uint8_t> rgb(n * 3);
+            for (size_t i = 0; i < n; i++) {
+                rgb[i * 3] = decoded[i * 4 + 2];
+                rgb[i * 3 + 1] = decoded[i * 4 + 1];
+                rgb[i * 3 + 2] = decoded[i * 4];
+            }
+            decoded = std::move(rgb);
+        }
+        return imagePsnr(reference.data(), decoded.data(), reference.size());
+    };
+    result.bytes = imageWrite(header, streams);
+    result.psnr = decodedPsnr(result.bytes);
+    if (!problem.empty()) return result.error = "internal: " + problem, result;
+    // The coarsest band rounded for the decoded bytes is kept where the player's picture says so
+    // (the estimate leaves out the decoder's smoothing).
+    if (!rounded.empty()) {
+        std::vector<WaveletChannelStreams> other = streamsOf(rounded);
+        std::vector<uint8_t> bytes = imageWrite(header, other);
+        double psnr = decodedPsnr(bytes);
+        if (!problem.empty()) return result.error = "internal: " + problem, result;
+        if (psnr > result.psnr) result.psnr = psnr, streams = std::move(other);
+    }
+    // A slightly larger or smaller step of the coarsest band in each channel moves all its
+    // flat colours at once; the step that decodes closest is kept.
+    if (!options.fast) {
+        for (auto& channel : streams) {
+            double& table = channel.tables.back();
+            const double start = table;
+            double bestTable = table;
+            for (double f : kCoarsestScales) {
+                table = start / f;
+                double psnr = decodedPsnr(imageWrite(header, streams));
+                if (psnr > result.psnr) result.psnr = psnr, bestTable = table;
+            }
+            table = bestTable;
+        }
+    }
     result.bytes = imageWrite(header, streams);
     result.bitsPerPixel = double(result.bytes.size()) * 8.0 / double(n);
     if (!options.fast) result.archiveBitsPerPixel = deflatedBits(result.bytes) / double(n);
-
-    std::vector<uint8_t> decoded;
-    WaveletHeader decodedHeader;
-    std::string problem = imageDecode(result.bytes, decoded, decodedHeader);
-    if (!problem.empty()) return result.error = "internal: " + problem, result;
-    if (!grey) {
-        std::vector<uint8_t> rgb(n * 3);
-        for (size_t i = 0; i < n; i++) {
-            rgb[i * 3] = decoded[i * 4 + 2];
-            rgb[i * 3 + 1] = decoded[i * 4 + 1];
-            rgb[i * 3 + 2] = decoded[i * 4];
-        }
-        decoded = std::move(rgb);
-    }
-    result.psnr = imagePsnr(reference.data(), decoded.data(), reference.size());
     return result;
 }
