@@ -4,6 +4,7 @@
 // parameters evaluated through the public interface.
 #include <benchmark/benchmark.h>
 
+#include "render/commands.h"
 #include "sequence/sequence.h"
 #include "sequence/sequence_file.h"
 #include "sequence/sequence_text.h"
@@ -40,6 +41,7 @@ Sequence benchSequence() {
 }
 
 Sequence& sequence() {
+    renderRegisterCommands();  // the GL and SCENE3D rows are looked up as in the player
     static Sequence s = benchSequence();
     return s;
 }

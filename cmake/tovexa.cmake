@@ -34,7 +34,7 @@ find_package(CLI11 REQUIRED)
 # The subsystems, lowest layer first; docs/architecture.md shows the order and why. Each folder's
 # CMakeLists.txt names the subsystems and outside libraries it may use, so a call into a layer
 # above fails to link (tests/architecture checks the includes the same way).
-set(TOVEXA_SUBSYSTEMS platform pack geometry texture proctex model3ds script render sequence fx2d launcher studio runtime
+set(TOVEXA_SUBSYSTEMS platform pack geometry texture proctex model3ds script sequence render fx2d launcher studio runtime
     CACHE INTERNAL "")
 
 # tovexa_subsystem(name [USES subsystems...] [LIBS outside libraries...] [PRIVATE_LIBS ...]): a

@@ -140,6 +140,11 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
         exitCode = 2;
         return false;
     }
+    if (o.dataDir.empty()) {  // no folder has an empty name, and --watch would take it for a path
+        std::fprintf(stderr, "tovexa: --data: expected a folder, not an empty name\n");
+        exitCode = 2;
+        return false;
+    }
     if (studio->count() == 0) o.studioPort = -1;
     if (!o.watchDir.empty() && o.cacheDir.empty()) o.cacheDir = runtimeDefaultCache(o.watchDir);
     if (o.offline()) {  // offline rendering never asks the viewer and renders into a window

@@ -6,6 +6,7 @@
 #include "pack/pack.h"
 #include "pack/report.h"
 #include "proctex/proctex.h"
+#include "render/commands.h"
 #include "render/frame_stats.h"
 #include "render/gl_context.h"  // the window size
 #include "render/glcaps.h"      // what the bump set-up prepares for
@@ -44,6 +45,7 @@ void showReadEventLabels() {
 
 void runtimeLoadShow() {
     runtimeState().showLoads += 1;
+    renderRegisterCommands();
     fx2dRegisterCommands();
     overlayState().loadingSteps = 0;
     drawLoadingStep();

@@ -8,7 +8,16 @@
 #include <vector>
 
 struct CommandRun;
-struct CommandPass;  // the sequencer's own kinds see the pass they run in
+struct Sequence;
+struct SequenceCommand;
+
+// The pass a command runs in, for the kinds that need more than a CommandRun (a GL VIEWPORT acts
+// in the main pass only; a time grab runs other layers of the sequence and changes its command).
+struct CommandPass {
+    Sequence& sequence;
+    SequenceCommand& command;
+    bool finish;  // the frame's main pass, not a nested one run by GRAB
+};
 
 enum class ParamUse {
     Number,   // the evaluated value
@@ -29,7 +38,16 @@ enum class ParamTarget {
     Light,        // the lights whose names contain the text in the command's scenes
     Object,       // the objects whose names contain the text in the command's scenes
     EnvWord,      // "MODULATE" or "REPLACE"
-    StateName,    // a GL STATE name; its VALUE range comes from screenStateValueRange
+    StateName,    // a GL STATE name: one of the rule's choices, which gives the VALUE range
+};
+
+// A word a text parameter may name and the values its companion number takes to do something
+// (GL STATE: each NAME with the VALUE it accepts; after rounding when rounded).
+struct ParamChoice {
+    std::string word;
+    float minimum = -std::numeric_limits<float>::infinity();
+    float maximum = std::numeric_limits<float>::infinity();
+    bool rounded = false;
 };
 
 struct CommandParamRule {
@@ -40,6 +58,7 @@ struct CommandParamRule {
     // nothing or is cut short.
     float minimum = -std::numeric_limits<float>::infinity();
     float maximum = std::numeric_limits<float>::infinity();
+    std::vector<ParamChoice> choices;  // the words a StateName text may name
 };
 
 using SequenceKindRun = void (*)(const CommandRun& run);
@@ -47,14 +66,15 @@ using SequencePassRun = void (*)(const CommandRun& run, CommandPass& pass);
 
 struct SequenceAction {
     std::string action;
-    SequenceKindRun run = nullptr;      // the registered kinds' handlers
-    SequencePassRun runInPass = nullptr;  // the sequencer's own handlers (GL, SCENE3D)
+    SequenceKindRun run = nullptr;        // a handler that needs only the command
+    SequencePassRun runInPass = nullptr;  // one that needs the pass it runs in (GL VIEWPORT, GRAB)
     std::vector<CommandParamRule> params;
 };
 
-// The 2D effects sit above the sequencer and register their kinds ("SPRITE", "MOVELIST") when
-// the player starts; registering a kind again replaces its actions. A command whose kind or
-// action is not in the table does nothing.
+// Every kind is drawn by a subsystem above the sequencer, which registers it when the player or
+// a tool starts: the renderer "GL" and "SCENE3D" (renderRegisterCommands), the 2D effects
+// "SPRITE" and "MOVELIST" (fx2dRegisterCommands). Registering a kind again replaces its actions
+// and keeps its place in the list. A command whose kind or action is not in the table does nothing.
 void sequenceRegisterKind(const std::string& kind, std::vector<SequenceAction> actions);
 std::vector<std::string> sequenceKindNames();
 const std::vector<SequenceAction>* sequenceKindActions(const std::string& kind);
@@ -65,6 +85,12 @@ const CommandParamRule* sequenceFindParam(const SequenceAction& action, const st
 // from their entry points).
 void sequenceRunAction(const std::string& kind, const CommandRun& run);
 
-// The names GL STATE knows and the VALUE each accepts (after rounding; ALPHA takes any value).
+// What the frame's main pass ends with: the standard state the next frame starts from. The
+// renderer registers it with its kinds; without one the pass ends as its commands left it.
+using SequenceFrameEnd = void (*)();
+void sequenceRegisterFrameEnd(SequenceFrameEnd end);
+
+// The names GL STATE knows and the VALUE each accepts (after rounding; ALPHA takes any value),
+// from the choices of the registered GL STATE's NAME rule; none while GL is not registered.
 bool screenStateValueRange(const std::string& name, float& minimum, float& maximum, bool& rounded);
 std::vector<std::string> screenStateNames();

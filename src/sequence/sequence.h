@@ -95,15 +95,4 @@ struct CommandRun {
 float commandNumber(const CommandRun& run, const char* name, float fallback = 0);
 std::string commandText(const CommandRun& run, const char* name);
 
-// Copies the frame-buffer rectangle (x, y, width, height) to the same place in mip level 0 of
-// texture; width and height are limited to the maximum texture size.
-void copyToTexture(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t texture);
-
 #include "sequence/command_table.h"
-
-// SCENE3D commands, each the handler of its row in the command table: rendering scenes,
-// switching cameras, recolouring lights, distorting objects (OBJ has no handler: it does nothing).
-void sceneRenderCommand(const CommandRun& run);
-void sceneCameraCommand(const CommandRun& run);
-void sceneLightCommand(const CommandRun& run);
-void sceneDistortCommand(const CommandRun& run);

@@ -208,8 +208,8 @@ struct Checker {
             bool rounded;
             if (!screenStateValueRange(t, lo, hi, rounded)) {
                 report(true, index,
-                       owner + " NAME \"" + t + "\" is none of BLEND, BLENDFUNC, ALPHA, CLEAR, STENCIL, STIPPLE; the "
-                               "command does nothing");
+                       owner + " NAME \"" + t + "\" is none of " + joined(screenStateNames()) +
+                           "; the command does nothing");
                 break;
             }
             for (size_t i = 0; i < c.params.size(); i++)

@@ -1,7 +1,6 @@
 // The one table that sends each command to its handler: kinds, their actions and the
-// parameters each reads. The sequencer's own kinds are rows here; the kinds drawn by the 2D
-// effects, which sit above the sequencer, are registered into the same table when the player
-// starts.
+// parameters each reads. The subsystems that draw the kinds sit above the sequencer and register
+// them into the table when the player or a tool starts.
 #include "sequence/sequence_internal.h"
 
 #include <vector>
@@ -14,11 +13,13 @@ struct KindRow {
 };
 
 std::vector<KindRow>& kindRows() {
-    static std::vector<KindRow> rows = {
-        {"GL", screenCommandActions()},
-        {"SCENE3D", scene3DCommandActions()},
-    };
+    static std::vector<KindRow> rows;
     return rows;
+}
+
+SequenceFrameEnd& frameEnd() {
+    static SequenceFrameEnd end = nullptr;
+    return end;
 }
 
 KindRow* findKind(const std::string& kind) {
@@ -77,4 +78,42 @@ void dispatchCommand(const CommandRun& run, CommandPass& pass) {
 void sequenceRunAction(const std::string& kind, const CommandRun& run) {
     const SequenceAction* a = sequenceFindAction(kind, run.command.action);
     if (a && a->run) a->run(run);
+}
+
+void sequenceRegisterFrameEnd(SequenceFrameEnd end) { frameEnd() = end; }
+
+void sequenceFrameEnd() {
+    if (frameEnd()) frameEnd()();
+}
+
+namespace {
+
+const CommandParamRule* stateNameRule() {
+    const SequenceAction* a = sequenceFindAction("GL", "STATE");
+    if (!a) return nullptr;
+    for (const CommandParamRule& p : a->params)
+        if (p.target == ParamTarget::StateName) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> screenStateNames() {
+    std::vector<std::string> names;
+    if (const CommandParamRule* rule = stateNameRule())
+        for (const ParamChoice& c : rule->choices) names.push_back(c.word);
+    return names;
+}
+
+bool screenStateValueRange(const std::string& name, float& minimum, float& maximum, bool& rounded) {
+    const CommandParamRule* rule = stateNameRule();
+    if (!rule) return false;
+    for (const ParamChoice& c : rule->choices)
+        if (c.word == name) {
+            minimum = c.minimum;
+            maximum = c.maximum;
+            rounded = c.rounded;
+            return true;
+        }
+    return false;
 }

@@ -1,28 +1,9 @@
 #pragma once
-// What the sequencer hands its own command handlers beyond a CommandRun: the pass being run and
-// the command itself, which a time grab changes.
+// What the sequencer's files share: dispatch through the command table and the end of a frame.
 #include "sequence/sequence.h"
 
-struct CommandPass {
-    Sequence& sequence;
-    SequenceCommand& command;
-    bool finish;  // the frame's main pass, not a nested one run by GRAB
-};
-
-// Runs one command of a kind the sequencer knows; other kinds do nothing.
+// Runs one command of a kind the table knows; other kinds do nothing.
 void dispatchCommand(const CommandRun& run, CommandPass& pass);
 bool knownCommandKind(const std::string& kind);
-
-// The rows of the sequencer's own kinds in the command table.
-std::vector<SequenceAction> screenCommandActions();
-std::vector<SequenceAction> scene3DCommandActions();
-
-// GL commands: FULLSCREENPOLY, CLEARCOLOR, STATE, VIEWPORT, GRAB (through the table).
-void runGlCommand(const CommandRun& run, CommandPass& pass);
-void screenStateCommand(const CommandRun& run);
-void screenViewportCommand(const CommandRun& run, const CommandPass& pass);
-void screenGrabCommand(const CommandRun& run, CommandPass& pass);
-
-// The size of the show's window, and the largest texture side.
-int32_t maxTextureSide();
-void restoreSavedViewport();
+// The registered end of a main pass (nothing when none is registered).
+void sequenceFrameEnd();

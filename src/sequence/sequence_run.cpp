@@ -4,7 +4,6 @@
 
 #include "geometry/nearest.h"  // local-time rounding
 
-#include "render/gl_context.h"  // the finishing state
 #include "geometry/vecmath.h"  // PI_F
 
 #include <algorithm>
@@ -31,11 +30,6 @@ void runEvent(Sequence& sequence, SequenceEvent& e, int32_t now, int32_t previou
         CommandPass pass{sequence, c, finish};
         dispatchCommand(run, pass);
     }
-}
-
-void restoreStandardState() {
-    if (sequenceState().viewportChanged) restoreSavedViewport();
-    renderStandardState();
 }
 
 const SequenceParam* lastParam(const CommandRun& run, std::string_view name) {
@@ -66,7 +60,7 @@ void runSequence(Sequence& sequence, const SequenceRequest& request) {
     }
     for (int layer = lo; layer <= hi; layer++)
         if (first[layer] >= 0) runEvent(sequence, events[size_t(first[layer])], now, previous, finish);
-    if (finish) restoreStandardState();
+    if (finish) sequenceFrameEnd();
 }
 
 int32_t sequenceLocalTime(const SequenceEvent& e, int32_t tick) {

@@ -96,6 +96,15 @@ TEST(Player, MissingDataDirectoryIsReported) {
     EXPECT_NE(run.err.find("/nonexistent/tovexa"), std::string::npos) << run.err;
 }
 
+// An empty name (an unset variable in a script) is a usage error, with or without --watch.
+TEST(Player, EmptyDataDirectoryIsAUsageError) {
+    for (const std::string& watch : {std::string(), " --watch " + (fs::path(TOVEXA_TEST_OUTPUT) / "empty-data-src").string()}) {
+        PlayerRun run = playerRun("--data ''" + watch + std::string(kPlayerOptions));
+        EXPECT_EQ(run.exitCode, 2) << watch << ": " << run.err;
+        EXPECT_NE(run.err.find("--data: expected a folder"), std::string::npos) << watch << ": " << run.err;
+    }
+}
+
 // Counts the separate bright runs along a row: the loading squares.
 static int playerSquaresInRow(const PngImage& image, int y) {
     int runs = 0;

@@ -5,6 +5,8 @@ server the suite runs in. It clicks to seek, pauses with space, drags an event's
 makes an edit that breaks the timeline, undoes and redoes, and meets a file changed on disk."""
 
 import argparse
+import ctypes
+import ctypes.util
 import http.client
 import json
 import os
@@ -57,73 +59,40 @@ def chromium_options(profile):
     return opts
 
 
-class StudioPageTest(unittest.TestCase):
+class PageSteps(unittest.TestCase):
+    """What every walk through the page does with the browser, the player's API and the files."""
+    show_file = SHOW_FILE
+    events = 0  # how many events the page must draw (0: as many as the timeline has)
+
     @classmethod
-    def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="tovexa-studio-")
-        cls.src = os.path.join(cls.dir, "src")
-        shutil.copytree(ARGS.fixture, cls.src)
-        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=220:duration=24",
-                        "-b:a", "128k", os.path.join(cls.src, "quillomera.mp3")], check=True)
-        cls.log = open(os.path.join(cls.dir, "player.log"), "w+")
-        env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1")
-        cls.player = subprocess.Popen(
-            [ARGS.player, "--watch", cls.src, "--cache", os.path.join(cls.dir, "cache"), "--data", cls.dir,
-             "--no-launcher", "--windowed", "--mode", "320x240", "--sound", "none", "--no-message-windows", "--studio"],
-            stdout=cls.log, stderr=subprocess.STDOUT, env=env)
+    def start_browser(cls, profile):
         cls.url = wait_for("the player to print the studio's address", cls.printed_url, timeout=120)
         parts = urllib.parse.urlsplit(cls.url)
         cls.base = "%s://%s" % (parts.scheme, parts.netloc)
         cls.token = urllib.parse.parse_qs(parts.query)["token"][0]
         cls.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
-                                      options=chromium_options(os.path.join(cls.dir, "profile")))
+                                      options=chromium_options(profile))
         cls.driver.set_script_timeout(20)
 
     @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.driver.quit()
-        finally:
-            cls.player.terminate()
-            try:
-                cls.player.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                cls.player.kill()
-            cls.log.seek(0)
-            sys.stderr.write("---- player\n" + cls.log.read()[-4000:])
-            cls.log.close()
-            shutil.rmtree(cls.dir, ignore_errors=True)
-
-    @classmethod
     def printed_url(cls):
-        cls.log.flush()
-        with open(cls.log.name) as f:
+        with open(cls.log_path) as f:
             for line in f:
                 if "studio page at " in line:
                     return line.split("studio page at ", 1)[1].strip()
-        if cls.player.poll() is not None:
-            raise AssertionError("the player ended with %s" % cls.player.returncode)
+        cls.check_player()
         return None
 
-    def tearDown(self):
-        # What the page knew when a step failed.
-        failed = any(error for _, error in getattr(self._outcome, "errors", []) if error) or \
-            bool(getattr(getattr(self._outcome, "result", None), "failures", None))
-        if failed:
-            try:
-                sys.stderr.write("---- page: %s\n" % json.dumps(self.js(
-                    "return {message: document.getElementById('message').textContent, status: studio.state.status,"
-                    " lastDrag: studio.state.lastDrag,"
-                    " parts: studio.state.model && studio.state.model.parts, undo: studio.state.undo.length,"
-                    " reads: document.body.dataset.modelReads}")))
-                sys.stderr.write("---- %s\n%s" % (SHOW_FILE, self.source()))
-            except Exception as e:
-                sys.stderr.write("---- page: %r\n" % e)
-        # TOVEXA_STUDIO_SHOTS=DIR keeps a picture of the page after each step.
+    @classmethod
+    def check_player(cls):
+        pass
+
+    def shot(self, name):
+        """TOVEXA_STUDIO_SHOTS=DIR keeps a picture of the page as it is now."""
         shots = os.environ.get("TOVEXA_STUDIO_SHOTS")
         if shots:
             os.makedirs(shots, exist_ok=True)
-            self.driver.save_screenshot(os.path.join(shots, self._testMethodName + ".png"))
+            self.driver.save_screenshot(os.path.join(shots, name + ".png"))
 
     # ---- helpers
 
@@ -146,7 +115,7 @@ class StudioPageTest(unittest.TestCase):
             return f.read().decode()
 
     def source(self):
-        return self.read(os.path.join(self.src, SHOW_FILE))
+        return self.read(os.path.join(self.src, self.show_file))
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -154,7 +123,8 @@ class StudioPageTest(unittest.TestCase):
     def open_page(self):
         self.driver.get(self.url)
         wait_for("the page to draw the events", lambda: self.model_reads() >= 1 and
-                 len(self.driver.find_elements(By.CSS_SELECTOR, "g.event")) == 4)
+                 len(self.driver.find_elements(By.CSS_SELECTOR, "g.event")) == (self.events or
+                                                                                 self.js("return studio.state.model.events.length")))
         self.wait_page_current()
 
     def model_reads(self):
@@ -192,6 +162,61 @@ class StudioPageTest(unittest.TestCase):
 
     def wait_source(self, what, check):
         return wait_for(what, lambda: check(self.source()))
+
+
+class StudioPageTest(PageSteps):
+    events = 4
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="tovexa-studio-")
+        cls.src = os.path.join(cls.dir, "src")
+        shutil.copytree(ARGS.fixture, cls.src)
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=220:duration=24",
+                        "-b:a", "128k", os.path.join(cls.src, "quillomera.mp3")], check=True)
+        cls.log_path = os.path.join(cls.dir, "player.log")
+        cls.log = open(cls.log_path, "w+")
+        env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1")
+        cls.player = subprocess.Popen(
+            [ARGS.player, "--watch", cls.src, "--cache", os.path.join(cls.dir, "cache"), "--data", cls.dir,
+             "--no-launcher", "--windowed", "--mode", "320x240", "--sound", "none", "--no-message-windows", "--studio"],
+            stdout=cls.log, stderr=subprocess.STDOUT, env=env)
+        cls.start_browser(os.path.join(cls.dir, "profile"))
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.driver.quit()
+        finally:
+            cls.player.terminate()
+            try:
+                cls.player.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                cls.player.kill()
+            cls.log.seek(0)
+            sys.stderr.write("---- player\n" + cls.log.read()[-4000:])
+            cls.log.close()
+            shutil.rmtree(cls.dir, ignore_errors=True)
+
+    @classmethod
+    def check_player(cls):
+        if cls.player.poll() is not None:
+            raise AssertionError("the player ended with %s" % cls.player.returncode)
+
+    def tearDown(self):
+        # What the page knew when a step failed.
+        failed = any(error for _, error in getattr(self._outcome, "errors", []) if error) or \
+            bool(getattr(getattr(self._outcome, "result", None), "failures", None))
+        if failed:
+            try:
+                sys.stderr.write("---- page: %s\n" % json.dumps(self.js(
+                    "return {message: document.getElementById('message').textContent, status: studio.state.status,"
+                    " lastDrag: studio.state.lastDrag,"
+                    " parts: studio.state.model && studio.state.model.parts, undo: studio.state.undo.length,"
+                    " reads: document.body.dataset.modelReads}")))
+                sys.stderr.write("---- %s\n%s" % (self.show_file, self.source()))
+            except Exception as e:
+                sys.stderr.write("---- page: %r\n" % e)
+        self.shot(self._testMethodName)
 
     # ---- the steps, in order: each leaves the show as the next expects it
 
@@ -385,13 +410,190 @@ class StudioPageTest(unittest.TestCase):
         wait_for("the camera's undo", lambda: self.read(scene) == before)
 
 
+class PlayerKeys:
+    """Key presses sent to the player's window, as its free camera test does (python3 has no Xlib
+    of its own here: libX11 through ctypes)."""
+
+    class KeyEvent(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("root", ctypes.c_ulong),
+                    ("subwindow", ctypes.c_ulong), ("time", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int),
+                    ("x_root", ctypes.c_int), ("y_root", ctypes.c_int), ("state", ctypes.c_uint),
+                    ("keycode", ctypes.c_uint), ("same_screen", ctypes.c_int), ("pad", ctypes.c_long * 16)]
+
+    def __init__(self, width, height):
+        x = self.x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 4
+        x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        self.display = x.XOpenDisplay(None)
+        if not self.display:
+            raise AssertionError("no X display")
+        self.root = x.XDefaultRootWindow(self.display)
+        self.window = wait_for("the player's window", lambda: self.find(width, height), timeout=30)
+
+    def find(self, width, height):
+        x, root, parent = self.x, ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not x.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
+                            ctypes.byref(count)):
+            return None
+        found = None
+        for i in range(count.value):
+            r, gx, gy = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+            w, h, b, d = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+            if x.XGetGeometry(self.display, children[i], ctypes.byref(r), ctypes.byref(gx), ctypes.byref(gy),
+                              ctypes.byref(w), ctypes.byref(h), ctypes.byref(b), ctypes.byref(d)) and \
+                    (w.value, h.value) == (width, height):
+                found = children[i]
+        if children:
+            x.XFree(children)
+        return found
+
+    def press(self, name):
+        e = self.KeyEvent(display=self.display, window=self.window, root=self.root, same_screen=1,
+                          keycode=self.x.XKeysymToKeycode(self.display, self.x.XStringToKeysym(name.encode())))
+        for kind, mask in ((2, 1), (3, 2)):  # KeyPress, KeyRelease
+            e.type = kind
+            self.x.XSendEvent(self.display, self.window, 1, mask, ctypes.byref(e))
+        self.x.XFlush(self.display)
+        time.sleep(0.15)
+
+
+class SampleShowSteps(PageSteps):
+    """docs/authoring.md's studio steps on a copy of the sample show, against the player the guide
+    started (see SampleShowWalk and SampleShowSection)."""
+    show_file = "timeline/10-intro.txt"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.src, cls.log_path = ARGS.walk, ARGS.log
+        cls.dir = tempfile.mkdtemp(prefix="tovexa-walk-")
+        cls.start_browser(os.path.join(cls.dir, "profile"))
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.driver.quit()
+        finally:
+            shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def event_index(self, label):
+        return self.js("return studio.state.model.events.findIndex(e => e.label === arguments[0])", label)
+
+    def open_zoomed(self):
+        self.open_page()
+        # Forty pixels a second: the first half minute across the window, a second a clear drag.
+        self.js("const z = document.getElementById('zoom'); z.value = 40; z.dispatchEvent(new Event('input'))")
+
+
+
+class SampleShowWalk(SampleShowSteps):
+    """The page opens, an event and a key are dragged, and a camera pose is flown and recorded."""
+
+    def test_1_open_the_page(self):
+        self.open_zoomed()
+        self.shot("studio-1-page")
+
+    def test_2_drag_an_event(self):
+        self.open_zoomed()
+        index = self.event_index("intro fade in")
+        self.assertGreaterEqual(index, 0)
+        before, loads = self.source(), self.status()["loads"]
+        self.drag("g.event[data-index='%d'] .handle-end" % index, 40, 0)
+        expected = before.replace("  start 0\n  length 2\n  GL STATE NAME=\"BLEND\"", "  start 0\n  length 3\n  GL STATE NAME=\"BLEND\"")
+        self.assertNotEqual(expected, before)
+        self.wait_source("the fade's new length", lambda text: text == expected)
+        self.wait_reload(loads)
+        self.wait_page_current()
+        self.click("g.event[data-index='%d'] .whole" % index)
+        wait_for("its source lines", lambda: "length 3" in self.driver.find_element(By.ID, "detail-source").text)
+        self.shot("studio-2-event")
+
+    def test_3_drag_a_key(self):
+        self.open_zoomed()
+        index = self.event_index("sweep glow")
+        self.click("g.event[data-index='%d'] .whole" % index)
+        wait_for("the glow's keys", lambda: self.driver.find_elements(By.CSS_SELECTOR, KEY % 1))
+        before, loads = self.source(), self.status()["loads"]
+        self.drag(KEY % 1, 0, -30)
+        line = "R=linear(0:0, 0.8:0.05, 1:0.3)"
+        self.assertIn(line, before)
+        changed = self.wait_source("the key's value", lambda text: text != before and text)
+        self.assertNotIn(line, changed)
+        self.assertRegex(changed, r"R=linear\(0:0, 0\.8:0\.\d+, 1:0\.3\)")
+        self.wait_reload(loads)
+        self.wait_page_current()
+        self.shot("studio-3-key")
+
+    def test_4_fly_and_record_a_camera_pose(self):
+        keys = PlayerKeys(640, 480)
+        said = lambda text: lambda: text in self.read(self.log_path)
+        for _ in range(60):  # the camera detaches once a scene is on screen
+            keys.press("g")
+            if said("tovexa: free camera in ")():
+                break
+        wait_for("the free camera", said("tovexa: free camera in "), timeout=2)
+        loads = self.status()["loads"]
+        keys.press("space")
+        paused_ms = wait_for("the pause", lambda: self.status()["paused"] and self.status()["timeMs"])
+        for k in ("i", "i", "j", "o"):
+            keys.press(k)
+        keys.press("r")
+        wait_for("the recorded pose", said("tovexa: recorded camera "), timeout=20)
+        self.wait_reload(loads)
+        keys.press("x")
+        log = self.read(self.log_path)
+        recorded = log[log.index("tovexa: recorded camera "):].split("\n", 1)[0]
+        frame = recorded.split(" at frame ")[1].split(" ")[0]
+        scene = self.read(recorded.split(" into ")[1].strip())
+        self.assertRegex(scene, r"\n  eye %s " % frame)
+        shots = os.environ.get("TOVEXA_STUDIO_SHOTS")
+        if shots:  # the show's tick of the pose, for its picture
+            with open(os.path.join(shots, "camera-tick.txt"), "w") as f:
+                f.write("%d\n" % round(paused_ms * 60 / 1000))
+        self.open_zoomed()
+        self.shot("studio-4-camera")
+
+
+class SampleShowSection(SampleShowSteps):
+    """After the guide's command has written the section in bars and beats: the show reloads with
+    it, and the page shows it where the bars and beats put it."""
+
+    def test_section_in_bars_and_beats(self):
+        self.open_zoomed()
+        wait_for("the new section on the page", lambda: self.event_index("my pulse") >= 0)
+        index = self.event_index("my pulse")
+        event = self.js("return studio.state.model.events[arguments[0]]", index)
+        self.assertEqual((event["layer"], event["startTick"], event["lengthTick"]), (14, 120, 240))
+        self.assertEqual((event["startText"], event["lengthText"]), ("2:1", "2bars"))
+        self.click("g.event[data-index='%d'] .whole" % index)
+        wait_for("its source lines", lambda: "start 2:1" in self.driver.find_element(By.ID, "detail-source").text)
+        self.shot("studio-5-section")
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--player", required=True)
-    parser.add_argument("--fixture", required=True, help="the show's source folder to copy and edit")
+    parser.add_argument("--player")
+    parser.add_argument("--fixture", help="the show's source folder to copy and edit")
+    parser.add_argument("--walk", metavar="SRC", help="walk docs/authoring.md's studio steps on the player that edits SRC")
+    parser.add_argument("--log", help="with --walk: the running player's standard error")
+    parser.add_argument("--section", action="store_true", help="with --walk: the step after the section is written")
     ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    if not ARGS.walk and not (ARGS.player and ARGS.fixture):
+        parser.error("--player and --fixture, or --walk and --log")
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, 
+                  defaultTest=("SampleShowSection" if ARGS.section else "SampleShowWalk") if ARGS.walk else "StudioPageTest")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "render/commands.h"
 #include "render/gl_state_cache.h"
 
 static struct {
@@ -47,6 +48,7 @@ bool testGlContext(int width, int height) {
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
     glCacheReadBack();  // whatever the last test left, the engine's state record starts from it
+    renderRegisterCommands();  // timelines drawn in a test run their GL and SCENE3D commands, as in the player
     return true;
 }
 

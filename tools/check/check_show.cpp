@@ -15,6 +15,7 @@
 #include "geometry/scene3d.h"
 #include "pack/pack.h"
 #include "proctex/proctex.h"
+#include "render/commands.h"
 #include "script/material.h"
 #include "script/scene_sections.h"
 #include "script/script.h"
@@ -36,6 +37,7 @@ constexpr const char* kSoundtrack = "quillomera.mp3";
 void resetShow() {
     packReset();
     materialList().items.clear();
+    renderRegisterCommands();  // before the 2D kinds: the table lists GL and SCENE3D first
     fx2dReset();
     sceneListReset();
     terrainListReset();

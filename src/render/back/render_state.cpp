@@ -1,6 +1,7 @@
 // What the scene renderer keeps between frames, and its reset.
 #include "render/back/scene_passes.h"
 #include "render/effects_state.h"
+#include "render/commands.h"
 #include "render/render.h"
 #include "render/terrain.h"
 
@@ -19,6 +20,7 @@ void renderReset() {
     terrainMeshReset();
     effectsReset();
     renderCapsReset();
+    renderRegisterCommands();
 }
 
 void renderSetCameraFlight(const SceneCameraFlight& flight) { renderState().flight = flight; }

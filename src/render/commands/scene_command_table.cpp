@@ -1,6 +1,6 @@
 // The SCENE3D rows of the command table: the actions, the handler of each and the parameters
 // each reads. OBJ has no handler: it looks its objects up but changes nothing.
-#include "sequence/sequence_internal.h"
+#include "render/commands/commands_internal.h"
 
 namespace {
 

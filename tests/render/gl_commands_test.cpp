@@ -1,9 +1,9 @@
 // GL commands on real pixels and read-back GL state: clearing, blending, viewports, stencil
 // masks, the stipple, full-screen colour layers and grabs into textures.
 #include "render/gl_state_cache.h"
-#include "sequence_test_util.h"
+#include "sequence/sequence_test_util.h"
 
-#include "sequence/sequence_internal.h"
+#include "render/commands.h"
 #include "script/material.h"
 #include "support/gl_context.h"
 #include "support/golden.h"
@@ -12,6 +12,13 @@
 #include <GL/gl.h>
 
 namespace {
+
+// Runs one GL command through its row of the command table, in the given pass.
+void runGlCommand(const CommandRun& run, CommandPass& pass) {
+    const SequenceAction* a = sequenceFindAction("GL", run.command.action);
+    ASSERT_TRUE(a && a->runInPass);
+    a->runInPass(run, pass);
+}
 
 // Wraps commands into a timeline of one event on layer 0, active for ticks 0 ... 600.
 std::string oneEvent(const std::string& commands) {

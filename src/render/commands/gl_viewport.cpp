@@ -1,6 +1,6 @@
 // GL VIEWPORT and GRAB: drawing into a part of the window and copying the frame buffer into a
 // material's texture, including a time grab that renders other layers at another tick first.
-#include "sequence/sequence_internal.h"
+#include "render/commands/commands_internal.h"
 
 #include "geometry/nearest.h"           // rounding of sizes and ticks
 #include "render/gl_context.h"          // the window size
@@ -12,14 +12,14 @@
 
 #include <algorithm>
 
-int32_t maxTextureSide() { return textureSettings().maxTextureSize; }
-
 void restoreSavedViewport() {
     const int32_t* v = sequenceState().savedViewport;
     glCacheViewport(v[0], v[1], v[2], v[3]);
 }
 
 namespace {
+
+int32_t maxTextureSide() { return textureSettings().maxTextureSize; }
 
 void saveViewport() {
     for (int i = 0; i < 4; i++) sequenceState().savedViewport[i] = glCache().viewport[i];

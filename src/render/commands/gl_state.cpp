@@ -1,6 +1,6 @@
 // GL STATE: blending, the blend function, the current alpha, clearing, stencil masks and the
 // polygon stipple, chosen by the NAME text and the rounded VALUE.
-#include "sequence/sequence_internal.h"
+#include "render/commands/commands_internal.h"
 
 #include "geometry/nearest.h"  // VALUE rounding
 #include "render/gl_state_cache.h"
@@ -108,19 +108,10 @@ const GlStateName* findStateName(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> screenStateNames() {
-    std::vector<std::string> names;
-    for (const GlStateName& s : kGlStateNames) names.push_back(s.name);
-    return names;
-}
-
-bool screenStateValueRange(const std::string& name, float& minimum, float& maximum, bool& rounded) {
-    const GlStateName* s = findStateName(name);
-    if (!s) return false;
-    minimum = s->minimum;
-    maximum = s->maximum;
-    rounded = s->rounded;
-    return true;
+std::vector<ParamChoice> screenStateChoices() {
+    std::vector<ParamChoice> choices;
+    for (const GlStateName& s : kGlStateNames) choices.push_back({s.name, s.minimum, s.maximum, s.rounded});
+    return choices;
 }
 
 void screenStateCommand(const CommandRun& run) {

@@ -1,13 +1,13 @@
 // Commands of kind "GL": the table of actions, the full-screen colour layer and the clear colour.
-#include "sequence/sequence_internal.h"
+#include "render/commands/commands_internal.h"
 
 #include <GL/gl.h>
 
 #include <array>
+#include <limits>
 
 #include "render/gl_context.h"  // the 2D drawing space
 #include "render/gl_state_cache.h"
-
 
 namespace {
 
@@ -47,16 +47,13 @@ std::vector<SequenceAction> screenCommandActions() {
         {"CLEARCOLOR", nullptr, [](const CommandRun& run, CommandPass&) { screenClearColorCommand(run); },
          {number("R"), number("G"), number("B"), number("A")}},
         {"STATE", nullptr, [](const CommandRun& run, CommandPass&) { screenStateCommand(run); },
-         {{"NAME", ParamUse::Text, ParamTarget::StateName}, number("VALUE")}},
+         {{"NAME", ParamUse::Text, ParamTarget::StateName, -std::numeric_limits<float>::infinity(),
+           std::numeric_limits<float>::infinity(), screenStateChoices()},
+          number("VALUE")}},
         {"VIEWPORT", nullptr, [](const CommandRun& run, CommandPass& pass) { screenViewportCommand(run, pass); },
          {number("X"), number("Y"), number("DX"), number("DY")}},
         {"GRAB", nullptr, screenGrabCommand,
          {{"NAME", ParamUse::Text, ParamTarget::Material}, number("X"), number("Y"), number("TIMEPOS"), range1,
           range2}},
     };
-}
-
-void runGlCommand(const CommandRun& run, CommandPass& pass) {
-    const SequenceAction* a = sequenceFindAction("GL", run.command.action);
-    if (a && a->runInPass) a->runInPass(run, pass);
 }

@@ -1,5 +1,7 @@
 // SCENE3D commands: RENDER draws the scenes whose names contain the NAME text, CAM picks a
 // camera, LIGHT recolours lights, OBJDISTORT deforms objects (or restores them); OBJ does nothing.
+#include "render/commands/commands_internal.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@
 #include "geometry/scene3d.h"
 #include "geometry/distort.h"
 #include "render/render.h"
-#include "sequence/sequence.h"
 #include "pack/text_reader.h"  // textUpper, textSelects
 
 namespace {

@@ -6,6 +6,7 @@
 #include "geometry/scene3d.h"
 #include "model3ds/model3ds.h"
 #include "model3ds/writer3ds.h"
+#include "render/commands.h"
 #include "render/frame_stats.h"
 #include "sequence/sequence.h"
 #include "support/gl_context.h"
@@ -54,6 +55,7 @@ protected:
     void SetUp() override {
         sceneListReset();
         terrainListReset();
+        renderRegisterCommands();  // these tests run the SCENE3D rows without a GL context
     }
 };
 
