@@ -537,6 +537,11 @@ class SampleShowWalk(SampleShowSteps):
 
     def test_4_fly_and_record_a_camera_pose(self):
         keys = PlayerKeys(640, 480)
+        # A click on the ruler takes the player to 6 s, the knot's first camera on screen (before
+        # the zoom, while the whole ruler fits the window).
+        self.open_page()
+        self.click_ruler_at(6)
+        wait_for("the player at 6 s", lambda: 6000 <= self.status()["timeMs"] < 7500)
         said = lambda text: lambda: text in self.read(self.log_path)
         for _ in range(60):  # the camera detaches once a scene is on screen
             keys.press("g")
@@ -552,6 +557,7 @@ class SampleShowWalk(SampleShowSteps):
         wait_for("the recorded pose", said("tovexa: recorded camera "), timeout=20)
         self.wait_reload(loads)
         keys.press("x")
+        self.assertLess(paused_ms, 8000, "the pose belongs to the knot's first camera")
         log = self.read(self.log_path)
         recorded = log[log.index("tovexa: recorded camera "):].split("\n", 1)[0]
         frame = recorded.split(" at frame ")[1].split(" ")[0]
