@@ -58,7 +58,7 @@ struct CommandParamRule {
     // nothing or is cut short.
     float minimum = -std::numeric_limits<float>::infinity();
     float maximum = std::numeric_limits<float>::infinity();
-    std::vector<ParamChoice> choices;  // the words a StateName text may name
+    std::vector<ParamChoice> choices = {};  // the words a StateName text may name
 };
 
 using SequenceKindRun = void (*)(const CommandRun& run);
