@@ -231,14 +231,7 @@ void driverFrame(const ReadyFrame& r) {
     glStencilFunc(GL_NOTEQUAL, 0, ~0u);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glDisable(GL_DEPTH_TEST);
-    renderBegin2D(1);
-    glBegin(GL_TRIANGLE_STRIP);
-    glVertex3f(0, 1, 0);
-    glVertex3f(0, 0, 0);
-    glVertex3f(1, 1, 0);
-    glVertex3f(1, 0, 0);
-    glEnd();
-    renderEnd2D();
+    renderFullScreenQuad();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_STENCIL_TEST);

@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -232,5 +234,22 @@ inline GLuint flatTexture(uint8_t value) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return t;
 }
+
+// A test on the effects' context with a white and a black flat texture for lights to draw with.
+class FlatTextureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TEST_GL_CONTEXT(W, H);
+        effectsReset();
+        white = flatTexture(255);
+        black = flatTexture(0);
+    }
+    void TearDown() override {
+        endFrame();
+        GLuint t[2] = {white, black};
+        glDeleteTextures(2, t);
+    }
+    GLuint white = 0, black = 0;
+};
 
 }  // namespace fx

@@ -15,19 +15,8 @@ using namespace fx;
 const Vector3 kEye{0, -10, 0};
 const Vector3 kZero{0, 0, 0};
 
-class FlareTest : public ::testing::Test {
+class FlareTest : public FlatTextureTest {
 protected:
-    void SetUp() override {
-        TEST_GL_CONTEXT(W, H);
-        effectsReset();
-        white = flatTexture(255);
-        black = flatTexture(0);
-    }
-    void TearDown() override {
-        endFrame();
-        GLuint t[2] = {white, black};
-        glDeleteTextures(2, t);
-    }
     // A scene with one light at p; glow and streaks drawn with the given textures.
     Scene3D scene(const Vector3& p, GLuint streaks, GLuint glow, float size = 0.5f) {
         Scene3D s;
@@ -74,7 +63,6 @@ protected:
         project({1, 0, 0}, x1, y1, z1);
         return x1 - x0;
     }
-    GLuint white = 0, black = 0;
 };
 
 // Hidden behind an object, a light's streaks fade from 1 to 0 in 100 ticks (0.01 a tick) and

@@ -36,19 +36,8 @@ void litCross(const std::vector<uint8_t>& rgba, int& across, int& down) {
     for (int y = 0; y < H; y++) down += rgba[(size_t(y) * W + W / 2) * 4] > 40;
 }
 
-class SceneViewDraw : public ::testing::Test {
+class SceneViewDraw : public FlatTextureTest {
 protected:
-    void SetUp() override {
-        TEST_GL_CONTEXT(W, H);
-        effectsReset();
-        white = flatTexture(255);
-        black = flatTexture(0);
-    }
-    void TearDown() override {
-        endFrame();
-        GLuint t[2] = {white, black};
-        glDeleteTextures(2, t);
-    }
     std::vector<uint8_t> frame(Scene3D& s, int32_t time, const char* png) {
         beginFrame({0, -10, 0}, {0, 0, 0});  // state and projection; the frame places its own camera
         glEnable(GL_TEXTURE_2D);
@@ -59,7 +48,6 @@ protected:
         testOutputPng(png, testGlReadFrame(), W, H);
         return rgba;
     }
-    GLuint white = 0, black = 0;
 };
 
 // A particle of size 2 at the origin, seen from a camera swinging from -y round to +x: the quad
