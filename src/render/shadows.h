@@ -6,6 +6,7 @@
 
 #include "geometry/scene3d.h"
 #include "render/effects_state.h"
+#include "render/view_matrices.h"
 
 // How far silhouette edges are extruded away from the light (the volumes have no far cap).
 constexpr float SHADOW_EXTRUSION = 100.0f;
@@ -28,6 +29,18 @@ bool shadowCasterReady(const SceneObject& object);
 // naming faces the object does not have are dropped and counted into frameStats().dropped.
 void shadowBuildVolumes(const SceneObject& object, const Scene3D& scene, const Vector3* lightPositions,
                         int32_t light, ShadowVolumeList& list);
+
+// Window pixels [x0, x1) x [y0, y1); empty when either side has no width.
+struct ShadowRect {
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+void shadowRectUnion(ShadowRect& into, const ShadowRect& r);
+// Front end: the window pixels the strips of list can touch when drawn with modelview (the
+// caster's, single precision as the GL gets it) under the view's projection and viewport: their
+// triangles clipped to the near and far planes, a margin wider on every side, within the
+// viewport. Empty when no part of them lies in front of the eye within the depth range.
+ShadowRect shadowVolumeWindowRect(const ShadowVolumeList& list, const Matrix4& modelview, const ViewMatrices& view);
 
 // Back end: the strips of list as triangles (the caller sets stencil, colour mask, face order).
 void shadowEmitVolumes(const ShadowVolumeList& list);

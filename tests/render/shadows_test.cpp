@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "effects_fixture.h"
 #include "render/shadows.h"
@@ -41,8 +42,9 @@ struct ShadowFrame {
     std::vector<uint8_t> stencil;
 };
 
-// Draws floor and casters, runs the flags and the shadow pass, reads everything back.
-ShadowFrame renderShadowScene(Scene3D& scene) {
+// Draws floor and casters, runs the flags and the shadow pass, reads everything back;
+// beforePass runs just before the pass.
+ShadowFrame renderShadowScene(Scene3D& scene, const std::function<void()>& beforePass = {}) {
     beginFrame(kEye, {0, 0, 0});
     syncCounts(scene);
     drawFloor(20, kFloorGrey);
@@ -72,6 +74,7 @@ ShadowFrame renderShadowScene(Scene3D& scene) {
         projectBounds(o);
         computeShadowFlags(o, scene);
     }
+    if (beforePass) beforePass();
     renderShadowPass(scene, frameView(scene), 0);
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     for (int i = 0; i < W * H; i++) f.after.push_back(rgba[i * 4]);
@@ -174,6 +177,124 @@ TEST_F(ShadowTest, OverlappingShadowsDarkenPerLightOnlyWithAddShadow) {
                 }
             }
         }
+    }
+}
+
+// A stencil mark with the stencil test on, as a STENCIL mask leaves it, in the window's
+// bottom-left corner (a size x size square of stencil 1).
+void stencilMark(int size) {
+    glCacheEnable(GL_STENCIL_TEST);
+    glCacheStencilFunc(GL_ALWAYS, 1, ~0u);
+    glCacheStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glCacheEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, size, size);
+    glClearStencil(1);
+    glClear(GL_STENCIL_BUFFER_BIT);  // the quickest square, with the test on as a mask has it
+    glClearStencil(0);
+    glCacheDisable(GL_SCISSOR_TEST);
+    glCacheDisable(GL_STENCIL_TEST);
+}
+
+// The darkening and the clear between lights cover only the window rectangles the volumes can
+// reach when the frame's clear left the stencil all zero: the same pixels and the same stencil as
+// when the whole viewport is covered, for shadows partly out of the window. A mark left in the
+// stencil after the clear (the stencil test was on since) is darkened as before.
+TEST_F(ShadowTest, KnownClearStencilDarkensTheSamePixels) {
+    for (int mark : {0, 12}) {
+        SCOPED_TRACE(mark ? "marked after the clear" : "clear");
+        Scene3D scene;
+        scene.shadowsOn = 1;
+        scene.shadowPerLight = 1;
+        scene.shadowStrength = 0.5f;
+        scene.lights = {light({-1.5f, 0.5f, 6}), light({6, 5, 4}), light({0, -2, 8})};
+        scene.objects = {boxCaster({3, 2, 0.5f}, {5, 4, 2}), boxCaster(kLo, kHi)};
+        const ShadowFrame full = renderShadowScene(scene, [&] {
+            if (mark) stencilMark(mark);
+        });
+        ShadowRect reach[3];
+        const ShadowFrame known = renderShadowScene(scene, [&] {
+            glCacheClear(GL_STENCIL_BUFFER_BIT);
+            ASSERT_TRUE(glCache().stencilZero);
+            if (mark) stencilMark(mark);
+            EXPECT_EQ(glCache().stencilZero, mark ? 0 : 1);
+            // What the pass will find for each light.
+            const SceneView view = frameView(scene);
+            for (int p = 0; p < 3; p++) {
+                Vector3 l[MAX_SCENE_LIGHTS];
+                for (int j = 0; j < 3; j++) l[j] = scene.lights[j].position;
+                for (SceneObject& o : scene.objects) {
+                    markFacingLights(o, scene, l);
+                    ShadowVolumeList list;
+                    shadowBuildVolumes(o, scene, l, p, list);
+                    shadowRectUnion(reach[p], shadowVolumeWindowRect(list, view.camera, view.matrices));
+                }
+            }
+        });
+        // Shadows that leave the window on some side but not on all.
+        int partial = 0;
+        for (const ShadowRect& r : reach) partial += !r.empty() && (r.x1 - r.x0) * (r.y1 - r.y0) < W * H * 3 / 4;
+        EXPECT_EQ(partial, 3);
+        EXPECT_EQ(full.after, known.after);
+        EXPECT_EQ(full.stencil, known.stencil);
+        EXPECT_NE(full.before, full.after);
+        if (mark) EXPECT_LT(known.after[0], known.before[0]) << "the mark is darkened";
+    }
+}
+
+// The rectangle holds every pixel the strips touch, also for strips that reach behind the eye
+// and beyond the far plane; strips wholly behind the eye give an empty one.
+TEST_F(ShadowTest, VolumeRectangleHoldsEveryPixelTheStripsTouch) {
+    struct Case {
+        Vector3 lo, hi, light;
+        bool empty;
+    };
+    const Case cases[] = {
+        {kLo, kHi, {0.5f, 0.3f, 6}, false},            // down onto the floor
+        {{-1, -1, 12}, {1, 1, 13}, {0, 0, 10}, false},  // up towards the eye and past it
+        {{4, 2, 1}, {6, 3, 2}, {-2, -1, 3}, false},     // sideways out of the window
+        {{-1, -1, 30}, {1, 1, 31}, {0, 0, 25}, true},   // behind the eye, away from it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "light " << c.light.x << " " << c.light.y << " " << c.light.z);
+        Scene3D scene;
+        scene.lights = {light(c.light)};
+        scene.objects = {boxCaster(c.lo, c.hi)};
+        syncCounts(scene);
+        beginFrame(kEye, {0, 0, 0});
+        SceneObject& o = scene.objects[0];
+        o.visible = 1;
+        o.lightShadowFlags[0] = 1;
+        const Vector3 l[1] = {c.light};
+        markFacingLights(o, scene, l);
+        ShadowVolumeList list;
+        shadowBuildVolumes(o, scene, l, 0, list);
+        ASSERT_GT(list.strips, 0);
+        const SceneView view = frameView(scene);
+        const ShadowRect r = shadowVolumeWindowRect(list, view.camera, view.matrices);
+        // Every triangle of the strips from both sides, counted into the stencil.
+        glCacheDisable(GL_CULL_FACE);
+        glCacheDisable(GL_DEPTH_TEST);
+        glCacheEnable(GL_STENCIL_TEST);
+        glCacheStencilFunc(GL_ALWAYS, 1, ~0u);
+        glCacheStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        shadowEmitVolumes(list);
+        glCacheDisable(GL_STENCIL_TEST);
+        glCacheEnable(GL_DEPTH_TEST);
+        glCacheEnable(GL_CULL_FACE);
+        const std::vector<uint8_t> touched = stencil();
+        int inside = 0, outside = 0;
+        for (int i = 0; i < W * H; i++) {
+            if (!touched[i]) continue;
+            const int x = i % W, y = i / W;
+            (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1 ? inside : outside)++;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(r.empty(), c.empty);
+        if (!c.empty) EXPECT_GT(inside, 0);
+        EXPECT_GE(r.x0, 0);
+        EXPECT_LE(r.x1, W);
+        EXPECT_GE(r.y0, 0);
+        EXPECT_LE(r.y1, H);
     }
 }
 
