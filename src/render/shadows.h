@@ -30,17 +30,16 @@ bool shadowCasterReady(const SceneObject& object);
 void shadowBuildVolumes(const SceneObject& object, const Scene3D& scene, const Vector3* lightPositions,
                         int32_t light, ShadowVolumeList& list);
 
-// Window pixels [x0, x1) x [y0, y1); empty when either side has no width.
-struct ShadowRect {
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-};
-void shadowRectUnion(ShadowRect& into, const ShadowRect& r);
-// Front end: the window pixels the strips of list can touch when drawn with modelview (the
-// caster's, single precision as the GL gets it) under the view's projection and viewport: their
-// triangles clipped to the near and far planes, a margin wider on every side, within the
-// viewport. Empty when no part of them lies in front of the eye within the depth range.
-ShadowRect shadowVolumeWindowRect(const ShadowVolumeList& list, const Matrix4& modelview, const ViewMatrices& view);
+// Front end: an empty coverage of the viewport.
+void shadowCoverageBegin(ShadowCoverage& coverage, const int32_t viewport[4]);
+// Front end: adds the tiles the strips of list can touch when drawn with modelview (the caster's,
+// single precision as the GL gets it) under the view's projection: their triangles clipped to
+// the near and far planes as the GL clips them, each a margin wider on every side. False when
+// they can touch no pixel of the viewport (the GL would draw nothing of them).
+bool shadowCoverageAdd(ShadowCoverage& coverage, const ShadowVolumeList& list, const Matrix4& modelview,
+                       const ViewMatrices& view);
+// Front end: the covered tiles as rectangles that do not overlap, within the viewport.
+void shadowCoverageRects(const ShadowCoverage& coverage, std::vector<ShadowRect>& rects);
 
 // Back end: the strips of list as triangles (the caller sets stencil, colour mask, face order).
 void shadowEmitVolumes(const ShadowVolumeList& list);

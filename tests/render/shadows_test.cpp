@@ -3,6 +3,7 @@
 // decisions and facing bits on the CPU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -195,8 +196,7 @@ void stencilMark(int size) {
     glCacheDisable(GL_STENCIL_TEST);
 }
 
-// The darkening and the clear between lights cover only the window rectangles the volumes can
-// reach when the frame's clear left the stencil all zero: the same pixels and the same stencil as
+// The darkening and the clear between lights cover only the window tiles the volumes can reach when the frame's clear left the stencil all zero: the same pixels and the same stencil as
 // when the whole viewport is covered, for shadows partly out of the window. A mark left in the
 // stencil after the clear (the stencil test was on since) is darkened as before.
 TEST_F(ShadowTest, KnownClearStencilDarkensTheSamePixels) {
@@ -211,7 +211,7 @@ TEST_F(ShadowTest, KnownClearStencilDarkensTheSamePixels) {
         const ShadowFrame full = renderShadowScene(scene, [&] {
             if (mark) stencilMark(mark);
         });
-        ShadowRect reach[3];
+        ShadowCoverage reach[3];
         const ShadowFrame known = renderShadowScene(scene, [&] {
             glCacheClear(GL_STENCIL_BUFFER_BIT);
             ASSERT_TRUE(glCache().stencilZero);
@@ -220,19 +220,23 @@ TEST_F(ShadowTest, KnownClearStencilDarkensTheSamePixels) {
             // What the pass will find for each light.
             const SceneView view = frameView(scene);
             for (int p = 0; p < 3; p++) {
+                shadowCoverageBegin(reach[p], view.matrices.viewport);
                 Vector3 l[MAX_SCENE_LIGHTS];
                 for (int j = 0; j < 3; j++) l[j] = scene.lights[j].position;
                 for (SceneObject& o : scene.objects) {
                     markFacingLights(o, scene, l);
                     ShadowVolumeList list;
                     shadowBuildVolumes(o, scene, l, p, list);
-                    shadowRectUnion(reach[p], shadowVolumeWindowRect(list, view.camera, view.matrices));
+                    shadowCoverageAdd(reach[p], list, view.camera, view.matrices);
                 }
             }
         });
-        // Shadows that leave the window on some side but not on all.
+        // Shadows that cover part of the window.
         int partial = 0;
-        for (const ShadowRect& r : reach) partial += !r.empty() && (r.x1 - r.x0) * (r.y1 - r.y0) < W * H * 3 / 4;
+        for (const ShadowCoverage& c : reach) {
+            const long covered = std::count(c.tiles.begin(), c.tiles.end(), 1);
+            partial += covered > 0 && covered < long(c.tiles.size()) * 3 / 4;
+        }
         EXPECT_EQ(partial, 3);
         EXPECT_EQ(full.after, known.after);
         EXPECT_EQ(full.stencil, known.stencil);
@@ -241,18 +245,19 @@ TEST_F(ShadowTest, KnownClearStencilDarkensTheSamePixels) {
     }
 }
 
-// The rectangle holds every pixel the strips touch, also for strips that reach behind the eye
-// and beyond the far plane; strips wholly behind the eye give an empty one.
-TEST_F(ShadowTest, VolumeRectangleHoldsEveryPixelTheStripsTouch) {
+// The covered tiles hold every pixel the strips touch, also for strips that reach behind the eye
+// and beyond the far plane, and their rectangles lie within the viewport without overlapping;
+// strips wholly behind the eye cover nothing.
+TEST_F(ShadowTest, CoverageHoldsEveryPixelTheStripsTouch) {
     struct Case {
         Vector3 lo, hi, light;
-        bool empty;
+        bool empty, whole;
     };
     const Case cases[] = {
-        {kLo, kHi, {0.5f, 0.3f, 6}, false},            // down onto the floor
-        {{-1, -1, 12}, {1, 1, 13}, {0, 0, 10}, false},  // up towards the eye and past it
-        {{4, 2, 1}, {6, 3, 2}, {-2, -1, 3}, false},     // sideways out of the window
-        {{-1, -1, 30}, {1, 1, 31}, {0, 0, 25}, true},   // behind the eye, away from it
+        {kLo, kHi, {0.5f, 0.3f, 6}, false, false},            // down onto the floor
+        {{-1, -1, 12}, {1, 1, 13}, {0, 0, 10}, false, true},   // up towards the eye and around it
+        {{4, 2, 1}, {6, 3, 2}, {-2, -1, 3}, false, false},     // sideways out of the window
+        {{-1, -1, 30}, {1, 1, 31}, {0, 0, 25}, true, false},   // behind the eye, away from it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "light " << c.light.x << " " << c.light.y << " " << c.light.z);
@@ -270,7 +275,17 @@ TEST_F(ShadowTest, VolumeRectangleHoldsEveryPixelTheStripsTouch) {
         shadowBuildVolumes(o, scene, l, 0, list);
         ASSERT_GT(list.strips, 0);
         const SceneView view = frameView(scene);
-        const ShadowRect r = shadowVolumeWindowRect(list, view.camera, view.matrices);
+        ShadowCoverage coverage;
+        shadowCoverageBegin(coverage, view.matrices.viewport);
+        EXPECT_EQ(shadowCoverageAdd(coverage, list, view.camera, view.matrices), !c.empty);
+        std::vector<ShadowRect> rects;
+        shadowCoverageRects(coverage, rects);
+        std::vector<int> covered(size_t(W) * H, 0);
+        for (const ShadowRect& r : rects) {
+            ASSERT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= W && r.y1 <= H && !r.empty());
+            for (int y = r.y0; y < r.y1; y++)
+                for (int x = r.x0; x < r.x1; x++) covered[size_t(y) * W + x]++;
+        }
         // Every triangle of the strips from both sides, counted into the stencil.
         glCacheDisable(GL_CULL_FACE);
         glCacheDisable(GL_DEPTH_TEST);
@@ -282,19 +297,16 @@ TEST_F(ShadowTest, VolumeRectangleHoldsEveryPixelTheStripsTouch) {
         glCacheEnable(GL_DEPTH_TEST);
         glCacheEnable(GL_CULL_FACE);
         const std::vector<uint8_t> touched = stencil();
-        int inside = 0, outside = 0;
+        int inside = 0, outside = 0, twice = 0, uncovered = 0;
         for (int i = 0; i < W * H; i++) {
-            if (!touched[i]) continue;
-            const int x = i % W, y = i / W;
-            (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1 ? inside : outside)++;
+            twice += covered[i] > 1;
+            uncovered += !covered[i];
+            if (touched[i]) (covered[i] ? inside : outside)++;
         }
         EXPECT_EQ(outside, 0);
-        EXPECT_EQ(r.empty(), c.empty);
-        if (!c.empty) EXPECT_GT(inside, 0);
-        EXPECT_GE(r.x0, 0);
-        EXPECT_LE(r.x1, W);
-        EXPECT_GE(r.y0, 0);
-        EXPECT_LE(r.y1, H);
+        EXPECT_EQ(twice, 0);
+        EXPECT_EQ(inside > 0, !c.empty);
+        EXPECT_EQ(uncovered == 0, c.whole) << "the tiles follow the volume, not the whole window";
     }
 }
 
