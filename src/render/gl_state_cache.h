@@ -57,6 +57,9 @@ struct GlStateCache {
     int32_t viewport[4] = {0, 0, 0, 0};
     double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // the 3D projection
     MaterialMemory material;
+    // The whole stencil buffer holds zeros: cleared with the scissor and stencil tests off, and
+    // the stencil test not switched on since (nothing else writes the stencil).
+    uint8_t stencilZero = 0;
 };
 
 GlStateCache& glCache();
@@ -69,6 +72,8 @@ void glCacheSetEnabled(GLenum cap, bool on);
 bool glCacheIsEnabled(GLenum cap);  // a switch the cache does not keep reads as off
 // The switch as a copy of the cache taken earlier holds it (on the unit active then).
 bool glCacheWasEnabled(const GlStateCache& state, GLenum cap);
+// glClear, noting when it leaves the stencil buffer all zero (the clear value is never changed).
+void glCacheClear(GLbitfield mask);
 void glCacheBlendFunc(GLenum src, GLenum dst);
 void glCacheDepthMask(bool on);
 void glCacheDepthFunc(GLenum func);

@@ -148,6 +148,7 @@ void glCacheSetEnabled(GLenum cap, bool on) {
     else
         glDisable(cap);
     if (uint8_t* slot = capSlot(cap)) *slot = on;
+    if (cap == GL_STENCIL_TEST && on) glCache().stencilZero = 0;
 }
 
 void glCacheEnable(GLenum cap) { glCacheSetEnabled(cap, true); }
@@ -161,6 +162,13 @@ bool glCacheIsEnabled(GLenum cap) {
 bool glCacheWasEnabled(const GlStateCache& state, GLenum cap) {
     const uint8_t* slot = capSlot(cap, const_cast<GlStateCache&>(state));
     return slot && *slot;
+}
+
+void glCacheClear(GLbitfield mask) {
+    glClear(mask);
+    GlStateCache& c = glCache();
+    if ((mask & GL_STENCIL_BUFFER_BIT) && !glCacheIsEnabled(GL_SCISSOR_TEST) && !glCacheIsEnabled(GL_STENCIL_TEST))
+        c.stencilZero = 1;
 }
 
 void glCacheBlendFunc(GLenum src, GLenum dst) {
