@@ -25,6 +25,7 @@ struct GlCaps {
     GlPnTrianglesiProc pnTrianglesiProc = nullptr;
     GlPnTrianglesfProc pnTrianglesfProc = nullptr;
     uint8_t dot3 = 0;
+    uint8_t frameAlpha = 1;  // the frame buffer keeps an alpha channel (until the probe says it has none)
 };
 
 GlCaps& glCaps();

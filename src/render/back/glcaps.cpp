@@ -115,4 +115,7 @@ void probeGlCaps(const GlProbeChoices& launch) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     tex.maxTextureSize = maxSize;
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    caps.frameAlpha = alphaBits > 0;
 }
