@@ -260,7 +260,8 @@ void driverFrame(const ReadyFrame& r) {
     glDisable(GL_BLEND);
 }
 
-void engineFrame(Scene3D& s) {
+// The per-light decisions and the shadow pass as the scene frame runs them; the frame's view.
+SceneView shadowPassFrame(Scene3D& s) {
     for (SceneObject& o : s.objects) {
         o.visible = 1;
         computeShadowFlags(o, s);
@@ -269,7 +270,14 @@ void engineFrame(Scene3D& s) {
     sceneViewPlaceCamera(s, 0, view);
     glGetFloatv(GL_MODELVIEW_MATRIX, view.camera.m);
     view.matrices = readViewMatrices();
+    view.windowWidth = kWidth;
+    view.windowHeight = kHeight;
     renderShadowPass(s, view, 0);
+    return view;
+}
+
+void engineFrame(Scene3D& s) {
+    const SceneView view = shadowPassFrame(s);
     for (ParticleSystem& p : s.particleSystems) updateParticles(p, 1);
     drawParticleSystems(s, view);
 }
@@ -334,17 +342,7 @@ void BM_ShadowPassAfterKnownClear(benchmark::State& state) {
         drawFloor();
         glFinish();
         const auto t0 = Clock::now();
-        for (SceneObject& o : s.objects) {
-            o.visible = 1;
-            computeShadowFlags(o, s);
-        }
-        SceneView view;
-        sceneViewPlaceCamera(s, 0, view);
-        glGetFloatv(GL_MODELVIEW_MATRIX, view.camera.m);
-        view.matrices = readViewMatrices();
-        view.windowWidth = kWidth;
-        view.windowHeight = kHeight;
-        renderShadowPass(s, view, 0);
+        shadowPassFrame(s);
         glFinish();
         return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     };
