@@ -44,6 +44,8 @@ struct GlStateCache {
     struct StencilOps {
         GLenum fail = GL_KEEP, depthFail = GL_KEEP, pass = GL_KEEP;
     } stencilOps;
+    GLenum cullFace = GL_BACK, frontFace = GL_CCW;
+    GLenum polygonMode[2] = {GL_FILL, GL_FILL};  // front, back
     uint8_t colourMask[4] = {1, 1, 1, 1};
     float colour[4] = {1, 1, 1, 1};
     GLuint texture1d[GL_CACHE_UNITS] = {}, texture2d[GL_CACHE_UNITS] = {};
@@ -78,6 +80,9 @@ void glCacheDepthFunc(GLenum func);
 void glCacheStencilFunc(GLenum func, GLint ref, GLuint mask);
 void glCacheStencilOp(GLenum fail, GLenum depthFail, GLenum pass);
 void glCacheColorMask(bool r, bool g, bool b, bool a);
+void glCacheCullFace(GLenum face);
+void glCacheFrontFace(GLenum winding);
+void glCachePolygonMode(GLenum face, GLenum mode);  // GL_FRONT, GL_BACK or GL_FRONT_AND_BACK
 void glCacheColour(float r, float g, float b, float a);
 void glCacheColourv(const float* rgba);
 void glCacheBindTexture(GLenum target, GLuint texture);  // on the active unit

@@ -21,9 +21,9 @@ void renderStartState() {
     glCacheDepthFunc(GL_LEQUAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     if (textureSettings().compressionOn) glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
+    glCachePolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glCacheFrontFace(GL_CCW);
+    glCacheCullFace(GL_BACK);
     glCacheEnable(GL_CULL_FACE);
     glCacheEnable(GL_DITHER);
 

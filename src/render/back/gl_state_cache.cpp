@@ -92,6 +92,10 @@ void glCacheReadBack() {
     readEnum(GL_STENCIL_PASS_DEPTH_FAIL, c.stencilOps.depthFail);
     readEnum(GL_STENCIL_PASS_DEPTH_PASS, c.stencilOps.pass);
     readEnum(GL_MATRIX_MODE, c.matrixMode);
+    readEnum(GL_CULL_FACE_MODE, c.cullFace);
+    readEnum(GL_FRONT_FACE, c.frontFace);
+    glGetIntegerv(GL_POLYGON_MODE, v);
+    c.polygonMode[0] = GLenum(v[0]), c.polygonMode[1] = GLenum(v[1]);
     glGetIntegerv(GL_STENCIL_REF, v);
     c.stencilTest.ref = v[0];
     glGetIntegerv(GL_STENCIL_VALUE_MASK, v);
@@ -197,6 +201,23 @@ void glCacheColorMask(bool r, bool g, bool b, bool a) {
     glColorMask(r, g, b, a);
     uint8_t* m = glCache().colourMask;
     m[0] = r, m[1] = g, m[2] = b, m[3] = a;
+}
+
+void glCacheCullFace(GLenum face) {
+    glCullFace(face);
+    glCache().cullFace = face;
+}
+
+void glCacheFrontFace(GLenum winding) {
+    glFrontFace(winding);
+    glCache().frontFace = winding;
+}
+
+void glCachePolygonMode(GLenum face, GLenum mode) {
+    glPolygonMode(face, mode);
+    GlStateCache& c = glCache();
+    if (face != GL_BACK) c.polygonMode[0] = mode;
+    if (face != GL_FRONT) c.polygonMode[1] = mode;
 }
 
 void glCacheColour(float r, float g, float b, float a) {

@@ -115,4 +115,11 @@ void probeGlCaps(const GlProbeChoices& launch) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     tex.maxTextureSize = maxSize;
+    glCapsProbeDepthBits();
+}
+
+void glCapsProbeDepthBits() {
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    glCaps().depthBits = bits;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/front/outline_cull.h"
 #include "render/front/scene_list.h"
 #include "render/gl_state_cache.h"
 
@@ -17,6 +18,13 @@ struct RenderState {
     SceneDrawList drawList;
     // Level-0 sizes of the textures the bump and refraction uploads write into, by name.
     std::unordered_map<uint32_t, std::pair<int32_t, int32_t>> textureSizes;
+    // The object being drawn: its modelview, whether its front faces have written their depths
+    // (see drawBoundArrays), and the positions the vertex array holds.
+    const Matrix4* objectModelview = nullptr;
+    bool frontDepthsWritten = false;
+    const Vector3* boundPositions = nullptr;
+    bool outlineCulling = true;
+    OutlineCullScratch outlineCull;
 };
 // Starts and ends the material memory of one object pass.
 void materialMemoryBegin();

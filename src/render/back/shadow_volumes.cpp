@@ -146,10 +146,10 @@ void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
             // second, with the winding turned, their back faces down.
             glCacheStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
             shadowEmitVolumes(list);
-            glFrontFace(GL_CW);
+            glCacheFrontFace(GL_CW);
             glCacheStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
             shadowEmitVolumes(list);
-            glFrontFace(GL_CCW);
+            glCacheFrontFace(GL_CCW);
             glPopMatrix();
         }
         // The last light's counts stay in the stencil as they always did.
