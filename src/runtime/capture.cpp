@@ -74,7 +74,7 @@ bool captureUseFramebuffer(int width, int height) {
     attach(FRAMEBUFFER, DEPTH_STENCIL_ATTACHMENT, RENDERBUFFER, depth);
     glDrawBuffer(COLOR0);
     glReadBuffer(COLOR0);
-    glCapsProbeDepthBits();
+    glCapsProbeFramebuffer();
     return true;
 }
 

@@ -67,6 +67,15 @@ void darkenStencil(float strength, const StencilDirt& dirt, bool zeroAfter) {
     glCacheDisable(GL_BLEND);
 }
 
+// The tiles are laid over the viewport the frame's view holds; that is the GL's own one when the GL
+// took it as it was given, which it does for one that lies within the window's size.
+bool viewportAsGiven(const SceneView& view) {
+    const int32_t* vp = view.matrices.viewport;
+    const int32_t w = view.windowWidth, h = view.windowHeight;
+    return vp[2] > 0 && vp[3] > 0 && vp[2] <= w && vp[3] <= h && vp[0] >= -w && vp[0] <= w && vp[1] >= -h &&
+           vp[1] <= h;
+}
+
 }  // namespace
 
 void shadowEmitVolumes(const ShadowVolumeList& list) {
@@ -85,10 +94,12 @@ void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
     // A volume changes the stencil only within the window tiles its triangles can reach. When
     // the stencil was cleared with the frame, it stays zero outside the tiles of the volumes drawn
     // since, so the darkening quad needs to cover only those, and before the next light it can
-    // put back the zeros itself instead of a clear. Under a scissor box set by someone else the
-    // quad and the clears cover what they always did.
+    // put back the zeros itself instead of a clear. Under a scissor box set by someone else, or
+    // with a viewport the GL may not have taken as given, the quad and the clears cover what
+    // they always did.
     const bool ownScissor = !glCacheIsEnabled(GL_SCISSOR_TEST);
-    StencilDirt dirt{!(ownScissor && glCache().stencilZero), &effectsState().coverage};
+    const bool tiled = viewportAsGiven(view);
+    StencilDirt dirt{!(ownScissor && tiled && glCache().stencilZero), &effectsState().coverage};
     glCacheDisable(GL_BLEND);
     glCacheDisable(GL_LIGHTING);
     glCacheDisable(GL_TEXTURE_2D);
@@ -116,9 +127,9 @@ void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
         const int32_t light = scene.shadowPerLight ? it : -1;
         if (it > 0 && (dirt.anywhere || dirt.tiles->any)) {
             glClear(GL_STENCIL_BUFFER_BIT);
-            dirt.anywhere = !ownScissor;
+            dirt.anywhere = !ownScissor || !tiled;
         }
-        shadowCoverageBegin(*dirt.tiles, view.matrices.viewport);
+        if (tiled) shadowCoverageBegin(*dirt.tiles, view.matrices.viewport);
         glCacheColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glCacheStencilFunc(GL_ALWAYS, 1, ~0u);
         for (size_t c = 0; c < casters.size(); c++) {
@@ -128,7 +139,7 @@ void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
             Matrix4 modelview = view.camera;
             placeObject(modelview, scene, i, time, true, false);
             // Nothing of it in view: the GL would draw no pixel of it.
-            if (!shadowCoverageAdd(*dirt.tiles, list, modelview, view.matrices)) continue;
+            if (tiled && !shadowCoverageAdd(*dirt.tiles, list, modelview, view.matrices)) continue;
             glPushMatrix();
             glLoadMatrixf(modelview.m);
             // Back faces are culled: the first draw counts the volumes' front faces up, the
