@@ -7,6 +7,10 @@
 // Frame: the whole frame through the engine (shadow pass, particle update and draw) next to
 // the driver drawing the same volumes and quads from ready arrays with the same state, timed
 // side by side in the same loop; "ratio" is driver / engine, target at least 0.8.
+// ShadowPassAfterKnownClear: the shadow pass with one darkening a light (ADDSHADOW) after a
+// stencil clear it knows of (darkening only over the tiles the volumes reach, no clear between
+// lights) next to the same pass after a clear it cannot know of (whole-window darkening and
+// clears), in the same loop; "ratio" is whole / known, above 1 when knowing pays.
 #include <GL/freeglut.h>  // the window the GL draws into
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
@@ -18,6 +22,7 @@
 #include "model3ds/model3ds.h"  // meshDefaults, computeMeshNormals
 #include "render/frame_stats.h"
 #include "render/gl_context.h"
+#include "render/gl_state_cache.h"
 #include "render/particles.h"
 #include "render/scene_view.h"
 #include "render/shadows.h"
@@ -255,7 +260,8 @@ void driverFrame(const ReadyFrame& r) {
     glDisable(GL_BLEND);
 }
 
-void engineFrame(Scene3D& s) {
+// The per-light decisions and the shadow pass as the scene frame runs them; the frame's view.
+SceneView shadowPassFrame(Scene3D& s) {
     for (SceneObject& o : s.objects) {
         o.visible = 1;
         computeShadowFlags(o, s);
@@ -264,7 +270,14 @@ void engineFrame(Scene3D& s) {
     sceneViewPlaceCamera(s, 0, view);
     glGetFloatv(GL_MODELVIEW_MATRIX, view.camera.m);
     view.matrices = readViewMatrices();
+    view.windowWidth = kWidth;
+    view.windowHeight = kHeight;
     renderShadowPass(s, view, 0);
+    return view;
+}
+
+void engineFrame(Scene3D& s) {
+    const SceneView view = shadowPassFrame(s);
     for (ParticleSystem& p : s.particleSystems) updateParticles(p, 1);
     drawParticleSystems(s, view);
 }
@@ -307,6 +320,43 @@ void BM_Frame(benchmark::State& state) {
     state.counters["ratio"] = driver / engine;
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_ShadowPassAfterKnownClear(benchmark::State& state) {
+    if (!openWindow()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    Scene3D s = benchScene();
+    s.shadowPerLight = 1;
+    placeView();
+    projectScene(s);
+    glCacheReadBack();  // the state set here by hand
+    using Clock = std::chrono::steady_clock;
+    double known = 0, whole = 0;
+    auto pass = [&s](bool clearKnown) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (clearKnown)
+            glCacheClear(GL_STENCIL_BUFFER_BIT);
+        else
+            glClear(GL_STENCIL_BUFFER_BIT);
+        drawFloor();
+        glFinish();
+        const auto t0 = Clock::now();
+        shadowPassFrame(s);
+        glFinish();
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        known += pass(true);
+        whole += pass(false);
+        frameStats() = FrameStats{};
+    }
+    const double n = double(state.iterations());
+    state.counters["known_ms"] = known / n;
+    state.counters["whole_ms"] = whole / n;
+    state.counters["ratio"] = whole / known;
+}
+BENCHMARK(BM_ShadowPassAfterKnownClear)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

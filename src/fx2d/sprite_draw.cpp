@@ -40,7 +40,7 @@ void spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame)
     keyListSpline(sprite.placementKeys, t, x, y, rot);
     frame.fx = sprite.flipX ? -1.0f : 1.0f;
     frame.fy = sprite.flipY ? -1.0f : 1.0f;
-    if (mirroredOnce(sprite)) glFrontFace(GL_CW);  // mirroring reverses the winding
+    if (mirroredOnce(sprite)) glCacheFrontFace(GL_CW);  // mirroring reverses the winding
 
     glTranslatef(x, y, 0);
     glRotatef(rot, 0, 0, 1);
@@ -48,7 +48,7 @@ void spriteFrameBegin(Sprite& sprite, int32_t t, bool depth, SpriteFrame& frame)
 
 void spriteFrameEnd(const Sprite& sprite, bool depth) {
     renderEnd2D();
-    if (mirroredOnce(sprite)) glFrontFace(GL_CCW);
+    if (mirroredOnce(sprite)) glCacheFrontFace(GL_CCW);
 
     glCacheColourv(savedSpriteState().colour);
     glCacheMatrixMode(savedSpriteState().matrixMode);

@@ -48,3 +48,6 @@ void renderEnd2D();
 // One quad over the whole viewport in the colour and blending that are set (the 2D space is
 // begun and ended around it).
 void renderFullScreenQuad();
+// The same draw with its four corners on one point: no pixel is touched, but the GL goes through
+// the state and matrices of the drawn quad, which later drawing follows to the last bit.
+void renderFullScreenQuadUnseen();

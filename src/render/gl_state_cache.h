@@ -44,6 +44,8 @@ struct GlStateCache {
     struct StencilOps {
         GLenum fail = GL_KEEP, depthFail = GL_KEEP, pass = GL_KEEP;
     } stencilOps;
+    GLenum cullFace = GL_BACK, frontFace = GL_CCW;
+    GLenum polygonMode[2] = {GL_FILL, GL_FILL};  // front, back
     uint8_t colourMask[4] = {1, 1, 1, 1};
     float colour[4] = {1, 1, 1, 1};
     GLuint texture1d[GL_CACHE_UNITS] = {}, texture2d[GL_CACHE_UNITS] = {};
@@ -55,6 +57,9 @@ struct GlStateCache {
     int32_t viewport[4] = {0, 0, 0, 0};
     double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // the 3D projection
     MaterialMemory material;
+    // The whole stencil buffer holds zeros: cleared with the scissor and stencil tests off, and
+    // the stencil test not switched on since (nothing else writes the stencil).
+    uint8_t stencilZero = 0;
 };
 
 GlStateCache& glCache();
@@ -67,12 +72,17 @@ void glCacheSetEnabled(GLenum cap, bool on);
 bool glCacheIsEnabled(GLenum cap);  // a switch the cache does not keep reads as off
 // The switch as a copy of the cache taken earlier holds it (on the unit active then).
 bool glCacheWasEnabled(const GlStateCache& state, GLenum cap);
+// glClear, noting when it leaves the stencil buffer all zero (the clear value is never changed).
+void glCacheClear(GLbitfield mask);
 void glCacheBlendFunc(GLenum src, GLenum dst);
 void glCacheDepthMask(bool on);
 void glCacheDepthFunc(GLenum func);
 void glCacheStencilFunc(GLenum func, GLint ref, GLuint mask);
 void glCacheStencilOp(GLenum fail, GLenum depthFail, GLenum pass);
 void glCacheColorMask(bool r, bool g, bool b, bool a);
+void glCacheCullFace(GLenum face);
+void glCacheFrontFace(GLenum winding);
+void glCachePolygonMode(GLenum face, GLenum mode);  // GL_FRONT, GL_BACK or GL_FRONT_AND_BACK
 void glCacheColour(float r, float g, float b, float a);
 void glCacheColourv(const float* rgba);
 void glCacheBindTexture(GLenum target, GLuint texture);  // on the active unit

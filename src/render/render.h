@@ -11,6 +11,10 @@
 // shadow, particle and flare state) back to its state at program start; a reload calls it.
 void renderReset();
 
+// Whether the outline stage leaves out the back faces whose lines the object's own front faces
+// hide (on from the start; off sends every face, with the same pixels).
+void renderSetOutlineCulling(bool on);
+
 // One frame of scene at the scene-local times of this and the previous frame (ticks); their
 // difference is the frame step. Does not clear any buffer.
 void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime);

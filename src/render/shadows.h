@@ -6,6 +6,7 @@
 
 #include "geometry/scene3d.h"
 #include "render/effects_state.h"
+#include "render/view_matrices.h"
 
 // How far silhouette edges are extruded away from the light (the volumes have no far cap).
 constexpr float SHADOW_EXTRUSION = 100.0f;
@@ -28,6 +29,17 @@ bool shadowCasterReady(const SceneObject& object);
 // naming faces the object does not have are dropped and counted into frameStats().dropped.
 void shadowBuildVolumes(const SceneObject& object, const Scene3D& scene, const Vector3* lightPositions,
                         int32_t light, ShadowVolumeList& list);
+
+// Front end: an empty coverage of the viewport.
+void shadowCoverageBegin(ShadowCoverage& coverage, const int32_t viewport[4]);
+// Front end: adds the tiles the strips of list can touch when drawn with modelview (the caster's,
+// single precision as the GL gets it) under the view's projection: their triangles clipped to
+// the near and far planes as the GL clips them, each a margin wider on every side. False when
+// they can touch no pixel of the viewport (the GL would draw nothing of them).
+bool shadowCoverageAdd(ShadowCoverage& coverage, const ShadowVolumeList& list, const Matrix4& modelview,
+                       const ViewMatrices& view);
+// Front end: the covered tiles as rectangles that do not overlap, within the viewport.
+void shadowCoverageRects(const ShadowCoverage& coverage, std::vector<ShadowRect>& rects);
 
 // Back end: the strips of list as triangles (the caller sets stencil, colour mask, face order).
 void shadowEmitVolumes(const ShadowVolumeList& list);

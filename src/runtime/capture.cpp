@@ -18,6 +18,7 @@
 
 #include "platform/audio.h"
 #include "platform/gl_proc.h"
+#include "render/glcaps.h"  // the framebuffer object's depth bits
 #include "runtime/capture_progress.h"
 #include "runtime/capture_readback.h"
 #include "runtime/capture_writer.h"
@@ -75,6 +76,7 @@ bool captureUseFramebuffer(int width, int height) {
     attach(FRAMEBUFFER, DEPTH_STENCIL_ATTACHMENT, RENDERBUFFER, depth);
     glDrawBuffer(COLOR0);
     glReadBuffer(COLOR0);
+    glCapsProbeFramebuffer();
     return true;
 }
 

@@ -57,6 +57,7 @@ void reshapeView(int width, int height) {
     const GLenum mode = glCache().matrixMode;
     if (height == 0) height = 1;
     glCacheViewport(0, 0, width, height);
+    glCache().stencilZero = 0;  // a new window size may bring new buffers
     renderPerspective(kView.fieldOfView, SPRITE_ASPECT * kView.aspectFactor, kView.nearDistance, kView.farDistance);
     glCacheMatrixMode(mode);
 }

@@ -2,6 +2,7 @@
 // the brackets and the backslash pause and loop the show.
 #include <GL/gl.h>
 
+#include "render/gl_state_cache.h"  // the wireframe switch
 #include "render/glcaps.h"   // the lighting switches
 #include "runtime/free_camera.h"
 #include "runtime/playback.h"
@@ -21,8 +22,8 @@ void handleKey(unsigned char key, int, int) {
         case 'c': glCapsSetSeparateSpecular(false); break;
         case 's': glCapsSetSeparateSpecular(true); break;
         case 'd': runtimeState().statsVisible = !runtimeState().statsVisible; break;
-        case 'f': glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
-        case 'w': glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
+        case 'f': glCachePolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
+        case 'w': glCachePolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
         // Moving through the show (the arrow, page and home keys are in handleSpecialKey).
         case ' ': playbackTogglePause(); break;
         case '[': playbackMarkLoopStart(runtimeState().frameTimeMs); break;

@@ -3,7 +3,9 @@
 // decisions and facing bits on the CPU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "effects_fixture.h"
 #include "render/shadows.h"
@@ -41,8 +43,9 @@ struct ShadowFrame {
     std::vector<uint8_t> stencil;
 };
 
-// Draws floor and casters, runs the flags and the shadow pass, reads everything back.
-ShadowFrame renderShadowScene(Scene3D& scene) {
+// Draws floor and casters, runs the flags and the shadow pass, reads everything back;
+// beforePass runs just before the pass.
+ShadowFrame renderShadowScene(Scene3D& scene, const std::function<void()>& beforePass = {}) {
     beginFrame(kEye, {0, 0, 0});
     syncCounts(scene);
     drawFloor(20, kFloorGrey);
@@ -72,6 +75,7 @@ ShadowFrame renderShadowScene(Scene3D& scene) {
         projectBounds(o);
         computeShadowFlags(o, scene);
     }
+    if (beforePass) beforePass();
     renderShadowPass(scene, frameView(scene), 0);
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     for (int i = 0; i < W * H; i++) f.after.push_back(rgba[i * 4]);
@@ -174,6 +178,135 @@ TEST_F(ShadowTest, OverlappingShadowsDarkenPerLightOnlyWithAddShadow) {
                 }
             }
         }
+    }
+}
+
+// A stencil mark with the stencil test on, as a STENCIL mask leaves it, in the window's
+// bottom-left corner (a size x size square of stencil 1).
+void stencilMark(int size) {
+    glCacheEnable(GL_STENCIL_TEST);
+    glCacheStencilFunc(GL_ALWAYS, 1, ~0u);
+    glCacheStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glCacheEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, size, size);
+    glClearStencil(1);
+    glClear(GL_STENCIL_BUFFER_BIT);  // the quickest square, with the test on as a mask has it
+    glClearStencil(0);
+    glCacheDisable(GL_SCISSOR_TEST);
+    glCacheDisable(GL_STENCIL_TEST);
+}
+
+// The darkening and the clear between lights cover only the window tiles the volumes can reach when the frame's clear left the stencil all zero: the same pixels and the same stencil as
+// when the whole viewport is covered, for shadows partly out of the window. A mark left in the
+// stencil after the clear (the stencil test was on since) is darkened as before.
+TEST_F(ShadowTest, KnownClearStencilDarkensTheSamePixels) {
+    for (int mark : {0, 12}) {
+        SCOPED_TRACE(mark ? "marked after the clear" : "clear");
+        Scene3D scene;
+        scene.shadowsOn = 1;
+        scene.shadowPerLight = 1;
+        scene.shadowStrength = 0.5f;
+        scene.lights = {light({-1.5f, 0.5f, 6}), light({6, 5, 4}), light({0, -2, 8})};
+        scene.objects = {boxCaster({3, 2, 0.5f}, {5, 4, 2}), boxCaster(kLo, kHi)};
+        const ShadowFrame full = renderShadowScene(scene, [&] {
+            if (mark) stencilMark(mark);
+        });
+        ShadowCoverage reach[3];
+        const ShadowFrame known = renderShadowScene(scene, [&] {
+            glCacheClear(GL_STENCIL_BUFFER_BIT);
+            ASSERT_TRUE(glCache().stencilZero);
+            if (mark) stencilMark(mark);
+            EXPECT_EQ(glCache().stencilZero, mark ? 0 : 1);
+            // What the pass will find for each light.
+            const SceneView view = frameView(scene);
+            for (int p = 0; p < 3; p++) {
+                shadowCoverageBegin(reach[p], view.matrices.viewport);
+                Vector3 l[MAX_SCENE_LIGHTS];
+                for (int j = 0; j < 3; j++) l[j] = scene.lights[j].position;
+                for (SceneObject& o : scene.objects) {
+                    markFacingLights(o, scene, l);
+                    ShadowVolumeList list;
+                    shadowBuildVolumes(o, scene, l, p, list);
+                    shadowCoverageAdd(reach[p], list, view.camera, view.matrices);
+                }
+            }
+        });
+        // Shadows that cover part of the window.
+        int partial = 0;
+        for (const ShadowCoverage& c : reach) {
+            const long covered = std::count(c.tiles.begin(), c.tiles.end(), 1);
+            partial += covered > 0 && covered < long(c.tiles.size()) * 3 / 4;
+        }
+        EXPECT_EQ(partial, 3);
+        EXPECT_EQ(full.after, known.after);
+        EXPECT_EQ(full.stencil, known.stencil);
+        EXPECT_NE(full.before, full.after);
+        if (mark) EXPECT_LT(known.after[0], known.before[0]) << "the mark is darkened";
+    }
+}
+
+// The covered tiles hold every pixel the strips touch, also for strips that reach behind the eye
+// and beyond the far plane, and their rectangles lie within the viewport without overlapping;
+// strips wholly behind the eye cover nothing.
+TEST_F(ShadowTest, CoverageHoldsEveryPixelTheStripsTouch) {
+    struct Case {
+        Vector3 lo, hi, light;
+        bool empty, whole;
+    };
+    const Case cases[] = {
+        {kLo, kHi, {0.5f, 0.3f, 6}, false, false},            // down onto the floor
+        {{-1, -1, 12}, {1, 1, 13}, {0, 0, 10}, false, true},   // up towards the eye and around it
+        {{4, 2, 1}, {6, 3, 2}, {-2, -1, 3}, false, false},     // sideways out of the window
+        {{-1, -1, 30}, {1, 1, 31}, {0, 0, 25}, true, false},   // behind the eye, away from it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "light " << c.light.x << " " << c.light.y << " " << c.light.z);
+        Scene3D scene;
+        scene.lights = {light(c.light)};
+        scene.objects = {boxCaster(c.lo, c.hi)};
+        syncCounts(scene);
+        beginFrame(kEye, {0, 0, 0});
+        SceneObject& o = scene.objects[0];
+        o.visible = 1;
+        o.lightShadowFlags[0] = 1;
+        const Vector3 l[1] = {c.light};
+        markFacingLights(o, scene, l);
+        ShadowVolumeList list;
+        shadowBuildVolumes(o, scene, l, 0, list);
+        ASSERT_GT(list.strips, 0);
+        const SceneView view = frameView(scene);
+        ShadowCoverage coverage;
+        shadowCoverageBegin(coverage, view.matrices.viewport);
+        EXPECT_EQ(shadowCoverageAdd(coverage, list, view.camera, view.matrices), !c.empty);
+        std::vector<ShadowRect> rects;
+        shadowCoverageRects(coverage, rects);
+        std::vector<int> covered(size_t(W) * H, 0);
+        for (const ShadowRect& r : rects) {
+            ASSERT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= W && r.y1 <= H && !r.empty());
+            for (int y = r.y0; y < r.y1; y++)
+                for (int x = r.x0; x < r.x1; x++) covered[size_t(y) * W + x]++;
+        }
+        // Every triangle of the strips from both sides, counted into the stencil.
+        glCacheDisable(GL_CULL_FACE);
+        glCacheDisable(GL_DEPTH_TEST);
+        glCacheEnable(GL_STENCIL_TEST);
+        glCacheStencilFunc(GL_ALWAYS, 1, ~0u);
+        glCacheStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        shadowEmitVolumes(list);
+        glCacheDisable(GL_STENCIL_TEST);
+        glCacheEnable(GL_DEPTH_TEST);
+        glCacheEnable(GL_CULL_FACE);
+        const std::vector<uint8_t> touched = stencil();
+        int inside = 0, outside = 0, twice = 0, uncovered = 0;
+        for (int i = 0; i < W * H; i++) {
+            twice += covered[i] > 1;
+            uncovered += !covered[i];
+            if (touched[i]) (covered[i] ? inside : outside)++;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(twice, 0);
+        EXPECT_EQ(inside > 0, !c.empty);
+        EXPECT_EQ(uncovered == 0, c.whole) << "the tiles follow the volume, not the whole window";
     }
 }
 

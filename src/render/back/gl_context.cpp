@@ -21,9 +21,9 @@ void renderStartState() {
     glCacheDepthFunc(GL_LEQUAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     if (textureSettings().compressionOn) glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
+    glCachePolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glCacheFrontFace(GL_CCW);
+    glCacheCullFace(GL_BACK);
     glCacheEnable(GL_CULL_FACE);
     glCacheEnable(GL_DITHER);
 
@@ -85,6 +85,14 @@ void renderFullScreenQuad() {
     glVertex3f(0, 0, 0);
     glVertex3f(1, 1, 0);
     glVertex3f(1, 0, 0);
+    glEnd();
+    renderEnd2D();
+}
+
+void renderFullScreenQuadUnseen() {
+    renderBegin2D(1);
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int k = 0; k < 4; k++) glVertex3f(0, 0, 0);
     glEnd();
     renderEnd2D();
 }

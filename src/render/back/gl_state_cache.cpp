@@ -92,6 +92,10 @@ void glCacheReadBack() {
     readEnum(GL_STENCIL_PASS_DEPTH_FAIL, c.stencilOps.depthFail);
     readEnum(GL_STENCIL_PASS_DEPTH_PASS, c.stencilOps.pass);
     readEnum(GL_MATRIX_MODE, c.matrixMode);
+    readEnum(GL_CULL_FACE_MODE, c.cullFace);
+    readEnum(GL_FRONT_FACE, c.frontFace);
+    glGetIntegerv(GL_POLYGON_MODE, v);
+    c.polygonMode[0] = GLenum(v[0]), c.polygonMode[1] = GLenum(v[1]);
     glGetIntegerv(GL_STENCIL_REF, v);
     c.stencilTest.ref = v[0];
     glGetIntegerv(GL_STENCIL_VALUE_MASK, v);
@@ -144,6 +148,7 @@ void glCacheSetEnabled(GLenum cap, bool on) {
     else
         glDisable(cap);
     if (uint8_t* slot = capSlot(cap)) *slot = on;
+    if (cap == GL_STENCIL_TEST && on) glCache().stencilZero = 0;
 }
 
 void glCacheEnable(GLenum cap) { glCacheSetEnabled(cap, true); }
@@ -157,6 +162,13 @@ bool glCacheIsEnabled(GLenum cap) {
 bool glCacheWasEnabled(const GlStateCache& state, GLenum cap) {
     const uint8_t* slot = capSlot(cap, const_cast<GlStateCache&>(state));
     return slot && *slot;
+}
+
+void glCacheClear(GLbitfield mask) {
+    glClear(mask);
+    GlStateCache& c = glCache();
+    if ((mask & GL_STENCIL_BUFFER_BIT) && !glCacheIsEnabled(GL_SCISSOR_TEST) && !glCacheIsEnabled(GL_STENCIL_TEST))
+        c.stencilZero = 1;
 }
 
 void glCacheBlendFunc(GLenum src, GLenum dst) {
@@ -189,6 +201,23 @@ void glCacheColorMask(bool r, bool g, bool b, bool a) {
     glColorMask(r, g, b, a);
     uint8_t* m = glCache().colourMask;
     m[0] = r, m[1] = g, m[2] = b, m[3] = a;
+}
+
+void glCacheCullFace(GLenum face) {
+    glCullFace(face);
+    glCache().cullFace = face;
+}
+
+void glCacheFrontFace(GLenum winding) {
+    glFrontFace(winding);
+    glCache().frontFace = winding;
+}
+
+void glCachePolygonMode(GLenum face, GLenum mode) {
+    glPolygonMode(face, mode);
+    GlStateCache& c = glCache();
+    if (face != GL_BACK) c.polygonMode[0] = mode;
+    if (face != GL_FRONT) c.polygonMode[1] = mode;
 }
 
 void glCacheColour(float r, float g, float b, float a) {

@@ -2,6 +2,7 @@
 // generation of the reflection.
 #include "render/glcaps.h"
 #include "render/back/object_draw.h"
+#include "render/back/scene_passes.h"
 #include "render/gl_state_cache.h"
 
 void selectUnit(int32_t unit) { glCacheActiveUnit(unit); }
@@ -13,12 +14,41 @@ void bindArrays(const SceneObject& object, const TexCoord2* coords) {
     const bool lock = caps.lockArrays && caps.lockArraysProc && caps.unlockArraysProc;
     if (lock) caps.unlockArraysProc();
     glVertexPointer(3, GL_FLOAT, 0, object.positions.data());
+    renderState().boundPositions = object.positions.data();
     glNormalPointer(GL_FLOAT, 0, object.normals.data());
     glTexCoordPointer(2, GL_FLOAT, 0, coords);
     if (lock) caps.lockArraysProc(0, object.vertexCount);
 }
 
+namespace {
+
+// Whether a draw of the object's faces now leaves, at every pixel centre inside one of its front
+// faces, a depth no greater than that face's there: filled front faces, none culled, stippled or
+// discarded by the alpha or stencil test, depth writes with a test that passes the nearer.
+bool writesFrontDepths(const GlStateCache& c) {
+    const auto on = [&c](GlCap cap) { return c.enabled[size_t(cap)] != 0; };
+    const bool frontCulled = on(GlCap::CullFace) && c.cullFace != GL_BACK;
+    return on(GlCap::DepthTest) && c.depthMask && (c.depthFunc == GL_LESS || c.depthFunc == GL_LEQUAL) &&
+           !frontCulled && c.frontFace == GL_CCW && c.polygonMode[0] == GL_FILL && !on(GlCap::AlphaTest) &&
+           !on(GlCap::StencilTest) && !on(GlCap::PolygonStipple) && glCaps().depthBits > 0;
+}
+
+// Whether a draw can only lower the depth buffer (or leave it).
+bool keepsDepthsDown(const GlStateCache& c) {
+    const GLenum f = c.depthFunc;
+    return !c.depthMask || (c.enabled[size_t(GlCap::DepthTest)] &&
+                            (f == GL_NEVER || f == GL_LESS || f == GL_EQUAL || f == GL_LEQUAL));
+}
+
+}  // namespace
+
 void drawBoundArrays(const SceneObject& object) {
+    RenderState& state = renderState();
+    const GlStateCache& c = glCache();
+    if (writesFrontDepths(c) && state.boundPositions == object.positions.data())
+        state.frontDepthsWritten = true;
+    else if (!keepsDepthsDown(c))
+        state.frontDepthsWritten = false;
     glDrawElements(GL_TRIANGLES, 3 * object.faceCount, GL_UNSIGNED_INT, object.triangles.data());
 }
 
@@ -38,14 +68,18 @@ void drawArrays(const SceneObject& object, bool useCoords2, bool useCoords, bool
     drawBoundArrays(object);
 }
 
-void drawArraysLikeImmediate(const SceneObject& object, bool useCoords2, bool useCoords, bool textured) {
+void drawArraysLikeImmediate(const SceneObject& object, bool useCoords2, bool useCoords, bool textured,
+                             const std::vector<Triangle>* faces) {
     if (!useCoords2 && !useCoords && !textured) return;
     if (object.faceCount <= 0) return;
     const TexCoord2* coords = selectCoords(object, useCoords2, useCoords);
     const bool haveCoords = object.texCoords.size() >= size_t(object.vertexCount);
     if (!haveCoords) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     bindArrays(object, haveCoords ? coords : nullptr);
-    drawBoundArrays(object);
+    if (!faces)
+        drawBoundArrays(object);
+    else if (!faces->empty())
+        glDrawElements(GL_TRIANGLES, GLsizei(3 * faces->size()), GL_UNSIGNED_INT, faces->data());
     if (!haveCoords) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     // Array draws leave the current attributes undefined; later immediate drawing may rely on them.
     const int32_t v = object.triangles[size_t(object.faceCount - 1)].c;

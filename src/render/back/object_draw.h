@@ -3,6 +3,7 @@
 // surface preparations ask for.
 #include <GL/gl.h>
 #include <cstdint>
+#include <vector>
 
 #include "geometry/scene3d.h"
 #include "geometry/scene_object.h"
@@ -16,9 +17,12 @@ void bindArrays(const SceneObject& object, const TexCoord2* coords);
 void drawArrays(const SceneObject& object, bool useCoords2, bool useCoords, bool textured);
 // The same selection as one array draw that leaves the GL as a glBegin/glEnd of every corner
 // would: the current normal and texture coordinate those of the last corner sent, and no
-// texture coordinates sent when the object has too few (the outline uses it).
-void drawArraysLikeImmediate(const SceneObject& object, bool useCoords2, bool useCoords, bool textured);
-// The triangles with whatever arrays are bound.
+// texture coordinates sent when the object has too few (the outline uses it). faces, when given,
+// are drawn in place of the object's triangles (the GL is left as after all of them).
+void drawArraysLikeImmediate(const SceneObject& object, bool useCoords2, bool useCoords, bool textured,
+                             const std::vector<Triangle>* faces = nullptr);
+// The triangles with whatever arrays are bound. Notes whether the draw left the object's front
+// faces' depths in the depth buffer, or may have raised it, for the outline.
 void drawBoundArrays(const SceneObject& object);
 // Texture coordinate generation on the active unit: sphere map, or object-linear planes.
 void setTexGen(const SceneObject& object);

@@ -17,11 +17,18 @@ void renderReset() {
     renderState().textureSizes.clear();
     renderState().flight = SceneCameraFlight{};
     renderState().viewsDrawn.clear();
+    outlineJobsFinish();
+    renderState().objectDraw = nullptr;
+    renderState().frontDepthsWritten = false;
+    renderState().boundPositions = nullptr;
+    renderState().outlineCulling = true;
     terrainMeshReset();
     effectsReset();
     renderCapsReset();
     renderRegisterCommands();
 }
+
+void renderSetOutlineCulling(bool on) { renderState().outlineCulling = on; }
 
 void renderSetCameraFlight(const SceneCameraFlight& flight) { renderState().flight = flight; }
 const SceneCameraFlight& renderCameraFlight() { return renderState().flight; }

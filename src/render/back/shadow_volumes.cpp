@@ -30,18 +30,50 @@ const std::vector<GLuint>& stripIndices() {
     return indices;
 }
 
-// One black quad with alpha shadowStrength over the viewport where the stencil is not zero.
-void darkenStencil(float strength) {
+// Where the stencil may hold something other than zero: anywhere, or only within the covered
+// tiles (nowhere when none is).
+struct StencilDirt {
+    bool anywhere = true;
+    ShadowCoverage* tiles = nullptr;
+};
+
+// One black quad with alpha shadowStrength over the viewport where the stencil is not zero; when
+// the stencil is known to be zero outside the covered tiles, the same quad only over those (it
+// would change nothing elsewhere), through scissor boxes that do not overlap. With zeroAfter the
+// quad also sets what it darkens to zero, which leaves the whole stencil zero when it covered all
+// that was not: a clear without a pass of its own.
+void darkenStencil(float strength, const StencilDirt& dirt, bool zeroAfter) {
+    if (!dirt.anywhere && !dirt.tiles->any) return;
     glCacheColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glCacheColour(0, 0, 0, strength);
     glCacheEnable(GL_BLEND);
     glCacheBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glCacheStencilFunc(GL_NOTEQUAL, 0, ~0u);
-    glCacheStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glCacheStencilOp(GL_KEEP, GL_KEEP, zeroAfter ? GL_ZERO : GL_KEEP);
     glCacheDisable(GL_DEPTH_TEST);
-    renderFullScreenQuad();
+    if (dirt.anywhere) {
+        renderFullScreenQuad();
+    } else {
+        std::vector<ShadowRect>& rects = effectsState().coverageRects;
+        shadowCoverageRects(*dirt.tiles, rects);
+        glCacheEnable(GL_SCISSOR_TEST);
+        for (const ShadowRect& r : rects) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            renderFullScreenQuad();
+        }
+        glCacheDisable(GL_SCISSOR_TEST);
+    }
     glCacheEnable(GL_DEPTH_TEST);
     glCacheDisable(GL_BLEND);
+}
+
+// The tiles are laid over the viewport the frame's view holds; that is the GL's own one when the GL
+// took it as it was given, which it does for one that lies within the window's size.
+bool viewportAsGiven(const SceneView& view) {
+    const int32_t* vp = view.matrices.viewport;
+    const int32_t w = view.windowWidth, h = view.windowHeight;
+    return vp[2] > 0 && vp[3] > 0 && vp[2] <= w && vp[3] <= h && vp[0] >= -w && vp[0] <= w && vp[1] >= -h &&
+           vp[1] <= h;
 }
 
 }  // namespace
@@ -59,6 +91,15 @@ void shadowEmitVolumes(const ShadowVolumeList& list) {
 }
 
 void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
+    // A volume changes the stencil only within the window tiles its triangles can reach. When
+    // the stencil was cleared with the frame, it stays zero outside the tiles of the volumes drawn
+    // since, so the darkening quad needs to cover only those, and before the next light it can
+    // put back the zeros itself instead of a clear. Under a scissor box set by someone else, or
+    // with a viewport the GL may not have taken as given, the quad and the clears cover what
+    // they always did.
+    const bool ownScissor = !glCacheIsEnabled(GL_SCISSOR_TEST);
+    const bool tiled = viewportAsGiven(view);
+    StencilDirt dirt{!(ownScissor && tiled && glCache().stencilZero), &effectsState().coverage};
     glCacheDisable(GL_BLEND);
     glCacheDisable(GL_LIGHTING);
     glCacheDisable(GL_TEXTURE_2D);
@@ -84,28 +125,37 @@ void renderShadowPass(Scene3D& scene, const SceneView& view, int32_t time) {
     }
     for (int32_t it = 0; it < iterations; it++) {
         const int32_t light = scene.shadowPerLight ? it : -1;
-        if (it > 0) glClear(GL_STENCIL_BUFFER_BIT);
+        if (it > 0 && (dirt.anywhere || dirt.tiles->any)) {
+            glClear(GL_STENCIL_BUFFER_BIT);
+            dirt.anywhere = !ownScissor || !tiled;
+        }
+        if (tiled) shadowCoverageBegin(*dirt.tiles, view.matrices.viewport);
         glCacheColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glCacheStencilFunc(GL_ALWAYS, 1, ~0u);
         for (size_t c = 0; c < casters.size(); c++) {
             const int32_t i = casters[c];
             shadowBuildVolumes(scene.objects[i], scene, lightsOf[c].data(), light, list);
             if (list.strips == 0) continue;
-            glPushMatrix();
             Matrix4 modelview = view.camera;
             placeObject(modelview, scene, i, time, true, false);
+            // Nothing of it in view: the GL would draw no pixel of it.
+            if (tiled && !shadowCoverageAdd(*dirt.tiles, list, modelview, view.matrices)) continue;
+            glPushMatrix();
             glLoadMatrixf(modelview.m);
             // Back faces are culled: the first draw counts the volumes' front faces up, the
             // second, with the winding turned, their back faces down.
             glCacheStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
             shadowEmitVolumes(list);
-            glFrontFace(GL_CW);
+            glCacheFrontFace(GL_CW);
             glCacheStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
             shadowEmitVolumes(list);
-            glFrontFace(GL_CCW);
+            glCacheFrontFace(GL_CCW);
             glPopMatrix();
         }
-        darkenStencil(scene.shadowStrength);
+        // The last light's counts stay in the stencil as they always did.
+        const bool zeroAfter = !dirt.anywhere && it + 1 < iterations;
+        darkenStencil(scene.shadowStrength, dirt, zeroAfter);
+        if (zeroAfter) dirt.tiles->any = false;
     }
     glCacheEnable(GL_TEXTURE_2D);
     glCacheDepthMask(GL_TRUE);

@@ -29,7 +29,7 @@ void screenClearCommand(int32_t n) {
     if (n & 1) mask |= GL_COLOR_BUFFER_BIT;
     if (n & 2) mask |= GL_DEPTH_BUFFER_BIT;
     if (n & 4) mask |= GL_STENCIL_BUFFER_BIT;
-    glClear(mask);  // called even with no bit set
+    glCacheClear(mask);  // called even with no bit set
 }
 
 // 0 starts a mask (whatever is drawn next marks the stencil), 1 draws inside it, -1 ends it.
