@@ -21,6 +21,11 @@ constexpr ViewSettings VIEW_SETTINGS{};
 // frames so nothing of an earlier program shows.
 void renderStartState();
 
+// Copies of the screen into textures of every format the show's textures may take, into textures
+// made for it and deleted again: done while loading, so that the first grab or refraction of the
+// show does not wait for the GL to prepare the copy. Nothing drawn changes.
+void renderPrepareScreenCopies();
+
 // What the sequencer leaves behind after every frame: no stencil or blending, white colour,
 // texturing and depth writes and test on, all colour channels written.
 void renderStandardState();
