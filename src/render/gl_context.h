@@ -21,6 +21,11 @@ constexpr ViewSettings VIEW_SETTINGS{};
 // frames so nothing of an earlier program shows.
 void renderStartState();
 
+// Copies of the screen into textures of every format the show's textures may take, into textures
+// made for it and deleted again: done while loading, so that the first grab or refraction of the
+// show does not wait for the GL to prepare the copy. Nothing drawn changes.
+void renderPrepareScreenCopies();
+
 // What the sequencer leaves behind after every frame: no stencil or blending, white colour,
 // texturing and depth writes and test on, all colour channels written.
 void renderStandardState();
@@ -43,3 +48,6 @@ void renderEnd2D();
 // One quad over the whole viewport in the colour and blending that are set (the 2D space is
 // begun and ended around it).
 void renderFullScreenQuad();
+// The same draw with its four corners on one point: no pixel is touched, but the GL goes through
+// the state and matrices of the drawn quad, which later drawing follows to the last bit.
+void renderFullScreenQuadUnseen();

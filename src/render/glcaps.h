@@ -25,13 +25,15 @@ struct GlCaps {
     GlPnTrianglesiProc pnTrianglesiProc = nullptr;
     GlPnTrianglesfProc pnTrianglesfProc = nullptr;
     uint8_t dot3 = 0;
+    uint8_t frameAlpha = 1;  // the frame buffer keeps an alpha channel (until the probe says it has none)
     int32_t depthBits = 0;  // of the framebuffer drawn into
 };
 
 GlCaps& glCaps();
 void glCapsReset();  // everything off, as before the probe (tests call it)
-// The depth buffer's bits again, after the frames go to another framebuffer.
-void glCapsProbeDepthBits();
+// The depth buffer's bits and whether there is an alpha channel again, after the frames go to
+// another framebuffer.
+void glCapsProbeFramebuffer();
 
 // The viewer's switches during the show: dot3 bump mapping, multitexturing (only where its entry
 // points exist) and the separate specular colour (only where the extension exists).

@@ -20,12 +20,14 @@
 #include "platform/gl_proc.h"
 #include "render/glcaps.h"  // the framebuffer object's depth bits
 #include "runtime/capture_progress.h"
+#include "runtime/capture_readback.h"
 #include "runtime/capture_writer.h"
 #include "runtime/clock.h"
 #include "runtime/music.h"
 #include "runtime/runtime.h"
 #include "sequence/sequence.h"
 #include "render/gl_state_cache.h"
+#include "render/glcaps.h"
 
 extern char** environ;
 
@@ -74,7 +76,7 @@ bool captureUseFramebuffer(int width, int height) {
     attach(FRAMEBUFFER, DEPTH_STENCIL_ATTACHMENT, RENDERBUFFER, depth);
     glDrawBuffer(COLOR0);
     glReadBuffer(COLOR0);
-    glCapsProbeDepthBits();
+    glCapsProbeFramebuffer();
     return true;
 }
 
@@ -111,6 +113,7 @@ bool captureStartVideo(const RuntimeOptions& o, int width, int height, double fr
 }
 
 void captureFinishVideo() {
+    captureReadbackFlush();
     std::string error;
     if (!captureWriterFinish(error)) std::fprintf(stderr, "tovexa: %s\n", error.c_str());
     if (captureState().pipe >= 0) {
@@ -126,11 +129,7 @@ void captureFinishVideo() {
 }
 
 void captureWrite(const std::string& name) {
-    const int w = captureState().options.width, h = captureState().options.height;
-    std::vector<uint8_t> pixels = captureWriterBuffer(size_t(w) * h * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    captureWriterSubmit(captureState().options.captureDir + "/" + name, std::move(pixels), w, h);
+    captureReadbackFrame(captureState().options.captureDir + "/" + name);
     captureState().framesWritten++;
 }
 
@@ -226,6 +225,7 @@ void captureRun(const RuntimeOptions& o) {
         }
     }
     reshapeView(w, h);
+    captureReadbackStart(w, h, glCaps().accelerated != 0);
     rt.beforeSwap = captureBeforeSwap;
 
     // Frame n shows stream time n * 1000 / fps ms. Frames whose time is still tick 0 (frame 0, and

@@ -151,12 +151,16 @@ std::vector<uint8_t> captureWriterBuffer(size_t size) {
     return buffer;
 }
 
-void captureWriterSubmit(const std::string& path, std::vector<uint8_t> pixels, int32_t width, int32_t height) {
+namespace {
+// Queues the frame; false (nothing queued) once a frame has failed, or the program ends there.
+bool writerQueue(const std::string& path, std::vector<uint8_t>& pixels, int32_t width, int32_t height,
+                 bool endOnFailure) {
     WriterState& w = writerState();
     std::unique_lock<std::mutex> held(w.lock);
-    writerFailIfFailed(w, held);
-    w.room.wait(held, [&] { return w.inFlight < w.limit; });
-    writerFailIfFailed(w, held);
+    if (endOnFailure) writerFailIfFailed(w, held);
+    w.room.wait(held, [&] { return w.inFlight < w.limit || !w.error.empty(); });
+    if (endOnFailure) writerFailIfFailed(w, held);
+    if (!w.error.empty()) return false;
     CaptureJob job;
     job.sequence = w.nextSequence++;
     job.path = path;
@@ -166,6 +170,16 @@ void captureWriterSubmit(const std::string& path, std::vector<uint8_t> pixels, i
     w.queue.push_back(std::move(job));
     w.inFlight++;
     w.work.notify_one();
+    return true;
+}
+}  // namespace
+
+void captureWriterSubmit(const std::string& path, std::vector<uint8_t> pixels, int32_t width, int32_t height) {
+    writerQueue(path, pixels, width, height, true);
+}
+
+bool captureWriterOffer(const std::string& path, std::vector<uint8_t> pixels, int32_t width, int32_t height) {
+    return writerQueue(path, pixels, width, height, false);
 }
 
 bool captureWriterFinish(std::string& error) {

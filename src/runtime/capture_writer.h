@@ -14,6 +14,9 @@ std::vector<uint8_t> captureWriterBuffer(size_t size);
 // Hands over a frame read back bottom row first: RGB, width × height. Waits while many frames
 // are still being written. A failure of an earlier frame is reported and ends the program.
 void captureWriterSubmit(const std::string& path, std::vector<uint8_t> pixels, int32_t width, int32_t height);
+// As captureWriterSubmit, but after a failure of an earlier frame it drops the frame and returns
+// false instead of ending the program (for a frame handed over while the program ends).
+bool captureWriterOffer(const std::string& path, std::vector<uint8_t> pixels, int32_t width, int32_t height);
 // Waits until every frame handed over is written and stops the threads; false with the first
 // failure's message (unless a hand-over already reported it). Safe to call more than once.
 bool captureWriterFinish(std::string& error);

@@ -68,6 +68,7 @@ void runtimeLoadShow() {
     if (!watchCheckTimelineNames(names))
         sequenceCheck(rootSequence(), SEQUENCE_FILE, names, nullptr, SequenceCheckScope::Names);
     showReadEventLabels();
+    renderPrepareScreenCopies();
     drawLoadingStep();
     packReleaseLoadArea();
 }

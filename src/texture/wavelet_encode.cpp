@@ -7,8 +7,10 @@
 // the magnitudes. Each detail then takes the value that costs least in error plus bits, with bits
 // from how often symbols and magnitudes occur; the pyramid depth and the sharpening of edges
 // that the decoder would smooth are kept where the deflated size and the decoded error say so.
+// The finest level's values are then moved a step where the decoded pixels come out far off.
 // Last, the coarsest band (whose byte-sized values leave flat colours up to half a level off) is
-// rounded, and its step nudged, for the bytes the player decodes.
+// rounded, and its step nudged, for the bytes the player decodes. From the steady quality up,
+// where steps meet the byte limit, each quality keeps the best picture of the qualities below it.
 #include "texture/wavelet_encode.h"
 
 #include <algorithm>
@@ -17,6 +19,8 @@
 #include <limits>
 
 #include <zlib.h>  // deflate: the size a picture takes in the archive
+
+#include "texture/wavelet_refine.h"
 
 namespace {
 
@@ -30,6 +34,18 @@ constexpr double kFinestStep = 1.2;
 constexpr double kChoiceLambda = 0.5;
 constexpr double kOneStepBits = 5.0;
 constexpr int kRatePasses = 2;
+constexpr double kLambdaPerStep = 0.1155;  // lambda of a channel: this times its step squared
+// Sweeps of the finest level's mending, and how far off (in steps) a pixel must be to be looked at.
+constexpr int kRefinePasses = 2;
+constexpr double kLookAtSteps = 1.5;
+// After the coarsest band's rounding only pixels this far off are mended: nearer ones are the
+// rounding's own doing.
+constexpr double kRoundingMendAt = 1.5;
+// From this quality on the encodes at rungs of kSteadyRung qualities up to the one asked for
+// are compared and the best picture kept: there the steps meet the byte limit, and how the
+// values fall against the bytes decides more than the step.
+constexpr int kSteadyQuality = 85;
+constexpr int kSteadyRung = 3;
 // Scales of the coarsest band's step tried against the decoded picture.
 constexpr double kCoarsestScales[] = {0.99, 0.994, 0.997, 0.999, 1.001, 1.003, 1.006, 1.01};
 
@@ -323,16 +339,38 @@ void keepEdgesSharp(ChannelTrial& trial, const std::vector<double>& samples, int
 struct PlaneTrial {
     ChannelTrial best;
     int levels = 0;
+    double step = 0;       // the step the channel was coded with
+    bool atLimit = false;  // the step asked for is below what the finest level's bytes allow
 };
+
+// The finest level's step cannot go below its largest detail over 255 (times the finest level's
+// own factor); quality beyond that has nothing left to buy in this channel.
+double finestStepLimit(const std::vector<double>& samples, int width, int height) {
+    std::vector<double> plane = samples;
+    imageForwardTransform(plane, width, height, 0);
+    double largest = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            if (x >= width / 2 || y >= height / 2) largest = std::max(largest, std::fabs(plane[size_t(y) * width + x]));
+    return largest / 255.0 / kFinestStep;
+}
 
 // Each depth is quantised, its edges kept sharp where that pays, and judged by the picture the
 // decoder makes of it: the decoder smooths where a detail is 0, so the error in the transform
 // alone says little about hard-edged graphics, which often come out best with a shallow pyramid.
 // A fast encode takes what it is given: no rate passes, no judging, edges kept sharp anyway.
+// Below the byte limit the channel is coded at the limit, with the limit's lambda, so that
+// every quality past it codes the channel alike.
 PlaneTrial encodePlane(const std::vector<double>& samples, int width, int height, const std::vector<int>& levelChoices,
                        double step, bool fast) {
     PlaneTrial result;
-    const double lambda = 0.1155 * step * step;
+    const double limit = finestStepLimit(samples, width, height);
+    result.atLimit = step <= limit;
+    step = std::max(step, limit);
+    result.step = step;
+    const double lambda = kLambdaPerStep * step * step;
+    // Blocks whose pixels are further off than the quantiser's own error are looked at again.
+    const double lookAt = std::max(0.4, kLookAtSteps * step);
     int worse = 0;  // depths in a row that came out no better
     for (int levels : levelChoices) {
         // Past two depths that did not help, only the single level is still worth a try: it is
@@ -361,6 +399,9 @@ PlaneTrial encodePlane(const std::vector<double>& samples, int width, int height
             worse++;
         }
     }
+    imageRefineFinestLevel(result.best.q, result.best.streams.tables, samples, width, height, result.levels, lambda,
+                           kOneStepBits, kRefinePasses, lookAt, false);
+    codeStreams(result.best);
     return result;
 }
 
@@ -478,65 +519,51 @@ double imagePsnr(const uint8_t* a, const uint8_t* b, size_t count) {
     return 10.0 * std::log10(255.0 * 255.0 * double(count) / sum);
 }
 
-WaveletEncodeResult imageEncode(const uint8_t* pixels, int width, int height, int channels,
-                                const WaveletEncodeOptions& options) {
-    WaveletEncodeResult result;
-    if (channels != 1 && channels != 3) return result.error = "pixels must have 1 or 3 channels", result;
-    if (width <= 0 || height <= 0 || int64_t(width) * height > WAVELET_MAX_PIXELS)
-        return result.error = "picture must have between 1 and 4096 x 4096 pixels", result;
-    int deepest = deepestLevels(width, height);
-    if (deepest < 0) return result.error = "width and height must be even", result;
-    std::vector<int> levelChoices;
-    if (options.levels >= 0) {
-        if (options.levels > WAVELET_MAX_LEVELS) return result.error = "levels must be between 0 and 16", result;
-        if (options.levels > deepest)
-            return result.error = "width and height must be divisible by 2^(levels+1) = " +
-                                  std::to_string(2 << options.levels),
-                   result;
-        levelChoices.push_back(options.levels);
-    } else {
-        // A fast encode takes the single level, which keeps hard edges and photographs alike
-        // (at a larger size); the others try every depth.
-        for (int levels = options.fast ? 0 : deepest; levels >= 0; levels--) levelChoices.push_back(levels);
-    }
-    const int quality = std::clamp(options.quality, 1, 100);
-    const double step = 0.5 * std::pow(2.0, (100 - quality) / 12.0);
-    const size_t n = size_t(width) * height;
+namespace {
 
-    // The source as the decoder's channels, and as the bytes the decoded picture is compared to.
-    bool grey = channels == 1 || options.grey;
-    std::vector<std::vector<double>> planes(grey ? 1 : 3, std::vector<double>(n));
-    std::vector<uint8_t> reference(grey ? n : n * 3);
-    for (size_t i = 0; i < n; i++) {
-        if (channels == 1) {
-            planes[0][i] = pixels[i];
-            reference[i] = pixels[i];
-            continue;
-        }
-        double r = pixels[i * 3], g = pixels[i * 3 + 1], b = pixels[i * 3 + 2];
-        double y = 0.3 * r + 0.59 * g + 0.11 * b;
-        if (grey) {
-            reference[i] = imageSampleToByte(y);
-            planes[0][i] = reference[i];
-            continue;
-        }
-        planes[0][i] = y;
-        planes[1][i] = (b - y) / 2.028398;
-        planes[2][i] = (r - y) / 1.140251;
-        std::copy_n(pixels + i * 3, 3, reference.data() + i * 3);
-    }
+// The source as the decoder's channels, and as the bytes the decoded picture is compared to.
+struct EncodeSource {
+    int width = 0, height = 0;
+    bool grey = false;
+    std::vector<std::vector<double>> planes;
+    std::vector<uint8_t> reference;
+    std::vector<int> levelChoices;
+};
+
+// One encode at one quality; atLimit tells that every channel met the byte limit, so that a
+// higher quality would code the same file.
+WaveletEncodeResult encodeAt(const EncodeSource& src, int quality, bool fast, bool& atLimit) {
+    WaveletEncodeResult result;
+    const int width = src.width, height = src.height;
+    const size_t n = size_t(width) * height;
+    const bool grey = src.grey;
+    const auto& planes = src.planes;
+    const auto& reference = src.reference;
+    const double step = 0.5 * std::pow(2.0, (100 - quality) / 12.0);
+    auto channelStep = [&](size_t c) { return step / std::sqrt(kChannelWeight[c] / 3.0); };
 
     // All channels share one pyramid depth: try each depth for the luma channel, keep the best.
-    PlaneTrial first =
-        encodePlane(planes[0], width, height, levelChoices, step / std::sqrt(kChannelWeight[0] / 3.0), options.fast);
+    PlaneTrial first = encodePlane(planes[0], width, height, src.levelChoices, channelStep(0), fast);
     const int levels = first.levels;
+    atLimit = first.atLimit;
+    std::vector<double> steps{first.step};
     std::vector<ChannelTrial> trials{std::move(first.best)};
-    for (size_t c = 1; c < planes.size(); c++)
-        trials.push_back(
-            encodePlane(planes[c], width, height, {levels}, step / std::sqrt(kChannelWeight[c] / 3.0), options.fast)
-                .best);
-    std::vector<ChannelTrial> rounded;
-    if (!options.fast) rounded = roundCoarsestBand(trials, reference, width, height, levels);
+    for (size_t c = 1; c < planes.size(); c++) {
+        PlaneTrial other = encodePlane(planes[c], width, height, {levels}, channelStep(c), fast);
+        atLimit = atLimit && other.atLimit;
+        steps.push_back(other.step);
+        trials.push_back(std::move(other.best));
+    }
+    // Flat colours decide a graphic's picture at every quality, so a fast encode rounds the
+    // coarsest band for the bytes too. The rounding moves values by whole steps without the
+    // decoder's smoothing in view: the details mend what it spoiled, where a pixel came out far off.
+    std::vector<ChannelTrial> rounded = roundCoarsestBand(trials, reference, width, height, levels);
+    for (size_t c = 0; c < rounded.size(); c++) {
+        imageRefineFinestLevel(rounded[c].q, rounded[c].streams.tables, planes[c], width, height, levels,
+                               kLambdaPerStep * steps[c] * steps[c], kOneStepBits, kRefinePasses, kRoundingMendAt,
+                               true);
+        codeStreams(rounded[c]);
+    }
     auto streamsOf = [](const std::vector<ChannelTrial>& from) {
         std::vector<WaveletChannelStreams> out;
         for (const ChannelTrial& t : from) out.push_back(t.streams);
@@ -569,35 +596,113 @@ WaveletEncodeResult imageEncode(const uint8_t* pixels, int width, int height, in
         }
         return imagePsnr(reference.data(), decoded.data(), reference.size());
     };
+    const std::vector<ChannelTrial>* chosen = &trials;
     result.bytes = imageWrite(header, streams);
     result.psnr = decodedPsnr(result.bytes);
     if (!problem.empty()) return result.error = "internal: " + problem, result;
     // The coarsest band rounded for the decoded bytes is kept where the player's picture says so
     // (the estimate leaves out the decoder's smoothing).
-    if (!rounded.empty()) {
+    {
         std::vector<WaveletChannelStreams> other = streamsOf(rounded);
         std::vector<uint8_t> bytes = imageWrite(header, other);
         double psnr = decodedPsnr(bytes);
         if (!problem.empty()) return result.error = "internal: " + problem, result;
-        if (psnr > result.psnr) result.psnr = psnr, streams = std::move(other);
+        if (psnr > result.psnr) result.psnr = psnr, streams = std::move(other), chosen = &rounded;
     }
     // A slightly larger or smaller step of the coarsest band in each channel moves all its
     // flat colours at once; the step that decodes closest is kept.
-    if (!options.fast) {
-        for (auto& channel : streams) {
-            double& table = channel.tables.back();
-            const double start = table;
-            double bestTable = table;
-            for (double f : kCoarsestScales) {
-                table = start / f;
-                double psnr = decodedPsnr(imageWrite(header, streams));
-                if (psnr > result.psnr) result.psnr = psnr, bestTable = table;
-            }
-            table = bestTable;
+    for (auto& channel : streams) {
+        double& table = channel.tables.back();
+        const double start = table;
+        double bestTable = table;
+        for (double f : kCoarsestScales) {
+            table = start / f;
+            double psnr = decodedPsnr(imageWrite(header, streams));
+            if (psnr > result.psnr) result.psnr = psnr, bestTable = table;
         }
+        table = bestTable;
+    }
+    // The nudged steps move flat colours and may wake the decoder's smoothing at an edge: the
+    // details mend the pixels that came out far off, where the picture says so.
+    {
+        std::vector<ChannelTrial> mended = *chosen;
+        for (size_t c = 0; c < mended.size(); c++) {
+            mended[c].streams.tables = streams[c].tables;
+            imageRefineFinestLevel(mended[c].q, mended[c].streams.tables, planes[c], width, height, levels,
+                                   kLambdaPerStep * steps[c] * steps[c], kOneStepBits, kRefinePasses,
+                                   kRoundingMendAt, true);
+            codeStreams(mended[c]);
+        }
+        std::vector<WaveletChannelStreams> other = streamsOf(mended);
+        double psnr = decodedPsnr(imageWrite(header, other));
+        if (!problem.empty()) return result.error = "internal: " + problem, result;
+        if (psnr > result.psnr) result.psnr = psnr, streams = std::move(other);
     }
     result.bytes = imageWrite(header, streams);
     result.bitsPerPixel = double(result.bytes.size()) * 8.0 / double(n);
-    if (!options.fast) result.archiveBitsPerPixel = deflatedBits(result.bytes) / double(n);
+    if (!fast) result.archiveBitsPerPixel = deflatedBits(result.bytes) / double(n);
+    return result;
+}
+
+}  // namespace
+
+WaveletEncodeResult imageEncode(const uint8_t* pixels, int width, int height, int channels,
+                                const WaveletEncodeOptions& options) {
+    WaveletEncodeResult result;
+    if (channels != 1 && channels != 3) return result.error = "pixels must have 1 or 3 channels", result;
+    if (width <= 0 || height <= 0 || int64_t(width) * height > WAVELET_MAX_PIXELS)
+        return result.error = "picture must have between 1 and 4096 x 4096 pixels", result;
+    int deepest = deepestLevels(width, height);
+    if (deepest < 0) return result.error = "width and height must be even", result;
+    EncodeSource src;
+    src.width = width;
+    src.height = height;
+    if (options.levels >= 0) {
+        if (options.levels > WAVELET_MAX_LEVELS) return result.error = "levels must be between 0 and 16", result;
+        if (options.levels > deepest)
+            return result.error = "width and height must be divisible by 2^(levels+1) = " +
+                                  std::to_string(2 << options.levels),
+                   result;
+        src.levelChoices.push_back(options.levels);
+    } else {
+        // A fast encode takes the single level, which keeps hard edges and photographs alike
+        // (at a larger size); the others try every depth.
+        for (int levels = options.fast ? 0 : deepest; levels >= 0; levels--) src.levelChoices.push_back(levels);
+    }
+    const int quality = std::clamp(options.quality, 1, 100);
+    const size_t n = size_t(width) * height;
+    src.grey = channels == 1 || options.grey;
+    src.planes.assign(src.grey ? 1 : 3, std::vector<double>(n));
+    src.reference.resize(src.grey ? n : n * 3);
+    for (size_t i = 0; i < n; i++) {
+        if (channels == 1) {
+            src.planes[0][i] = pixels[i];
+            src.reference[i] = pixels[i];
+            continue;
+        }
+        double r = pixels[i * 3], g = pixels[i * 3 + 1], b = pixels[i * 3 + 2];
+        double y = 0.3 * r + 0.59 * g + 0.11 * b;
+        if (src.grey) {
+            src.reference[i] = imageSampleToByte(y);
+            src.planes[0][i] = src.reference[i];
+            continue;
+        }
+        src.planes[0][i] = y;
+        src.planes[1][i] = (b - y) / 2.028398;
+        src.planes[2][i] = (r - y) / 1.140251;
+        std::copy_n(pixels + i * 3, 3, src.reference.data() + i * 3);
+    }
+    // A higher quality is never a worse picture: the encodes at every rung from the steady
+    // quality up to this one are compared by the decoded picture, so a higher quality weighs all
+    // that a lower one did (between rungs the lower rung's picture stands). Once every channel
+    // meets the byte limit the qualities above code alike and need no encode of their own.
+    bool atLimit = false;
+    if (quality < kSteadyQuality) return encodeAt(src, quality, options.fast, atLimit);
+    for (int q = kSteadyQuality; q <= quality; q += kSteadyRung) {
+        WaveletEncodeResult trial = encodeAt(src, q, options.fast, atLimit);
+        if (!trial.error.empty()) return trial;
+        if (result.bytes.empty() || trial.psnr > result.psnr) result = std::move(trial);
+        if (atLimit) break;
+    }
     return result;
 }

@@ -12,7 +12,8 @@ struct WaveletEncodeOptions {
     int levels = -1;    // L; -1 picks the deepest pyramid the size allows (at most 16)
     int quality = 80;   // 1 (smallest) .. 100 (finest)
     // A quick encode for live editing: one pyramid level, no search for the smallest file. The
-    // picture keeps its edges; the file is larger. The archive measure is left at 0.
+    // picture keeps its edges; the file is larger. The archive measure is left at 0. Quality
+    // means the same as in a full encode: a higher one never gives a worse picture.
     bool fast = false;
 };
 

@@ -4,6 +4,9 @@
 #include "sequence/sequence_test_util.h"
 
 #include "render/commands.h"
+#include "render/commands/commands_internal.h"  // screenLayerLeavesFrame
+#include "render/gl_context.h"                 // renderFullScreenQuad
+#include "render/glcaps.h"
 #include "script/material.h"
 #include "support/gl_context.h"
 #include "support/golden.h"
@@ -153,6 +156,78 @@ TEST_F(GlCommands, FullScreenPolyKeepsTheCurrentColour) {
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_FLOAT_EQ(colour[0], 1);
     EXPECT_FLOAT_EQ(colour[3], 0.25f);
+}
+
+// A layer that adds nothing under its blending is not drawn. Each case runs over a picture of
+// many byte values: a case said to change nothing leaves it exactly as a quad drawn for certain in
+// the same state does; the others are drawn and change it.
+TEST_F(GlCommands, FullScreenPolyThatAddsNothingIsNotDrawn) {
+    TEST_GL_CONTEXT(64, 64);
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    glCaps().frameAlpha = alphaBits > 0;
+    std::vector<uint8_t> picture(64 * 64 * 4);
+    for (size_t i = 0; i < picture.size(); i++) picture[i] = uint8_t(i * 7 + i / 256);
+    auto paint = [&] {
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRasterPos2f(-1, -1);
+        glDrawPixels(64, 64, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        glCacheReadBack();
+        return testGlReadPixels(0, 0, 64, 64);
+    };
+    struct Case { int func; float colour[4]; bool unchanged; bool stencil = false; };
+    const Case cases[] = {
+        {1, {1, 0.85f, 0.7f, 0}, true},        // added with no alpha
+        {1, {1, 0.85f, 0.7f, -0.3f}, true},    // alpha clamped to 0
+        {0, {0.3f, 0.2f, 0.1f, 0}, true},      // mixed in with no alpha
+        {1, {1, 1, 1, 0.004f}, false},         // a little alpha adds a little
+        {0, {0.3f, 0.2f, 0.1f, 1}, false},
+        {2, {0, 0, 0.01f, 0}, false},
+        {3, {0.5f, 0.5f, 0.5f, 0.5f}, false},  // modulated: each pixel scaled
+        {4, {1, 1, 1, 0.5f}, false},
+        {1, {1, 1, 1, 0}, false, true},        // marks the stencil
+    };
+    for (const Case& c : cases) {
+        char colour[128];
+        std::snprintf(colour, sizeof colour, "  GL FULLSCREENPOLY R=%g G=%g B=%g A=%g\n", c.colour[0], c.colour[1],
+                      c.colour[2], c.colour[3]);
+        const std::string state = std::string(c.stencil ? "  GL STATE NAME=\"STENCIL\" VALUE=0\n" : "") +
+                                  "  GL STATE NAME=\"BLEND\" VALUE=1\n  GL STATE NAME=\"BLENDFUNC\" VALUE=" +
+                                  std::to_string(c.func) + "\n";
+        const std::vector<uint8_t> painted = paint();
+        runText(oneEvent(state + colour));
+        const std::vector<uint8_t> layered = testGlReadPixels(0, 0, 64, 64);
+
+        // The same state set by hand, and the quad drawn in it for certain.
+        static const GLenum kFuncs[5][2] = {{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {GL_SRC_ALPHA, GL_ONE},
+                                            {GL_ONE, GL_ONE}, {GL_DST_COLOR, GL_SRC_COLOR},
+                                            {GL_SRC_ALPHA, GL_SRC_COLOR}};
+        paint();
+        glCacheEnable(GL_BLEND);
+        glCacheBlendFunc(kFuncs[c.func][0], kFuncs[c.func][1]);
+        glCacheSetEnabled(GL_STENCIL_TEST, c.stencil);
+        glCacheStencilFunc(GL_ALWAYS, 1, ~0u);
+        glCacheStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+        EXPECT_EQ(screenLayerLeavesFrame(glCache(), c.colour, glCaps().frameAlpha), c.unchanged) << colour;
+        if (c.unchanged) {
+            glCacheColour(c.colour[0], c.colour[1], c.colour[2], c.colour[3]);
+            renderFullScreenQuad();
+            EXPECT_EQ(testGlReadPixels(0, 0, 64, 64), painted) << colour;
+            EXPECT_EQ(layered, painted) << colour;
+        } else if (!c.stencil) {
+            EXPECT_NE(layered, painted) << colour;
+        }
+        glCacheDisable(GL_STENCIL_TEST);
+        glCacheStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        runText(oneEvent("  GL STATE NAME=\"STENCIL\" VALUE=-1\n"));
+    }
+    glCapsReset();
 }
 
 // Runs VIEWPORT commands of one event directly, as one main pass would, and reads the viewport.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 #include <zlib.h>  // the archive's deflate, to check the reported rate
 
@@ -169,32 +170,54 @@ std::vector<Graphic> hardEdgedGraphics() {
 }  // namespace
 
 // The decoder smooths every pair whose detail is 0 towards its neighbours; on flat colours with
-// hard edges that smears every edge unless the encoder keeps the pair sharp and picks a depth by
-// the picture the decoder makes. Quality 95 keeps the edges, and a higher quality is not worse
-// than a lower one; above 45 dB, where the coarsest band's step (its values are bytes) leaves
-// flat colours half a level off and their rounding to bytes decides, by no more than 1.5 dB.
-TEST(WaveletEncode, HardEdgedGraphicsKeepTheirEdges) {
-    std::vector<Graphic> graphics = hardEdgedGraphics();
-    ASSERT_EQ(graphics.size(), 4u) << "the guide's logo (ffmpeg), the drawn graphic, the show's tiles and logo";
-    for (const Graphic& g : graphics) {
-        double previous = 0, first = 0;
-        for (int q : {50, 60, 70, 80, 90, 95, 100}) {
-            WaveletEncodeOptions options;
-            options.quality = q;
-            auto r = imageEncode(g.rgb.data(), g.width, g.height, 3, options);
-            ASSERT_EQ(r.error, "");
-            if (q == 95) {
-                EXPECT_GE(r.psnr, 35.0) << g.name;
-            }
-            if (q == 50) first = r.psnr;
-            if (q == 100) {
-                EXPECT_GT(r.psnr, first + 2.0) << g.name << ": quality buys a better picture";
-            }
-            EXPECT_GE(r.psnr, previous - (previous > 45.0 ? 1.5 : 0.0)) << g.name << " at quality " << q;
-            previous = std::max(previous, r.psnr);
+// hard edges that smears every edge unless the encoder keeps the pair sharp, picks a depth by
+// the picture the decoder makes and mends the pixels that still come out far off. Quality 95
+// keeps the edges, in a full and in a fast encode. A higher quality is never a worse picture:
+// from the steady quality (85) up at every pair of qualities. Below it the steps still follow
+// the quality and a flat colour lands on its bytes as the step falls: a step may lose a little.
+// One picture (the graphics, then a soft picture) in a full or a fast encode.
+class QualityScale : public testing::TestWithParam<std::tuple<int, bool>> {};
+
+TEST_P(QualityScale, HigherQualityIsNeverAWorsePicture) {
+    const auto [index, fast] = GetParam();
+    std::vector<Graphic> pictures = hardEdgedGraphics();
+    ASSERT_EQ(pictures.size(), 4u) << "the guide's logo (ffmpeg), the drawn graphic, the show's tiles and logo";
+    pictures.push_back({"soft gradients and noise", 128, 128, testPicture(128, 128, 3, 11)});
+    const Graphic& g = pictures[size_t(index)];
+    std::vector<int> qualities;
+    for (int q = 50; q < 90; q += 5) qualities.push_back(q);
+    for (int q = 90; q <= 100; q++) qualities.push_back(q);
+    double best = 0, first = 0;
+    for (int q : qualities) {
+        WaveletEncodeOptions options;
+        options.quality = q;
+        options.fast = fast;
+        auto r = imageEncode(g.rgb.data(), g.width, g.height, 3, options);
+        ASSERT_EQ(r.error, "");
+        if (q == 50) first = r.psnr;
+        if (q == 95) {
+            EXPECT_GE(r.psnr, 35.0) << g.name;
         }
+        if (q == 100) {
+            EXPECT_GT(r.psnr, first + 2.0) << g.name << ": quality buys a better picture";
+        }
+        const double slack = q < 85 ? 1.5 : 0.0;
+        EXPECT_GE(r.psnr, best - slack) << g.name << " at quality " << q;
+        best = std::max(best, r.psnr);
     }
 }
+
+namespace {
+
+std::string qualityScaleName(const testing::TestParamInfo<std::tuple<int, bool>>& info) {
+    const char* names[] = {"GuideLogo", "Drawn", "Tiles", "ShowLogo", "Soft"};
+    return std::string(names[std::get<0>(info.param)]) + (std::get<1>(info.param) ? "Fast" : "Full");
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(WaveletEncode, QualityScale, testing::Combine(testing::Range(0, 5), testing::Bool()),
+                         qualityScaleName);
 
 // Live editing takes the fast encode: a single level that still keeps the edges.
 TEST(WaveletEncode, FastEncodeKeepsEdgesInOneLevel) {

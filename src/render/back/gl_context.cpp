@@ -89,6 +89,14 @@ void renderFullScreenQuad() {
     renderEnd2D();
 }
 
+void renderFullScreenQuadUnseen() {
+    renderBegin2D(1);
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int k = 0; k < 4; k++) glVertex3f(0, 0, 0);
+    glEnd();
+    renderEnd2D();
+}
+
 void renderEnd2D() {
     glCacheMatrixMode(GL_MODELVIEW);
     glPopMatrix();

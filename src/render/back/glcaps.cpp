@@ -115,11 +115,14 @@ void probeGlCaps(const GlProbeChoices& launch) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     tex.maxTextureSize = maxSize;
-    glCapsProbeDepthBits();
+    glCapsProbeFramebuffer();
 }
 
-void glCapsProbeDepthBits() {
+void glCapsProbeFramebuffer() {
     GLint bits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &bits);
     glCaps().depthBits = bits;
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    glCaps().frameAlpha = alphaBits > 0;
 }

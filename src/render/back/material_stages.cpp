@@ -41,26 +41,18 @@ const std::vector<Triangle>* outlineFaces(const SceneObject& o) {
     const GlStateCache& c = glCache();
     const auto on = [&c](GlCap cap) { return c.enabled[size_t(cap)] != 0; };
     const bool stencilQuiet = !on(GlCap::StencilTest) || (c.stencilOps.fail == GL_KEEP && c.stencilOps.depthFail == GL_KEEP);
-    if (!state.outlineCulling || !state.frontDepthsWritten || !state.objectModelview || !on(GlCap::DepthTest) ||
+    if (!state.outlineCulling || !state.frontDepthsWritten || !state.objectDraw || !on(GlCap::DepthTest) ||
         (c.depthFunc != GL_LESS && c.depthFunc != GL_LEQUAL) || !stencilQuiet || !on(GlCap::CullFace) ||
         c.cullFace != GL_FRONT || c.frontFace != GL_CCW || o.positions.size() < size_t(o.vertexCount) ||
         o.triangles.size() < size_t(o.faceCount))
         return nullptr;
-    OutlineCullInput in;
-    in.positions = o.positions.data();
-    in.vertexCount = o.vertexCount;
-    in.triangles = o.triangles.data();
-    in.faceCount = o.faceCount;
-    in.modelview = state.objectModelview->m;
-    in.projection = c.projection;
-    for (int i = 0; i < 4; i++) in.viewport[i] = c.viewport[i];
-    in.lineWidth = float(o.silhouetteWidth);
-    in.smooth = o.silhouetteSmooth != 0;
-    in.depthBits = glCaps().depthBits;
+    const OutlineCullInput in = outlineCullInput(o, state.objectDraw->modelview, c);
     OutlineCullResult result;
-    if (!outlineCullFaces(in, state.outlineCull, result)) return nullptr;
-    frameStats().outlineFacesHidden += result.hidden;
-    return &state.outlineCull.faces;
+    const std::vector<Triangle>* faces = nullptr;
+    if (!outlineJobTake(state.objectDraw, in, result, faces) && outlineCullFaces(in, state.outlineCull, result))
+        faces = &state.outlineCull.faces;
+    if (faces) frameStats().outlineFacesHidden += result.hidden;
+    return faces;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ void drawSceneEntry(const SceneDraw& draw, Scene3D& scene) {
     SceneObject& object = scene.objects[size_t(draw.object)];
     if (draw.prepareAgain) prepareInstanceSurfaces(draw, object, scene, renderState().view);
     glLoadMatrixf(draw.modelview.m);
-    renderState().objectModelview = &draw.modelview;
+    renderState().objectDraw = &draw;
     renderState().frontDepthsWritten = false;
     if (object.bumpMapped) uploadBumpFrame(object, renderState().view.bumpDot3);
     if (object.refractive && renderState().view.bumpDot3) copyRefractionScreen(object);
@@ -63,7 +63,7 @@ void drawSceneEntry(const SceneDraw& draw, Scene3D& scene) {
     for (int k = 0; k < MATERIAL_STAGE_COUNT; k++)
         if (draw.stages & (1u << k)) MATERIAL_STAGES[k].draw(object, context);
 
-    renderState().objectModelview = nullptr;
+    renderState().objectDraw = nullptr;
     renderState().frontDepthsWritten = false;
 
     for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_BLEND, GL_FOG}) glCacheSetEnabled(cap, glCacheWasEnabled(saved, cap));

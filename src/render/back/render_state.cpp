@@ -17,7 +17,8 @@ void renderReset() {
     renderState().textureSizes.clear();
     renderState().flight = SceneCameraFlight{};
     renderState().viewsDrawn.clear();
-    renderState().objectModelview = nullptr;
+    outlineJobsFinish();
+    renderState().objectDraw = nullptr;
     renderState().frontDepthsWritten = false;
     renderState().boundPositions = nullptr;
     renderState().outlineCulling = true;

@@ -72,7 +72,9 @@ void renderScene3D(Scene3D& scene, int32_t time, int32_t previousTime) {
     SceneDrawList& list = renderState().drawList;
     buildSceneDrawList(scene, view, time, list);
     renderCapDropped(RenderCap::DrawInstances, list.dropped);
+    outlineJobsStart(scene, list);
     drawOpaquePass(scene, list, saved);
+    outlineJobsFinish();
     glCacheDisable(GL_FOG);
     if (scene.shadowsOn) renderShadowPass(scene, view, time);
     if (list.anyBlended) drawBlendedPass(scene, list, saved);

@@ -18,9 +18,9 @@ struct RenderState {
     SceneDrawList drawList;
     // Level-0 sizes of the textures the bump and refraction uploads write into, by name.
     std::unordered_map<uint32_t, std::pair<int32_t, int32_t>> textureSizes;
-    // The object being drawn: its modelview, whether its front faces have written their depths
-    // (see drawBoundArrays), and the positions the vertex array holds.
-    const Matrix4* objectModelview = nullptr;
+    // The instance being drawn, whether its front faces have written their depths (see
+    // drawBoundArrays), and the positions the vertex array holds.
+    const SceneDraw* objectDraw = nullptr;
     bool frontDepthsWritten = false;
     const Vector3* boundPositions = nullptr;
     bool outlineCulling = true;
@@ -45,3 +45,14 @@ void drawBlendedPass(Scene3D& scene, const SceneDrawList& list, const GlStateCac
 void drawRefractivePass(Scene3D& scene, const SceneDrawList& list, const GlStateCache& saved);
 // One prepared instance with its modelview loaded (the caller keeps the matrix stack).
 void drawSceneEntry(const SceneDraw& draw, Scene3D& scene);
+
+// The outline culling's input for an object drawn at modelview in the state c holds.
+OutlineCullInput outlineCullInput(const SceneObject& o, const Matrix4& modelview, const GlStateCache& c);
+// The outline's culling of each outlined opaque instance of the list, on a second thread
+// (outline_jobs.cpp). Start once the list is made and the view applied; a stage takes its
+// instance's result (waiting for it), which counts only when the input is the same as it was;
+// finish before anything may change an object's positions or faces again.
+void outlineJobsStart(const Scene3D& scene, const SceneDrawList& list);
+bool outlineJobTake(const SceneDraw* draw, const OutlineCullInput& in, OutlineCullResult& result,
+                    const std::vector<Triangle>*& faces);
+void outlineJobsFinish();

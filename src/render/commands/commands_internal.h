@@ -15,6 +15,10 @@ void screenViewportCommand(const CommandRun& run, const CommandPass& pass);
 void screenGrabCommand(const CommandRun& run, CommandPass& pass);
 // The viewport a VIEWPORT or time grab replaced, put back.
 void restoreSavedViewport();
+// Whether a one-colour layer drawn now (blending as state holds it, no depth test) leaves every
+// pixel as it was; the frame's alpha counts only where frameAlpha says it has one.
+struct GlStateCache;
+bool screenLayerLeavesFrame(const GlStateCache& state, const float colour[4], bool frameAlpha);
 
 // SCENE3D commands, each the handler of its row: rendering scenes, switching cameras,
 // recolouring lights, distorting objects (OBJ has no handler: it does nothing).

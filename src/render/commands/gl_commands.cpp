@@ -7,11 +7,13 @@
 #include <limits>
 
 #include "render/gl_context.h"  // the 2D drawing space
+#include "render/glcaps.h"      // whether the frame has an alpha channel
 #include "render/gl_state_cache.h"
 
 namespace {
 
 // A full-viewport quad in one colour, blended with whatever blending is set. Lighting stays off.
+// A layer that cannot change a pixel (nothing added, the frame kept) rasterises nothing.
 void screenFullScreenPoly(const CommandRun& run) {
     float r = commandNumber(run, "R"), g = commandNumber(run, "G"), b = commandNumber(run, "B");
     float a = commandNumber(run, "A");
@@ -21,7 +23,10 @@ void screenFullScreenPoly(const CommandRun& run) {
     glCacheDepthMask(GL_FALSE);
     glCacheDisable(GL_DEPTH_TEST);
     glCacheColour(r, g, b, a);
-    renderFullScreenQuad();
+    if (screenLayerLeavesFrame(glCache(), glCache().colour, glCaps().frameAlpha))
+        renderFullScreenQuadUnseen();
+    else
+        renderFullScreenQuad();
     glCacheEnable(GL_DEPTH_TEST);
     glCacheEnable(GL_TEXTURE_2D);
     glCacheDepthMask(GL_TRUE);
