@@ -17,4 +17,5 @@ void effectsReset() {
     s.casters.clear();
     s.casterLights.clear();
     s.quads = ParticleQuadList{};
+    s.flareReach.clear();
 }
