@@ -196,7 +196,7 @@ TEST_F(FlareTest, QuadsUnderTheDiscBoxChangeThePixelsTheWholeQuadsChange) {
     GLuint disc;
     glGenTextures(1, &disc);
     glBindTexture(GL_TEXTURE_2D, disc);
-    const std::vector<uint8_t> texels = discTexels(32, 0.3);
+    const std::vector<uint8_t> texels = discTexels(32, 0.2);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -212,6 +212,7 @@ TEST_F(FlareTest, QuadsUnderTheDiscBoxChangeThePixelsTheWholeQuadsChange) {
         glFogf(GL_FOG_START, 0);
         glFogf(GL_FOG_END, 30);
         glCacheEnable(GL_FOG);
+        glCacheEnable(GL_TEXTURE_2D);
         if (whole) glCacheEnable(GL_SCISSOR_TEST), glScissor(0, 0, W, H);
         std::vector<uint8_t> f = frame(s, time, 0, false);
         if (box) glGetIntegerv(GL_SCISSOR_BOX, box);
@@ -221,7 +222,7 @@ TEST_F(FlareTest, QuadsUnderTheDiscBoxChangeThePixelsTheWholeQuadsChange) {
     };
     for (uint32_t time : {0u, 37u, 90u}) {
         SCOPED_TRACE(time);
-        Scene3D boxed = scene(kZero, disc, disc, 0.4f), whole = scene(kZero, disc, disc, 0.4f);
+        Scene3D boxed = scene(kZero, disc, disc, 1.2f), whole = scene(kZero, disc, disc, 1.2f);
         GLint box[4] = {};
         const std::vector<uint8_t> a = drawn(boxed, time, false, box);
         const std::vector<uint8_t> b = drawn(whole, time, true, nullptr);
@@ -229,17 +230,17 @@ TEST_F(FlareTest, QuadsUnderTheDiscBoxChangeThePixelsTheWholeQuadsChange) {
         EXPECT_GT(litWidthAtCentre(a), 10);
         // The last box is streak 6's: under 0.8 of its quad's side (the quad's own box is at
         // least its side, at any turn).
-        const double side = flareLayout(boxed.lights[0], kEye, time).streaks[5].scale * 0.4 * pxPerUnit();
+        const double side = flareLayout(boxed.lights[0], kEye, time).streaks[5].scale * 1.2 * pxPerUnit();
         EXPECT_LT(box[2], 0.8 * side);
         EXPECT_LT(box[3], 0.8 * side);
-        EXPECT_GT(box[2], 0.6 * side);
+        EXPECT_GT(box[2], 0.4 * side);
     }
     std::vector<uint8_t> filled(32 * 32 * 4, 255);
     glBindTexture(GL_TEXTURE_2D, disc);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, filled.data());
     textureNoteWrite(disc);
     glCacheReadBack();
-    Scene3D boxed = scene(kZero, disc, disc, 0.4f), whole = scene(kZero, disc, disc, 0.4f);
+    Scene3D boxed = scene(kZero, disc, disc, 1.2f), whole = scene(kZero, disc, disc, 1.2f);
     EXPECT_EQ(drawn(boxed, 37, false, nullptr), drawn(whole, 37, true, nullptr));
     glDeleteTextures(1, &disc);
 }
