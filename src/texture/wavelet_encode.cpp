@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include <zlib.h>  // deflate: the size a picture takes in the archive
 
@@ -46,8 +47,9 @@ constexpr double kRoundingMendAt = 1.5;
 // values fall against the bytes decides more than the step.
 constexpr int kSteadyQuality = 85;
 constexpr int kSteadyRung = 3;
-// Scales of the coarsest band's step tried against the decoded picture.
+// Scales of the coarsest band's step tried against the decoded picture (fewer in a fast encode).
 constexpr double kCoarsestScales[] = {0.99, 0.994, 0.997, 0.999, 1.001, 1.003, 1.006, 1.01};
+constexpr double kFastCoarsestScales[] = {0.997, 0.999, 1.001, 1.003};
 
 // Colour differences and the weight of their errors in red, green and blue together; the
 // steps of the three channels scale with 1/sqrt(weight) so they cost the same per bit.
@@ -405,6 +407,38 @@ PlaneTrial encodePlane(const std::vector<double>& samples, int width, int height
     return result;
 }
 
+// Squared error of pixel i as the decoder turns its samples v (grey, or Y, U, V) into bytes,
+// against the source bytes.
+double pixelByteError(const double* v, int channels, const uint8_t* reference, size_t i) {
+    auto sq = [](double e) { return e * e; };
+    if (channels == 1) return sq(double(imageSampleToByte(v[0])) - reference[i]);
+    double r = v[0] + 1.140251 * v[2], b = v[0] + 2.028398 * v[1];
+    double g = (v[0] - 0.3 * r - 0.11 * b) * 1.694915;
+    return sq(double(imageSampleToByte(r)) - reference[i * 3]) + sq(double(imageSampleToByte(g)) - reference[i * 3 + 1]) +
+           sq(double(imageSampleToByte(b)) - reference[i * 3 + 2]);
+}
+
+// The samples the decoder makes of one channel's coefficients and tables.
+void decodeChannel(const std::vector<int32_t>& q, const std::vector<double>& tables, int width, int height,
+                   int levels, std::vector<double>& out) {
+    std::vector<double> plane(q.size());
+    imageDequantize(q, tables, width, height, levels, plane);
+    out.resize(q.size());
+    imageInverseTransformInto(plane, out, width, height, levels);
+}
+
+// Squared error of the decoded channels' pixels against the source bytes.
+double decodedBytesError(const std::vector<std::vector<double>>& decoded, const std::vector<uint8_t>& reference) {
+    const int channels = int(decoded.size());
+    double error = 0;
+    for (size_t i = 0; i < decoded[0].size(); i++) {
+        double v[3];
+        for (int c = 0; c < channels; c++) v[c] = decoded[c][i];
+        error += pixelByteError(v, channels, reference.data(), i);
+    }
+    return error;
+}
+
 // The coarsest band's values are bytes, so its step cannot follow the quality, and flat colours
 // come out up to half a level off: their rounding to bytes then decides the picture. Each value
 // of the band takes, together with the same value of the other channels, whichever of one step
@@ -425,15 +459,7 @@ std::vector<ChannelTrial> roundCoarsestBand(const std::vector<ChannelTrial>& tri
         imageInverseTransformInto(plane, samples[c], width, height, levels);
         delta[c] = trials[c].steps[levels + 1] / double(block);
     }
-    auto sq = [](double v) { return v * v; };
-    auto pixelError = [&](size_t i, const double* v) {
-        if (channels == 1) return sq(double(imageSampleToByte(v[0])) - reference[i]);
-        double r = v[0] + 1.140251 * v[2], b = v[0] + 2.028398 * v[1];
-        double g = (v[0] - 0.3 * r - 0.11 * b) * 1.694915;
-        return sq(double(imageSampleToByte(r)) - reference[i * 3]) +
-               sq(double(imageSampleToByte(g)) - reference[i * 3 + 1]) +
-               sq(double(imageSampleToByte(b)) - reference[i * 3 + 2]);
-    };
+    auto pixelError = [&](size_t i, const double* v) { return pixelByteError(v, channels, reference.data(), i); };
     const int combos = channels == 1 ? 3 : 27;
     const int order[3] = {0, 1, -1};
     for (int by = 0; by < bandH; by++)
@@ -610,21 +636,34 @@ WaveletEncodeResult encodeAt(const EncodeSource& src, int quality, bool fast, bo
         if (psnr > result.psnr) result.psnr = psnr, streams = std::move(other), chosen = &rounded;
     }
     // A slightly larger or smaller step of the coarsest band in each channel moves all its
-    // flat colours at once; the step that decodes closest is kept.
-    for (auto& channel : streams) {
-        double& table = channel.tables.back();
-        const double start = table;
-        double bestTable = table;
-        for (double f : kCoarsestScales) {
-            table = start / f;
-            double psnr = decodedPsnr(imageWrite(header, streams));
-            if (psnr > result.psnr) result.psnr = psnr, bestTable = table;
+    // flat colours at once; the step that decodes closest is kept. Only the channel whose step
+    // moves is decoded again.
+    {
+        std::vector<std::vector<double>> decoded(streams.size());
+        for (size_t c = 0; c < streams.size(); c++)
+            decodeChannel((*chosen)[c].q, streams[c].tables, width, height, levels, decoded[c]);
+        double bestError = decodedBytesError(decoded, reference);
+        for (size_t c = 0; c < streams.size(); c++) {
+            double& table = streams[c].tables.back();
+            const double start = table;
+            double bestTable = table;
+            std::vector<double> kept = decoded[c];
+            for (double f : fast ? std::span<const double>(kFastCoarsestScales) : std::span<const double>(kCoarsestScales)) {
+                table = start / f;
+                decodeChannel((*chosen)[c].q, streams[c].tables, width, height, levels, decoded[c]);
+                double error = decodedBytesError(decoded, reference);
+                if (error < bestError) bestError = error, bestTable = table, kept = decoded[c];
+            }
+            table = bestTable;
+            decoded[c] = std::move(kept);
         }
-        table = bestTable;
+        result.psnr = decodedPsnr(imageWrite(header, streams));
+        if (!problem.empty()) return result.error = "internal: " + problem, result;
     }
     // The nudged steps move flat colours and may wake the decoder's smoothing at an edge: the
-    // details mend the pixels that came out far off, where the picture says so.
-    {
+    // details mend the pixels that came out far off, where the picture says so (not in a fast
+    // encode, which keeps to what the author waits for).
+    if (!fast) {
         std::vector<ChannelTrial> mended = *chosen;
         for (size_t c = 0; c < mended.size(); c++) {
             mended[c].streams.tables = streams[c].tables;

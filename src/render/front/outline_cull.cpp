@@ -41,7 +41,9 @@ constexpr double kUnit = 1.0 / 16777216.0;  // single precision's unit roundoff
 // vertex transform each add four rounded products (fused or not); generous by four.
 constexpr double kClipError = 32 * kUnit;
 constexpr double kSnap = 1.0 / 128;  // sub-pixel snapping of the rasteriser (1/256), twice over
-constexpr int32_t kBlock = 8;        // pixels per side of a cover block
+// Pixels per side of a cover block: finer blocks leave out more faces near the silhouette and
+// cost more; the larger pictures take the coarser ones.
+constexpr int32_t kFineBlock = 4, kCoarseBlock = 8, kFineBlocksUpTo = 1024 * 768;
 constexpr int32_t kMaxBlocks = 1024 * 1024;
 constexpr int32_t kSpans = 6;        // edge height spans kept per block
 // Heights are rounded up to steps of this part of the object's depth range: neighbouring faces
@@ -207,6 +209,7 @@ const OutlineCullScratch::Mesh& meshShape(const OutlineCullInput& in, OutlineCul
 // centre, and the height spans lo..top of the edges through its square (each a boundary edge at
 // the levels from lo up to below top): the first few, and the largest top of all.
 struct Blocks {
+    int32_t size;           // pixels per side
     int32_t width, height;  // in blocks
     double x0, y0;          // the viewport's corner
     double grow;            // how far a block's square reaches beyond its outer pixel centres
@@ -221,21 +224,21 @@ void coverFace(const Blocks& b, const Corner& p, const Corner& q, const Corner& 
     // for each edge a z, (z - a) × (P - a) >= 0, which along a row is s x + t >= 0.
     const Corner* k[3] = {&p, &q, &c};
     const double yLow = std::min({p.y, q.y, c.y}), yHigh = std::max({p.y, q.y, c.y});
-    const int32_t j0 = std::max<int32_t>(0, (ceilTo((yLow - b.y0) / kBlock - 0.5)));
-    const int32_t j1 = std::min<int32_t>(b.height - 1, (floorTo((yHigh - b.y0) / kBlock - 0.5)));
+    const int32_t j0 = std::max<int32_t>(0, (ceilTo((yLow - b.y0) / b.size - 0.5)));
+    const int32_t j1 = std::min<int32_t>(b.height - 1, (floorTo((yHigh - b.y0) / b.size - 0.5)));
     if (j0 > j1) return;
     double inv[3], t[3], dt[3];
     int sign[3];
-    const double y = b.y0 + kBlock * (j0 + 0.5);
+    const double y = b.y0 + b.size * (j0 + 0.5);
     for (int e = 0; e < 3; e++) {
         const Corner &a = *k[e], &z = *k[(e + 1) % 3];
         const double s = -(z.y - a.y);
         sign[e] = s > 0 ? 1 : s < 0 ? -1 : 0;
         inv[e] = s != 0 ? 1 / s : 0;
         t[e] = (z.x - a.x) * (y - a.y) + (z.y - a.y) * a.x;
-        dt[e] = (z.x - a.x) * kBlock;
+        dt[e] = (z.x - a.x) * b.size;
     }
-    const double scale = 1.0 / kBlock, offset = b.x0 / kBlock + 0.5;
+    const double scale = 1.0 / b.size, offset = b.x0 / b.size + 0.5;
     for (int32_t j = j0; j <= j1; j++) {
         double lo = -1e300, hi = 1e300;
         bool empty = false;
@@ -264,11 +267,11 @@ bool walkSegment(const Blocks& b, double px, double py, double qx, double qy, do
     // Block row j's square spans y from y0 + B j + 0.5 - grow to y0 + B (j + 1) - 0.5 + grow.
     const double yLow = std::min(py, qy), yHigh = std::max(py, qy);
     const double inset = 0.5 - grow;  // from a block's outer edge to its square's
-    const int32_t j0 = std::max<int32_t>(0, (floorTo((yLow - b.y0 - (kBlock - inset)) / kBlock)));
-    const int32_t j1 = std::min<int32_t>(b.height - 1, (floorTo((yHigh - b.y0 - inset) / kBlock)));
+    const int32_t j0 = std::max<int32_t>(0, (floorTo((yLow - b.y0 - (b.size - inset)) / b.size)));
+    const int32_t j1 = std::min<int32_t>(b.height - 1, (floorTo((yHigh - b.y0 - inset) / b.size)));
     const double dy = qy - py, dx = qx - px;
     for (int32_t j = j0; j <= j1; j++) {
-        const double sy0 = b.y0 + kBlock * j + inset, sy1 = b.y0 + kBlock * (j + 1) - inset;
+        const double sy0 = b.y0 + b.size * j + inset, sy1 = b.y0 + b.size * (j + 1) - inset;
         if (sy1 < yLow || sy0 > yHigh) continue;
         // The segment's x over the slab's y range.
         double xa, xb;
@@ -280,10 +283,10 @@ bool walkSegment(const Blocks& b, double px, double py, double qx, double qy, do
             if (xa > xb) std::swap(xa, xb);
         }
         xa -= 1e-9, xb += 1e-9;
-        const int32_t i0 = std::max<int32_t>(0, (floorTo((xa - b.x0 - (kBlock - inset)) / kBlock)));
-        const int32_t i1 = std::min<int32_t>(b.width - 1, (floorTo((xb - b.x0 - inset) / kBlock)));
+        const int32_t i0 = std::max<int32_t>(0, (floorTo((xa - b.x0 - (b.size - inset)) / b.size)));
+        const int32_t i1 = std::min<int32_t>(b.width - 1, (floorTo((xb - b.x0 - inset) / b.size)));
         for (int32_t i = i0; i <= i1; i++) {
-            const double sx0 = b.x0 + kBlock * i + inset, sx1 = b.x0 + kBlock * (i + 1) - inset;
+            const double sx0 = b.x0 + b.size * i + inset, sx1 = b.x0 + b.size * (i + 1) - inset;
             if (sx1 < xa || sx0 > xb) continue;
             if (!visit(size_t(j) * size_t(b.width) + size_t(i))) return false;
         }
@@ -348,10 +351,10 @@ bool backFaceHidden(const OutlineCullInput& in, const Blocks& b, const Corner& p
     grow += reach + kSnap;
     // The pixel centres the lines can reach, inside the viewport's whole blocks.
     const double x0 = xLow - grow - b.x0, x1 = xHigh + grow - b.x0, y0 = yLow - grow - b.y0, y1 = yHigh + grow - b.y0;
-    if (!(x0 >= 0 && y0 >= 0 && x1 < b.width * kBlock - 1 && y1 < b.height * kBlock - 1)) return false;
+    if (!(x0 >= 0 && y0 >= 0 && x1 < b.width * b.size - 1 && y1 < b.height * b.size - 1)) return false;
     // The blocks of the box round the face first; a big face's edges one by one when that fails.
-    const int32_t i0 = int32_t(x0 + 0.5) / kBlock, i1 = int32_t(x1 - 0.5) / kBlock;
-    const int32_t j0 = int32_t(y0 + 0.5) / kBlock, j1 = int32_t(y1 - 0.5) / kBlock;
+    const int32_t i0 = std::max(0, floorTo(x0 - 0.5)) / b.size, i1 = floorTo(x1 - 0.5) / b.size;
+    const int32_t j0 = std::max(0, floorTo(y0 - 0.5)) / b.size, j1 = floorTo(y1 - 0.5) / b.size;
     bool boxBelow = true;
     for (int32_t j = j0; j <= j1 && boxBelow; j++) {
         const float* row = b.least + size_t(j) * size_t(b.width);
@@ -377,9 +380,10 @@ bool outlineCullFaces(const OutlineCullInput& in, OutlineCullScratch& s, Outline
     result = OutlineCullResult{};
     const int32_t vw = in.viewport[2], vh = in.viewport[3];
     if (in.depthBits <= 0 || !in.positions || !in.triangles || in.faceCount <= 0 || in.vertexCount <= 0 ||
-        !in.modelview || !in.projection || vw < kBlock || vh < kBlock || !(in.lineWidth > 0))
+        !in.modelview || !in.projection || vw < kCoarseBlock || vh < kCoarseBlock || !(in.lineWidth > 0))
         return false;
-    const int32_t bw = vw / kBlock, bh = vh / kBlock;  // whole blocks only: a part block is never covered
+    const int32_t block = int64_t(vw) * vh <= kFineBlocksUpTo ? kFineBlock : kCoarseBlock;
+    const int32_t bw = vw / block, bh = vh / block;  // whole blocks only: a part block is never covered
     if (int64_t(bw) * bh > kMaxBlocks) return false;
     for (int32_t f = 0; f < in.faceCount; f++) {
         const Triangle& t = in.triangles[f];
@@ -435,7 +439,7 @@ bool outlineCullFaces(const OutlineCullInput& in, OutlineCullScratch& s, Outline
             if (s.height[size_t(f)] < 0) s.faces.push_back(in.triangles[f]);
         return result.front > 0;
     }
-    const Blocks blocks{bw, bh, double(in.viewport[0]), double(in.viewport[1]), slack + 1e-3,
+    const Blocks blocks{block, bw, bh, double(in.viewport[0]), double(in.viewport[1]), slack + 1e-3,
                         s.least.data(), s.edgeTop.data(), s.spans.data(), s.counted.data()};
     const std::vector<int32_t>& partner = mesh.partner;
     for (int32_t f = 0; f < in.faceCount; f++) {
