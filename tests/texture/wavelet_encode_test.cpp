@@ -8,6 +8,7 @@
 #include <random>
 #include <tuple>
 
+#include <unistd.h>  // getpid
 #include <zlib.h>  // the archive's deflate, to check the reported rate
 
 #include "../../bench/texture_pictures.h"  // the rate benchmark's drawn graphic
@@ -148,11 +149,13 @@ std::vector<Graphic> hardEdgedGraphics() {
     std::vector<Graphic> out;
     const fs::path dir = fs::path(TOVEXA_TEST_OUTPUT) / "hard-edges";
     fs::create_directories(dir);
-    const std::string testsrc = (dir / "testsrc.png").string();
+    // One file per test program: the tests of this file run side by side.
+    const std::string testsrc = (dir / ("testsrc-" + std::to_string(getpid()) + ".png")).string();
     const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=256x256 -frames:v 1 '" + testsrc + "'";
     Graphic g;
     EXPECT_EQ(std::system(command.c_str()), 0);
     if (readGraphic("the guide's logo", testsrc, g)) out.push_back(g);
+    fs::remove(testsrc);
     g = {"drawn", 256, 256, std::vector<uint8_t>(256 * 256 * 3)};
     for (int y = 0; y < 256; y++)
         for (int x = 0; x < 256; x++) {

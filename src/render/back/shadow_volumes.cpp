@@ -37,11 +37,30 @@ struct StencilDirt {
     ShadowCoverage* tiles = nullptr;
 };
 
+// The darkening over window rectangles that do not overlap, in one draw: the viewport as 0..1
+// both ways, as the full-screen quad has it, and quads with their corners on pixel edges, so each
+// covers just its rectangle's pixels, once (no pixel centre lies on an edge).
+void drawRects(const std::vector<ShadowRect>& rects, const int32_t viewport[4]) {
+    const float sx = 1.0f / float(viewport[2]), sy = 1.0f / float(viewport[3]);
+    renderBegin2D(1);
+    glBegin(GL_QUADS);
+    for (const ShadowRect& r : rects) {
+        const float x0 = float(r.x0 - viewport[0]) * sx, x1 = float(r.x1 - viewport[0]) * sx;
+        const float y0 = float(r.y0 - viewport[1]) * sy, y1 = float(r.y1 - viewport[1]) * sy;
+        glVertex3f(x0, y0, 0);  // counter-clockwise, as the full-screen quad
+        glVertex3f(x1, y0, 0);
+        glVertex3f(x1, y1, 0);
+        glVertex3f(x0, y1, 0);
+    }
+    glEnd();
+    renderEnd2D();
+}
+
 // One black quad with alpha shadowStrength over the viewport where the stencil is not zero; when
-// the stencil is known to be zero outside the covered tiles, the same quad only over those (it
-// would change nothing elsewhere), through scissor boxes that do not overlap. With zeroAfter the
-// quad also sets what it darkens to zero, which leaves the whole stencil zero when it covered all
-// that was not: a clear without a pass of its own.
+// the stencil is known to be zero outside the covered tiles, quads over those only (the
+// full-screen quad would change nothing elsewhere). With zeroAfter the quads also set what they
+// darken to zero, which leaves the whole stencil zero when they covered all that was not: a clear
+// without a pass of its own.
 void darkenStencil(float strength, const StencilDirt& dirt, bool zeroAfter) {
     if (!dirt.anywhere && !dirt.tiles->any) return;
     glCacheColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -56,12 +75,7 @@ void darkenStencil(float strength, const StencilDirt& dirt, bool zeroAfter) {
     } else {
         std::vector<ShadowRect>& rects = effectsState().coverageRects;
         shadowCoverageRects(*dirt.tiles, rects);
-        glCacheEnable(GL_SCISSOR_TEST);
-        for (const ShadowRect& r : rects) {
-            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-            renderFullScreenQuad();
-        }
-        glCacheDisable(GL_SCISSOR_TEST);
+        drawRects(rects, dirt.tiles->viewport);
     }
     glCacheEnable(GL_DEPTH_TEST);
     glCacheDisable(GL_BLEND);

@@ -1,6 +1,6 @@
-// The window tiles a light's volumes can reach: their strips' triangles clipped to the near and
-// far planes as the GL clips them, projected, and laid over a grid of tiles a little wider than
-// each triangle. No GL call.
+// The window tiles a light's volumes can reach: their strips clipped to the near and far planes
+// as the GL clips them, projected, and laid over a grid of tiles a little wider than each strip.
+// No GL call.
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +18,7 @@ struct Window {
 
 // Pixels added on every side for the rasteriser's snapping and the GL's single precision.
 constexpr double MARGIN = 2.0;
-constexpr int MAX_CLIPPED = 5;  // a triangle cut by two planes keeps at most five corners
+constexpr int MAX_CLIPPED = 6;  // a strip's quad cut by two planes keeps at most six corners
 
 Clip toClip(const double m[16], const Vector3& p) {
     return Clip{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
@@ -91,10 +91,12 @@ bool markPolygon(ShadowCoverage& c, const Window* p, int n) {
     return marked;
 }
 
-// One triangle clipped to the near and far planes; false when nothing of it reaches the viewport.
-bool markTriangle(ShadowCoverage& c, const Clip& a, const Clip& b, const Clip& d) {
-    Clip p[MAX_CLIPPED + 1] = {a, b, d}, q[MAX_CLIPPED + 1];
-    int n = clipPolygon(p, 3, q, [](const Clip& v) { return v.z + v.w; });  // near
+// One strip clipped to the near and far planes; false when nothing of it reaches the viewport.
+// The strip's two triangles (a, a', b) and (b, a', b') make the quad a, a', b', b: both ends lie on
+// rays from the light, the far one beyond the near one on each, so the quad is convex and flat.
+bool markStrip(ShadowCoverage& c, const Clip& a, const Clip& a2, const Clip& b, const Clip& b2) {
+    Clip p[MAX_CLIPPED + 1] = {a, a2, b2, b}, q[MAX_CLIPPED + 1];
+    int n = clipPolygon(p, 4, q, [](const Clip& v) { return v.z + v.w; });  // near
     n = clipPolygon(q, n, p, [](const Clip& v) { return v.w - v.z; });      // far
     Window w[MAX_CLIPPED + 1];
     const int32_t* vp = c.viewport;
@@ -134,8 +136,7 @@ bool shadowCoverageAdd(ShadowCoverage& c, const ShadowVolumeList& list, const Ma
     for (int32_t s = 0; s < strips; s++) {
         const Vector3* v = &list.vertices[size_t(s) * 4];
         const Clip a = toClip(m, v[0]), a2 = toClip(m, v[1]), b = toClip(m, v[2]), b2 = toClip(m, v[3]);
-        added |= markTriangle(c, a, a2, b);
-        added |= markTriangle(c, b, a2, b2);
+        added |= markStrip(c, a, a2, b, b2);
     }
     c.any |= added;
     return added;
