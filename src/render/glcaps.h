@@ -27,6 +27,7 @@ struct GlCaps {
     uint8_t dot3 = 0;
     uint8_t frameAlpha = 1;  // the frame buffer keeps an alpha channel (until the probe says it has none)
     int32_t depthBits = 0;  // of the framebuffer drawn into
+    uint8_t multisampled = 0;  // it covers sample points rather than pixel centres
 };
 
 GlCaps& glCaps();

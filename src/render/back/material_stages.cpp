@@ -35,7 +35,8 @@ namespace {
 // The faces the outline sends: null for all of them, else the list without those its culling
 // drops and those the front faces hide. Only where the state lets a fragment failing the depth
 // test change nothing (no stencil op on the way) and the front faces' depths are in place.
-// Polygon offset is never switched on by this program, and the depth range stays 0..1.
+// Polygon offset is never switched on by this program, and the depth range stays 0..1; the
+// viewport and scissor are those the front faces were drawn with.
 const std::vector<Triangle>* outlineFaces(const SceneObject& o) {
     RenderState& state = renderState();
     const GlStateCache& c = glCache();

@@ -58,7 +58,8 @@ OutlineCullInput outlineCullInput(const SceneObject& o, const Matrix4& modelview
     for (int i = 0; i < 4; i++) in.viewport[i] = c.viewport[i];
     in.lineWidth = float(o.silhouetteWidth);
     in.smooth = o.silhouetteSmooth != 0;
-    in.depthBits = glCaps().depthBits;
+    // The culling reasons about pixel centres: with sample points it leaves nothing out.
+    in.depthBits = glCaps().multisampled ? 0 : glCaps().depthBits;
     return in;
 }
 
