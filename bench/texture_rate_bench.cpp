@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "pack/archive_tool.h"
 #include "texture/png_file.h"
@@ -186,9 +187,10 @@ struct Point {
     std::vector<uint8_t> decoded;
 };
 
-Point waveletAt(const Picture& p, int quality, double* seconds = nullptr) {
+Point waveletAt(const Picture& p, int quality, double* seconds = nullptr, bool fast = false) {
     WaveletEncodeOptions options;
     options.quality = quality;
+    options.fast = fast;
     auto start = std::chrono::steady_clock::now();
     WaveletEncodeResult r = imageEncode(p.pixels.data(), p.width, p.height, p.channels, options);
     if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -299,13 +301,15 @@ void BM_Summary(benchmark::State& state, const std::string& set) {
     }
 }
 
-// Encoding time of a 512 x 512 colour photograph at the show's quality, cjpeg beside it.
-void BM_EncodeTime(benchmark::State& state, bool jpeg) {
+// Encoding time of a 512 x 512 colour photograph at the show's quality (as the archive build and,
+// fast, as --watch encode), at a high quality (where the encodes of several qualities are
+// compared), and cjpeg beside them. quality 0: cjpeg.
+void BM_EncodeTime(benchmark::State& state, int quality, bool fast) {
     Picture p;
     if (!photo(kTuneSet[0], p)) return state.SkipWithError("photograph missing (mate-backgrounds)");
     for (auto _ : state) {
-        if (jpeg) jpegAt(p, 90);
-        else waveletAt(p, 85);
+        if (quality == 0) jpegAt(p, 90);
+        else waveletAt(p, quality, nullptr, fast);
     }
 }
 
@@ -342,10 +346,11 @@ const bool kRegistered = [] {
         benchmark::RegisterBenchmark((std::string("BM_Summary/") + set).c_str(),
                                      [set = std::string(set)](benchmark::State& s) { BM_Summary(s, set); })
             ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_EncodeTime/wavelet_q85", [](benchmark::State& s) { BM_EncodeTime(s, false); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_EncodeTime/cjpeg_q90", [](benchmark::State& s) { BM_EncodeTime(s, true); })
-        ->Unit(benchmark::kMillisecond);
+    for (auto [name, quality, fast] : {std::tuple{"wavelet_q85", 85, false}, std::tuple{"wavelet_q85_fast", 85, true},
+                                       std::tuple{"wavelet_q95", 95, false}, std::tuple{"cjpeg_q90", 0, false}})
+        benchmark::RegisterBenchmark((std::string("BM_EncodeTime/") + name).c_str(),
+                                     [quality, fast](benchmark::State& s) { BM_EncodeTime(s, quality, fast); })
+            ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPictureQuality = 90;
+// The archive's quality (demo/pictures), so the author sees what the show will hold; from there up
+// the encoder compares several qualities' encodes, which a watched edit should not wait for.
+constexpr int kPictureQuality = 85;
 
 std::string lowerAscii(std::string s) {
     for (char& c : s)

@@ -348,13 +348,16 @@ struct PlaneTrial {
 // The finest level's step cannot go below its largest detail over 255 (times the finest level's
 // own factor); quality beyond that has nothing left to buy in this channel.
 double finestStepLimit(const std::vector<double>& samples, int width, int height) {
-    std::vector<double> plane = samples;
-    imageForwardTransform(plane, width, height, 0);
+    // The finest details of the 2 x 2 block a b / c d: (a - b + c - d) / 2, (a + b - c - d) / 2
+    // and (a - b - c + d) / 2.
     double largest = 0;
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            if (x >= width / 2 || y >= height / 2) largest = std::max(largest, std::fabs(plane[size_t(y) * width + x]));
-    return largest / 255.0 / kFinestStep;
+    for (int y = 0; y + 1 < height; y += 2)
+        for (int x = 0; x + 1 < width; x += 2) {
+            const double* p = samples.data() + size_t(y) * width + x;
+            double a = p[0], b = p[1], c = p[width], d = p[width + 1];
+            largest = std::max({largest, std::fabs(a - b + c - d), std::fabs(a + b - c - d), std::fabs(a - b - c + d)});
+        }
+    return largest / 2.0 / 255.0 / kFinestStep;
 }
 
 // Each depth is quantised, its edges kept sharp where that pays, and judged by the picture the
@@ -409,7 +412,7 @@ PlaneTrial encodePlane(const std::vector<double>& samples, int width, int height
 
 // Squared error of pixel i as the decoder turns its samples v (grey, or Y, U, V) into bytes,
 // against the source bytes.
-double pixelByteError(const double* v, int channels, const uint8_t* reference, size_t i) {
+inline double pixelByteError(const double* v, int channels, const uint8_t* reference, size_t i) {
     auto sq = [](double e) { return e * e; };
     if (channels == 1) return sq(double(imageSampleToByte(v[0])) - reference[i]);
     double r = v[0] + 1.140251 * v[2], b = v[0] + 2.028398 * v[1];

@@ -73,22 +73,24 @@ void imageRefineFinestLevel(std::vector<int32_t>& q, const std::vector<double>& 
         return e;
     };
     std::vector<uint8_t> off(size_t(halfW) * halfH);  // per 2 x 2 block: a pixel is off
+    // The decoder's own finest pass, a row pair at a time, finds the blocks that are off.
+    std::vector<double> rows(2 * stride), out(2 * stride);
     for (int pass = 0; pass < passes; pass++) {
         // The blocks to look at, from the picture as it decodes now.
         bool any = false;
-        for (int j = 0; j < halfH; j++)
+        for (int j = 0; j < halfH; j++) {
+            imageInverseFinestPair(plane.data(), rows.data(), width, height, j, out.data(), out.data() + stride);
             for (int m = 0; m < halfW; m++) {
                 bool bad = false;
                 for (int r = 0; r < 2 && !bad; r++) {
-                    const double* row = t.data() + size_t(2 * j + r) * stride;
-                    double o0, o1;
-                    imagePairRule(row, row + halfW, 1, m, halfW, o0, o1);
-                    const double* target = samples.data() + size_t(2 * j + r) * stride;
-                    bad = std::fabs(o0 - target[2 * m]) > lookAt || std::fabs(o1 - target[2 * m + 1]) > lookAt;
+                    const double* o = out.data() + size_t(r) * stride + 2 * m;
+                    const double* target = samples.data() + size_t(2 * j + r) * stride + 2 * m;
+                    bad = std::fabs(o[0] - target[0]) > lookAt || std::fabs(o[1] - target[1]) > lookAt;
                 }
                 off[size_t(j) * halfW + m] = bad;
                 any = any || bad;
             }
+        }
         if (!any) break;
         bool changed = false;
         for (int j = 0; j < halfH; j++)
