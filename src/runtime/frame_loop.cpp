@@ -62,7 +62,18 @@ void reshapeView(int width, int height) {
     glCacheMatrixMode(mode);
 }
 
-void idleRedraw() { glutPostRedisplay(); }
+// GLUT draws no frame for a window nobody can see, but the show goes on with its music and must
+// still end at its end: a covered window's frames are drawn from here (nothing of them shows).
+void idleRedraw() {
+    if (runtimeState().windowCovered)
+        displayFrame();
+    else
+        glutPostRedisplay();
+}
+
+void runtimeWindowStatus(int state) {
+    runtimeState().windowCovered = state == GLUT_HIDDEN || state == GLUT_FULLY_COVERED;
+}
 
 namespace {
 void firstFrame() {

@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     glutMouseFunc(freeCameraMouse);
     glutMotionFunc(freeCameraMotion);
     glutDisplayFunc(displayFrame);
+    glutWindowStatusFunc(runtimeWindowStatus);
     if (options.capture()) captureRun(options);
     if (options.benchmark) benchmarkRun(options);
     glutMainLoop();

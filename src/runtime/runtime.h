@@ -19,6 +19,7 @@ struct RuntimeState {
     std::vector<std::string> positional;  // command-line parameters (options excluded)
     int argc = 1;
     char** argv = nullptr;
+    bool windowCovered = false;  // hidden or wholly covered: GLUT draws no frames for it
     // Called with the back buffer complete, just before every swap (capture reads it here).
     std::function<void(bool loadingFrame)> beforeSwap;
 };
@@ -43,6 +44,8 @@ void runtimeReloadShow();
 void displayFrame();
 void reshapeView(int width, int height);
 void idleRedraw();
+// GLUT's window status: whether the window can be seen at all.
+void runtimeWindowStatus(int state);
 void handleKey(unsigned char key, int x, int y);
 // Swaps the buffers, after the capture hook has seen the frame.
 void runtimeSwapBuffers(bool loadingFrame);

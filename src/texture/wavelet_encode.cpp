@@ -46,7 +46,7 @@ constexpr double kRoundingMendAt = 1.5;
 // are compared and the best picture kept: there the steps meet the byte limit, and how the
 // values fall against the bytes decides more than the step.
 constexpr int kSteadyQuality = 85;
-constexpr int kSteadyRung = 3;
+constexpr int kSteadyRung = 5;
 // Scales of the coarsest band's step tried against the decoded picture (fewer in a fast encode).
 constexpr double kCoarsestScales[] = {0.99, 0.994, 0.997, 0.999, 1.001, 1.003, 1.006, 1.01};
 constexpr double kFastCoarsestScales[] = {0.997, 0.999, 1.001, 1.003};
