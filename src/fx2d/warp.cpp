@@ -7,7 +7,6 @@
 
 #include "fx2d/fx2d_internal.h"
 #include "fx2d/fx2d.h"
-#include "texture/texture.h"  // textureNoteWrite
 #include "texture/texture_settings.h"
 #include "render/gl_state_cache.h"
 
@@ -219,7 +218,6 @@ void uploadPicture(const uint32_t* pixels, int32_t width, int32_t height, int32_
     const int32_t h = maxTex > 0 ? std::min(height, maxTex) : height;
     // Rows stay width pixels apart in memory even when fewer are uploaded.
     glPixelStorei(GL_UNPACK_ROW_LENGTH, width);
-    textureNoteWrite(uint32_t(texture));
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }

@@ -4,7 +4,6 @@
 // the fixed lists the front ends fill for the GL back ends.
 #include <array>
 #include <cstdint>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -46,14 +45,6 @@ struct ParticleQuadList {
     int32_t quads = 0;
 };
 
-// What a flare texture's texels were found to reach, and at which count of writes into it.
-struct FlareTextureReach {
-    uint32_t writes = 0;
-    bool known = false;
-    bool usable = false;
-    float radius = 0;
-};
-
 struct EffectsState {
     std::set<const void*> shadowChecked;  // casters whose edge list was looked at (and reported)
     ShadowVolumeList volumes;             // reused every call
@@ -62,7 +53,6 @@ struct EffectsState {
     ParticleQuadList quads;               // reused every frame
     ShadowCoverage coverage;              // the shadow pass's, reused every light
     std::vector<ShadowRect> coverageRects;
-    std::map<uint32_t, FlareTextureReach> flareReach;  // by texture name
 };
 
 EffectsState& effectsState();

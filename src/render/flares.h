@@ -39,24 +39,3 @@ struct SceneView;
 void drawLightFlares(Scene3D& scene, const SceneView& view, uint32_t time, uint32_t step);
 // One textured quad centred on the current origin and spanned by u and v; 2 polygons counted.
 void drawFlareQuad(const SceneLight& light, const Vector3& u, const Vector3& v);
-
-// How far from its centre a flare picture shows anything, as its texels say: radius (in texture
-// coordinates, the quad's side being 1) of the disc around the centre outside which every
-// sample is exactly zero in alpha, for a picture sampled from its top level only, with linear
-// (else nearest) filtering, and whose outer ring of texels is zero too (so wrapping or clamping
-// reads zeros). No such disc (a texel at the edge shows, no alpha): radius 0 and usable false.
-struct FlareReach {
-    bool usable = false;
-    float radius = 0;
-};
-// Front end: the reach of a width x height RGBA picture (rows of 4 bytes a texel).
-FlareReach flareReach(const uint8_t* rgba, int32_t width, int32_t height, bool linear);
-// Window pixels [x0, x1) x [y0, y1) a quad centred on centre, spanned by u and v, can change when
-// its picture reaches radius: the bounding box of the disc as projected, grown by two pixels and
-// cut to the viewport. False when any part of the disc lies at or behind the eye (no box then).
-struct FlareBox {
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-struct ViewMatrices;
-bool flareBox(const ViewMatrices& view, const Vector3& centre, const Vector3& u, const Vector3& v, float radius,
-              FlareBox& box);

@@ -87,8 +87,3 @@ std::vector<uint8_t> toonRampTexels(float red, float green, float blue);
 void textureReleaseAll();
 // Textures made here and not yet released.
 size_t textureLiveCount();
-// Writes into a texture's pixels since the program started (the upload that made it, each copy
-// or sub-image into it): what was learnt from its texels holds while the count stays the same.
-// Every code that writes texels after the upload notes it.
-void textureNoteWrite(uint32_t name);
-uint32_t textureWriteCount(uint32_t name);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -17,27 +16,14 @@ std::vector<GLuint>& textureLiveNames() {
     return names;
 }
 
-std::unordered_map<uint32_t, uint32_t>& textureWrites() {
-    static std::unordered_map<uint32_t, uint32_t> writes;
-    return writes;
-}
-
 GLuint textureNew() {
     GLuint name = 0;
     glGenTextures(1, &name);
     if (name != 0) textureLiveNames().push_back(name);
-    textureNoteWrite(name);  // a name used again after a release holds new texels
     return name;
 }
 
 }  // namespace
-
-void textureNoteWrite(uint32_t name) { textureWrites()[name]++; }
-
-uint32_t textureWriteCount(uint32_t name) {
-    const auto found = textureWrites().find(name);
-    return found == textureWrites().end() ? 0 : found->second;
-}
 
 void textureReleaseAll() {
     std::vector<GLuint>& names = textureLiveNames();

@@ -6,9 +6,7 @@
 
 #include "effects_fixture.h"
 #include "render/flares.h"
-#include "render/gl_state_cache.h"
 #include "support/golden.h"  // testOutputPng
-#include "texture/texture.h"  // textureNoteWrite
 
 namespace {
 
@@ -153,96 +151,6 @@ TEST_F(FlareTest, BackwardsTimeAndZeroStepLeaveTheIntensity) {
     frame(s, 50, 0, true);
     EXPECT_FLOAT_EQ(s.lights[0].flareIntensity, 0.6f);
     EXPECT_EQ(frameStats().objectPolys, 14);  // glow and six streaks, two polygons each
-}
-
-
-// A side x side picture lit (alpha 255) inside a disc of radius r (texture units) around the
-// centre; outside, colour 255 with alpha 0, which the additive blend weighs by nothing.
-std::vector<uint8_t> discTexels(int side, double r) {
-    std::vector<uint8_t> t(size_t(side) * side * 4, 255);
-    for (int j = 0; j < side; j++)
-        for (int i = 0; i < side; i++)
-            if (std::hypot((i + 0.5) / side - 0.5, (j + 0.5) / side - 0.5) > r) t[(size_t(j) * side + i) * 4 + 3] = 0;
-    return t;
-}
-
-TEST(FlareReachTest, DiscPicturesReachTheirDiscAndAnyEdgeTexelReachesEverywhere) {
-    const std::vector<uint8_t> disc = discTexels(32, 0.3);
-    const FlareReach nearest = flareReach(disc.data(), 32, 32, false), linear = flareReach(disc.data(), 32, 32, true);
-    ASSERT_TRUE(nearest.usable);
-    EXPECT_GT(nearest.radius, 0.3f);
-    EXPECT_LT(nearest.radius, 0.37f);
-    EXPECT_GT(linear.radius, nearest.radius);  // the wider footprint reaches further
-    struct Case {
-        const char* what;
-        int i, j;
-    };
-    for (const Case c : {Case{"corner", 0, 0}, {"edge", 31, 16}, {"top row", 10, 31}}) {
-        SCOPED_TRACE(c.what);
-        std::vector<uint8_t> t = disc;
-        t[(size_t(c.j) * 32 + c.i) * 4 + 3] = 1;
-        EXPECT_FALSE(flareReach(t.data(), 32, 32, false).usable);
-    }
-    std::vector<uint8_t> opaque(32 * 32 * 4, 0);
-    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
-    EXPECT_FALSE(flareReach(opaque.data(), 32, 32, true).usable);
-    EXPECT_FALSE(flareReach(disc.data(), 2, 2, true).usable);
-}
-
-// The streaks and the glow of a picture that is empty beyond a disc are drawn under a scissor
-// box around the disc, much smaller than the quads, and every pixel (alpha too, fog on) comes out
-// as with the whole quads. A write into the texture is seen: the filled picture draws whole.
-TEST_F(FlareTest, QuadsUnderTheDiscBoxChangeThePixelsTheWholeQuadsChange) {
-    GLuint disc;
-    glGenTextures(1, &disc);
-    glBindTexture(GL_TEXTURE_2D, disc);
-    const std::vector<uint8_t> texels = discTexels(32, 0.2);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    textureNoteWrite(disc);
-    glCacheReadBack();
-    const GLfloat fog[4] = {0.2f, 0.9f, 0.4f, 1};
-    // With a scissor box of the viewport already set, the flares draw whole quads.
-    const auto drawn = [&](Scene3D& s, uint32_t time, bool whole, GLint* box) {
-        glFogfv(GL_FOG_COLOR, fog);
-        glFogi(GL_FOG_MODE, GL_LINEAR);
-        glFogf(GL_FOG_START, 0);
-        glFogf(GL_FOG_END, 30);
-        glCacheEnable(GL_FOG);
-        glCacheEnable(GL_TEXTURE_2D);
-        if (whole) glCacheEnable(GL_SCISSOR_TEST), glScissor(0, 0, W, H);
-        std::vector<uint8_t> f = frame(s, time, 0, false);
-        if (box) glGetIntegerv(GL_SCISSOR_BOX, box);
-        glCacheDisable(GL_SCISSOR_TEST);
-        glCacheDisable(GL_FOG);
-        return f;
-    };
-    for (uint32_t time : {0u, 37u, 90u}) {
-        SCOPED_TRACE(time);
-        Scene3D boxed = scene(kZero, disc, disc, 1.2f), whole = scene(kZero, disc, disc, 1.2f);
-        GLint box[4] = {};
-        const std::vector<uint8_t> a = drawn(boxed, time, false, box);
-        const std::vector<uint8_t> b = drawn(whole, time, true, nullptr);
-        EXPECT_EQ(a, b);
-        EXPECT_GT(litWidthAtCentre(a), 10);
-        // The last box is streak 6's: under 0.8 of its quad's side (the quad's own box is at
-        // least its side, at any turn).
-        const double side = flareLayout(boxed.lights[0], kEye, time).streaks[5].scale * 1.2 * pxPerUnit();
-        EXPECT_LT(box[2], 0.8 * side);
-        EXPECT_LT(box[3], 0.8 * side);
-        EXPECT_GT(box[2], 0.4 * side);
-    }
-    std::vector<uint8_t> filled(32 * 32 * 4, 255);
-    glBindTexture(GL_TEXTURE_2D, disc);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, filled.data());
-    textureNoteWrite(disc);
-    glCacheReadBack();
-    Scene3D boxed = scene(kZero, disc, disc, 1.2f), whole = scene(kZero, disc, disc, 1.2f);
-    EXPECT_EQ(drawn(boxed, 37, false, nullptr), drawn(whole, 37, true, nullptr));
-    glDeleteTextures(1, &disc);
 }
 
 }  // namespace

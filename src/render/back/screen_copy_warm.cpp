@@ -24,7 +24,6 @@ void renderPrepareScreenCopies() {
         GLuint texture = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
-        textureNoteWrite(texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), SIDE, SIDE, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, SIDE, SIDE);
         glDeleteTextures(1, &texture);

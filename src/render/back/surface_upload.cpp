@@ -37,7 +37,6 @@ void uploadBumpPicture(const std::vector<uint32_t>& pixels, int32_t width, int32
     textureLevelSize(GLuint(texture), texWidth, texHeight);
     const int32_t w = std::min(width, int32_t(texWidth)), h = std::min(height, int32_t(texHeight));
     if (w <= 0 || h <= 0) return;
-    textureNoteWrite(uint32_t(texture));
     if (w == width && h == height) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return;
@@ -70,7 +69,5 @@ void copyRefractionScreen(const SceneObject& o) {
     textureLevelSize(GLuint(o.refractTexture), texWidth, texHeight);
     maxX = std::min(maxX, int32_t(texWidth));
     maxY = std::min(maxY, int32_t(texHeight));
-    if (minX >= maxX || minY >= maxY) return;
-    textureNoteWrite(uint32_t(o.refractTexture));
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, minX, minY, minX, minY, maxX - minX, maxY - minY);
+    if (minX < maxX && minY < maxY) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, minX, minY, minX, minY, maxX - minX, maxY - minY);
 }

@@ -5,7 +5,6 @@
 #include "geometry/nearest.h"           // rounding of sizes and ticks
 #include "render/gl_context.h"          // the window size
 #include "script/material.h"            // the grab's target texture
-#include "texture/texture.h"            // textureNoteWrite
 #include "texture/texture_settings.h"   // the maximum texture size
 #include "render/gl_state_cache.h"
 
@@ -110,6 +109,5 @@ void copyToTexture(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t
     glCacheBindTexture(GL_TEXTURE_2D, texture);
     uint32_t maxTex = uint32_t(maxTextureSide());
     uint32_t w = std::min(uint32_t(width), maxTex), h = std::min(uint32_t(height), maxTex);
-    textureNoteWrite(texture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, GLsizei(w), GLsizei(h));
 }

@@ -17,5 +17,4 @@ void effectsReset() {
     s.casters.clear();
     s.casterLights.clear();
     s.quads = ParticleQuadList{};
-    s.flareReach.clear();
 }
