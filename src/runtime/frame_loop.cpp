@@ -13,6 +13,7 @@
 #include "runtime/overlay.h"
 #include "runtime/playback.h"
 #include "runtime/runtime.h"
+#include "runtime/shader_warmup.h"
 #include "fx2d/fx2d.h"             // the 2D commands
 #include "fx2d/sprites_section.h"  // the SPRITES and MOVELISTS sections
 #include "runtime/studio_hook.h"
@@ -83,6 +84,7 @@ void firstFrame() {
         watchLoadShow();
     else
         runtimeLoadShow();
+    warmupWait();  // the shaders the show draws with are compiled and stored by then
     int32_t startTick = 0;
     std::string error;
     if (!clockStartTick(rt.positional, root.start, root.end, startTick, error)) {

@@ -26,6 +26,8 @@
 #include "runtime/watch.h"
 #include "runtime/free_camera.h"
 #include "runtime/runtime.h"
+#include "runtime/shader_warmup.h"
+#include "render/glcaps.h"
 
 namespace {
 void mainApplyOptions(const RuntimeOptions& o) {
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     if (!options.captureDir.empty()) options.captureDir = std::filesystem::absolute(options.captureDir).string();
     if (!options.video.empty()) options.video = std::filesystem::absolute(options.video).string();
     if (!options.watchDir.empty()) options.watchDir = std::filesystem::absolute(options.watchDir).string();
+    const std::string dataDir = std::filesystem::absolute(options.dataDir).string();
     if (!options.watchDir.empty()) {
         if (!watchStart(options.watchDir, options.cacheDir, options.dataDir)) return 1;
         if (options.studioPort >= 0 && !runtimeStudioStart(options.watchDir, options.studioPort)) return 1;
@@ -76,9 +79,16 @@ int main(int argc, char** argv) {
     if (options.benchmark) setenv("vblank_mode", "0", 1);
 
     const int displayFlags = GLUT_STENCIL;
+    if (options.warmShaders) {
+        // Out of the viewer's sight: the window is hidden as soon as it exists.
+        options.noLauncher = true;
+        options.fullscreen = false;
+        glutInitWindowPosition(16000, 16000);
+    }
     if (options.noLauncher) {
         mainApplyOptions(options);
-        displayState().softwareNotice = options.capture() ? GlSoftwareNotice::None : GlSoftwareNotice::Line;
+        displayState().softwareNotice =
+            options.capture() || options.warmShaders ? GlSoftwareNotice::None : GlSoftwareNotice::Line;
         const LaunchSettings& s = launchSettings();
         openDisplay(s.width, s.height, s.bitsPerPixel, s.fullscreen, displayFlags);
     } else {
@@ -98,6 +108,13 @@ int main(int argc, char** argv) {
     glutMotionFunc(freeCameraMotion);
     glutDisplayFunc(displayFrame);
     glutWindowStatusFunc(runtimeWindowStatus);
+    if (options.warmShaders) warmupRun(options);
+    if (warmupWanted(options, glCaps().accelerated != 0)) {
+        const LaunchSettings& s = launchSettings();
+        double from = options.benchmark ? options.from : startTick > 0 ? clockTicksToMs(startTick) / 1000.0 : -1;
+        warmupStart(WarmupSettings{dataDir, s.width, s.height, s.textureDepth, s.compression != 0, s.trilinear != 0}, from,
+                    options.benchmark ? options.to : -1);
+    }
     if (options.capture()) captureRun(options);
     if (options.benchmark) benchmarkRun(options);
     glutMainLoop();

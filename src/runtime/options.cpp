@@ -77,6 +77,8 @@ bool runtimeParseOptions(int argc, char** argv, RuntimeOptions& o, int& exitCode
     app.add_option("--fps", o.fps, "Capture frame rate")->check(CLI::Range(1, 1000))->capture_default_str();
     auto* bench = app.add_flag("--benchmark", o.benchmark,
                                "Play the show as fast as possible in a window and report its frame rate");
+    // The player starts this run of itself; it is no option for a viewer.
+    app.add_flag("--warm-shaders", o.warmShaders)->group("");
     app.add_option("--from", o.from, "Capture or benchmark from SECONDS")->check(kSeconds);
     app.add_option("--to", o.to, "Capture or benchmark to SECONDS")->check(kSeconds);
     auto* ticks = app.add_option("--frame-ticks", frameTicks, "Capture just these ticks (T1,T2,...)")->needs(cap);

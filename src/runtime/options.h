@@ -21,6 +21,7 @@ struct RuntimeOptions {
     std::vector<int> frameTicks;
     bool loading = false;
     bool benchmark = false;  // play as fast as possible and report the frame rate
+    bool warmShaders = false;  // the player's own second run that fills the shader cache
     std::vector<std::string> positional;
     // Live editing: the source folder, and where its members are built.
     std::string watchDir, cacheDir;
@@ -29,7 +30,7 @@ struct RuntimeOptions {
 
     bool capture() const { return !captureDir.empty() || !video.empty(); }
     // Capture and benchmark run on the virtual music clock, never ask the viewer anything.
-    bool offline() const { return capture() || benchmark; }
+    bool offline() const { return capture() || benchmark || warmShaders; }
 };
 
 // Parses argv; returns false when the program should end at once with exitCode (help,

@@ -739,7 +739,18 @@ WaveletEncodeResult imageEncode(const uint8_t* pixels, int width, int height, in
     // that a lower one did (between rungs the lower rung's picture stands). Once every channel
     // meets the byte limit the qualities above code alike and need no encode of their own.
     bool atLimit = false;
-    if (quality < kSteadyQuality) return encodeAt(src, quality, options.fast, atLimit);
+    if (quality < kSteadyQuality) {
+        // Below the steady quality a quality is its rung (1, 5, 10, ...), and a rung's picture the
+        // better of its own encode and that of the rung below: the encoder's choices of depth,
+        // rounding and sharpening follow the step, and one of them may fall worse at a finer step.
+        const int rung = quality < kSteadyRung ? 1 : quality / kSteadyRung * kSteadyRung;
+        const int below = rung == 1 ? 0 : rung == kSteadyRung ? 1 : rung - kSteadyRung;
+        result = encodeAt(src, rung, options.fast, atLimit);
+        if (!result.error.empty() || below == 0) return result;
+        WaveletEncodeResult lower = encodeAt(src, below, options.fast, atLimit);
+        if (!lower.error.empty()) return lower;
+        return lower.psnr > result.psnr ? lower : result;
+    }
     for (int q = kSteadyQuality; q <= quality; q += kSteadyRung) {
         WaveletEncodeResult trial = encodeAt(src, q, options.fast, atLimit);
         if (!trial.error.empty()) return trial;

@@ -308,6 +308,39 @@ TEST(Player, BenchmarkReportsTheRangeItPlayed) {
     EXPECT_NE(text.find("whole run"), std::string::npos) << text;
 }
 
+// A software GL compiles a shader at the first draw of each new state, a visible freeze at a
+// scene start; the player runs itself once beforehand to draw the show under an empty scissor
+// box, which stores them in Mesa's disk cache. That run ends by itself (the player silences
+// what it says), and the player waits for it, so none is left behind.
+TEST(Player, WarmingRunStoresTheShadersAndEnds) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    fs::path dir = playerTinyShow("warm-shaders", "  GL FULLSCREENPOLY R=0 G=1 B=0 A=0.5\n");
+    const fs::path cache = dir / "shader-cache";
+    fs::remove_all(cache);
+    setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
+    const fs::path out = dir / "out.txt";
+    PlayerRun run = playerRun("--warm-shaders --data " + dir.string() + " --no-launcher --windowed --sound none "
+                              "--no-message-windows --mode 64x48 >" + out.string());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(fs::file_size(out), 0u);
+    size_t stored = 0;
+    if (fs::exists(cache))
+        for (const auto& entry : fs::recursive_directory_iterator(cache)) stored += entry.is_regular_file() ? 1 : 0;
+    EXPECT_GT(stored, 0u) << "the shaders the show draws with are in the cache";
+
+    // The benchmark (a viewer's player on this software GL) starts the warming run and waits for it.
+    run = playerRun("--data " + dir.string() + " --mode 64x48 --benchmark --to 0.5 >" + out.string());
+    unsetenv("MESA_SHADER_CACHE_DIR");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // (The bracket keeps pgrep from finding its own shell.)
+    EXPECT_NE(std::system(("pgrep -f '[w]arm-shaders --data " + dir.string() + "' >/dev/null").c_str()), 0)
+        << "a warming run was left behind";
+    EXPECT_EQ(playerRun("--help >" + out.string()).exitCode, 0);
+    std::ifstream in(out);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text.find("warm"), std::string::npos) << "the warming run is no option for a viewer";
+}
+
 // --to beyond the end captures to the end of the show; --from beyond it says the range is empty.
 TEST(Player, CaptureRangesBeyondTheEnd) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";

@@ -175,10 +175,9 @@ std::vector<Graphic> hardEdgedGraphics() {
 // The decoder smooths every pair whose detail is 0 towards its neighbours; on flat colours with
 // hard edges that smears every edge unless the encoder keeps the pair sharp, picks a depth by
 // the picture the decoder makes and mends the pixels that still come out far off. Quality 95
-// keeps the edges, in a full and in a fast encode. A higher quality is never a worse picture:
-// from the steady quality (85) up at every pair of qualities. Below it the steps still follow
-// the quality and a flat colour lands on its bytes as the step falls: a step may lose a little.
-// One picture (the graphics, then a soft picture) in a full or a fast encode.
+// keeps the edges, in a full and in a fast encode. A higher quality is never a worse picture,
+// over the whole scale: below 85 a quality is its rung of five (1, 5, 10, ...), from 85 every
+// quality. One picture (the graphics, then a soft picture) in a full or a fast encode.
 class QualityScale : public testing::TestWithParam<std::tuple<int, bool>> {};
 
 TEST_P(QualityScale, HigherQualityIsNeverAWorsePicture) {
@@ -187,8 +186,8 @@ TEST_P(QualityScale, HigherQualityIsNeverAWorsePicture) {
     ASSERT_EQ(pictures.size(), 4u) << "the guide's logo (ffmpeg), the drawn graphic, the show's tiles and logo";
     pictures.push_back({"soft gradients and noise", 128, 128, testPicture(128, 128, 3, 11)});
     const Graphic& g = pictures[size_t(index)];
-    std::vector<int> qualities;
-    for (int q = 50; q < 90; q += 5) qualities.push_back(q);
+    std::vector<int> qualities{1};
+    for (int q = 5; q < 90; q += 5) qualities.push_back(q);
     for (int q = 90; q <= 100; q++) qualities.push_back(q);
     double best = 0, first = 0;
     for (int q : qualities) {
@@ -198,14 +197,17 @@ TEST_P(QualityScale, HigherQualityIsNeverAWorsePicture) {
         auto r = imageEncode(g.rgb.data(), g.width, g.height, 3, options);
         ASSERT_EQ(r.error, "");
         if (q == 50) first = r.psnr;
+        if (q == 60) {  // between rungs the rung's picture stands
+            options.quality = 62;
+            EXPECT_EQ(imageEncode(g.rgb.data(), g.width, g.height, 3, options).bytes, r.bytes) << g.name;
+        }
         if (q == 95) {
             EXPECT_GE(r.psnr, 35.0) << g.name;
         }
         if (q == 100) {
             EXPECT_GT(r.psnr, first + 2.0) << g.name << ": quality buys a better picture";
         }
-        const double slack = q < 85 ? 1.5 : 0.0;
-        EXPECT_GE(r.psnr, best - slack) << g.name << " at quality " << q;
+        EXPECT_GE(r.psnr, best) << g.name << " at quality " << q;
         best = std::max(best, r.psnr);
     }
 }

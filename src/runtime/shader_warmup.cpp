@@ -1,0 +1,178 @@
+// The shader-warming run and the player's side of it: start it, wait for it.
+#include "runtime/shader_warmup.h"
+
+#include <GL/freeglut.h>  // the hidden window, event processing
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "render/gl_state_cache.h"
+#include "runtime/clock.h"
+#include "runtime/runtime.h"
+#include "sequence/sequence.h"
+
+extern char** environ;
+
+namespace {
+
+// Show time between the frames the warming run draws. The state a frame draws with lasts far
+// longer than this (an event, a scene), so every combination is met; drawing each of the
+// show's frames would take ten times as long for nothing more.
+constexpr int32_t WARMUP_STEP_MS = 250;
+// How long the player waits for the warming run before it stops it and plays on.
+constexpr auto WARMUP_WAIT_LIMIT = std::chrono::seconds(30);
+
+void warmupIgnoreRedraw() {}
+
+std::string warmupProgram() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
+}
+
+// Mesa reads its cache switch as a boolean word.
+bool warmupCacheDisabled() {
+    for (const char* name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
+        const char* v = std::getenv(name);
+        if (v && (std::strcmp(v, "1") == 0 || strcasecmp(v, "true") == 0 || strcasecmp(v, "yes") == 0)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+WarmupState& warmupState() {
+    static WarmupState state;
+    return state;
+}
+
+bool warmupWanted(const RuntimeOptions& o, bool acceleratedGl) {
+    // Without the cache the warming run would compile for nothing.
+    return !acceleratedGl && !o.capture() && o.watchDir.empty() && !o.warmShaders && !warmupCacheDisabled();
+}
+
+std::vector<std::string> warmupCommand(const std::string& program, const WarmupSettings& s, double from, double to) {
+    std::vector<std::string> args = {program,        "--warm-shaders", "--data",  s.dataDir,   "--no-launcher",
+                                     "--windowed",   "--sound",        "none",    "--no-message-windows",
+                                     "--mode",       std::to_string(s.width) + "x" + std::to_string(s.height),
+                                     "--textures",   s.textureDepth == 1 ? "16" : s.textureDepth == 2 ? "32" : "default"};
+    if (s.compression) args.push_back("--compression");
+    if (s.trilinear) args.push_back("--trilinear");
+    char text[64];
+    if (from >= 0) std::snprintf(text, sizeof text, "%.3f", from), args.insert(args.end(), {"--from", text});
+    if (to >= 0) std::snprintf(text, sizeof text, "%.3f", to), args.insert(args.end(), {"--to", text});
+    return args;
+}
+
+namespace {
+
+pid_t warmupSpawn(const std::vector<std::string>& command) {
+    std::vector<std::string> args = command;
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // What the show's loading says, the player says itself: the warming run is silent.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    return error == 0 ? pid : -1;
+}
+
+// Waits for the run until the deadline; past it the run is stopped. True when it ended by itself.
+bool warmupReap(pid_t pid, std::chrono::steady_clock::time_point until) {
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool warmupStart(const WarmupSettings& settings, double from, double to) {
+    const std::string program = warmupProgram();
+    if (program.empty()) return false;
+    WarmupState& state = warmupState();
+    state.command = warmupCommand(program, settings, from, to);
+    state.started = std::chrono::steady_clock::now();
+    state.child = warmupSpawn(state.command);
+    return state.child > 0;
+}
+
+void warmupWait() {
+    WarmupState& state = warmupState();
+    if (state.child <= 0) return;
+    const auto until = state.started + WARMUP_WAIT_LIMIT;
+    // A second run: where the first compiled a program, the next process to find it in the
+    // cache still builds and stores a few pieces of its own (measured: 5 to 7 for the sample
+    // show, 20 to 30 ms at a scene start on two cores). The second run finds the rest at once.
+    if (warmupReap(state.child, until)) {
+        state.child = warmupSpawn(state.command);
+        if (state.child > 0) warmupReap(state.child, until);
+    }
+    state.child = -1;
+}
+
+void warmupRun(const RuntimeOptions& o) {
+    glutDisplayFunc(warmupIgnoreRedraw);
+    glutIdleFunc(nullptr);
+    glutHideWindow();
+    for (int i = 0; i < 10; i++) glutMainLoopEvent();
+    reshapeView(o.width, o.height);
+
+    // The first frame loads the show; the stream must stand past tick 0 for its synchronisation.
+    const int32_t firstMs = std::max(clockTicksToMs(1), int32_t(std::lround(std::max(0.0, o.from) * 1000.0)));
+    audioVirtualSetTimeMs(firstMs);
+    glutMainLoopEvent();
+    displayFrame();
+    const Sequence& root = rootSequence();
+    const int32_t startMs = std::max(firstMs, clockTicksToMs(root.start));
+    int32_t endMs = std::min(clockTicksToMs(root.end), audioStreamLengthMs() - 1);
+    if (o.to >= 0) endMs = std::min(endMs, int32_t(std::lround(o.to * 1000.0)));
+    // The first frames of every event too: a scene's first frame may draw what its later ones
+    // do not (a grab, a clear of what came before).
+    std::vector<int32_t> times;
+    for (int32_t ms = startMs; ms <= endMs; ms += WARMUP_STEP_MS) times.push_back(ms);
+    for (const SequenceEvent& e : root.events)
+        for (int32_t tick : {e.start, e.start + 1}) times.push_back(clockTicksToMs(tick));
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    for (int32_t ms : times) {
+        if (ms < startMs || ms > endMs) continue;
+        glCacheEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+        audioVirtualSetTimeMs(ms);
+        displayFrame();
+        glCacheDisable(GL_SCISSOR_TEST);
+    }
+    glFinish();
+    // Closed as the player closes it, so that Mesa ends its cache writes as it always does.
+    glutDestroyWindow(glutGetWindow());
+    glutExit();
+    std::_Exit(0);
+}
