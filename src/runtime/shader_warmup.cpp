@@ -18,6 +18,7 @@
 #include <strings.h>
 #include <filesystem>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/audio.h"
@@ -98,6 +99,29 @@ pid_t warmupSpawn(const std::vector<std::string>& command) {
     return error == 0 ? pid : -1;
 }
 
+// Where Mesa keeps its cache, as Mesa finds it; empty when it cannot be told.
+std::filesystem::path warmupCacheFolder() {
+    for (const char* name : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR"})
+        if (const char* v = std::getenv(name); v && *v) return std::filesystem::path(v) / "mesa_shader_cache";
+    if (const char* v = std::getenv("XDG_CACHE_HOME"); v && *v) return std::filesystem::path(v) / "mesa_shader_cache";
+    if (const char* v = std::getenv("HOME"); v && *v) return std::filesystem::path(v) / ".cache" / "mesa_shader_cache";
+    return {};
+}
+
+// The files of the cache and their size, to tell whether a run stored anything.
+std::pair<uintmax_t, uintmax_t> warmupCacheContents(const std::filesystem::path& folder) {
+    std::pair<uintmax_t, uintmax_t> contents{0, 0};
+    std::error_code error;
+    if (folder.empty()) return contents;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        contents.first++;
+        contents.second += it->file_size(error);
+    }
+    return contents;
+}
+
 // Waits for the run until the deadline; past it the run is stopped. True when it ended by itself.
 bool warmupReap(pid_t pid, std::chrono::steady_clock::time_point until) {
     int status = 0;
@@ -120,6 +144,7 @@ bool warmupStart(const WarmupSettings& settings, double from, double to) {
     WarmupState& state = warmupState();
     state.command = warmupCommand(program, settings, from, to);
     state.started = std::chrono::steady_clock::now();
+    state.cacheBefore = warmupCacheContents(warmupCacheFolder());
     state.child = warmupSpawn(state.command);
     return state.child > 0;
 }
@@ -130,8 +155,12 @@ void warmupWait() {
     const auto until = state.started + WARMUP_WAIT_LIMIT;
     // A second run: where the first compiled a program, the next process to find it in the
     // cache still builds and stores a few pieces of its own (measured: 5 to 7 for the sample
-    // show, 20 to 30 ms at a scene start on two cores). The second run finds the rest at once.
-    if (warmupReap(state.child, until)) {
+    // show, 20 to 30 ms at a scene start on two cores). Where the first run stored nothing, the
+    // cache held the show already and a second run would store nothing either.
+    const bool ended = warmupReap(state.child, until);
+    const std::filesystem::path folder = warmupCacheFolder();
+    const bool stored = folder.empty() || warmupCacheContents(folder) != state.cacheBefore;
+    if (ended && stored) {
         state.child = warmupSpawn(state.command);
         if (state.child > 0) warmupReap(state.child, until);
     }
