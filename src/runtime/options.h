@@ -21,7 +21,7 @@ struct RuntimeOptions {
     std::vector<int> frameTicks;
     bool loading = false;
     bool benchmark = false;  // play as fast as possible and report the frame rate
-    bool warmShaders = false;  // the player's own second run that fills the shader cache
+    bool warmShaders = false;  // a run of the player of its own that fills the shader cache
     std::vector<std::string> positional;
     // Live editing: the source folder, and where its members are built.
     std::string watchDir, cacheDir;

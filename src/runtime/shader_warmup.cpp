@@ -31,10 +31,12 @@ extern char** environ;
 
 namespace {
 
-// Show time between the frames the warming run draws. The state a frame draws with lasts far
-// longer than this (an event, a scene), so every combination is met; drawing each of the
-// show's frames would take ten times as long for nothing more.
-constexpr int32_t WARMUP_STEP_MS = 250;
+// Show time between the frames the warming run draws, besides the first frames of every event.
+// The state a frame draws with lasts far longer than this (an event, a scene): on the sample
+// show a frame every 500 ms, every 250 ms and every frame store the same programs.
+constexpr int32_t WARMUP_STEP_MS = 500;
+// Runs at most, one after the other (see warmupWait).
+constexpr int WARMUP_RUNS = 3;
 // How long the player waits for the warming run before it stops it and plays on.
 constexpr auto WARMUP_WAIT_LIMIT = std::chrono::seconds(30);
 
@@ -153,18 +155,22 @@ void warmupWait() {
     WarmupState& state = warmupState();
     if (state.child <= 0) return;
     const auto until = state.started + WARMUP_WAIT_LIMIT;
-    // A second run: where the first compiled a program, the next process to find it in the
-    // cache still builds and stores a few pieces of its own (measured: 5 to 7 for the sample
-    // show, 20 to 30 ms at a scene start on two cores). Where the first run stored nothing, the
-    // cache held the show already and a second run would store nothing either.
-    const bool ended = warmupReap(state.child, until);
+    // Further runs: where one run compiled a program, the next process to find it in the cache
+    // still builds and stores a few pieces of its own (measured on the sample show: 7 more
+    // entries in the second run, 2 in the third, then one a run that no later run uses; a
+    // missing piece is 20-30 ms at a scene start at 1920x1080 on two cores). Where a run stored
+    // nothing, the cache held the show already and the next would store nothing either.
     const std::filesystem::path folder = warmupCacheFolder();
-    const bool stored = folder.empty() || warmupCacheContents(folder) != state.cacheBefore;
-    if (ended && stored) {
+    for (int run = 1;; run++) {
+        const bool ended = warmupReap(state.child, until);
+        state.child = -1;
+        const auto contents = warmupCacheContents(folder);
+        const bool stored = folder.empty() || contents != state.cacheBefore;
+        if (!ended || !stored || run == WARMUP_RUNS) break;
+        state.cacheBefore = contents;
         state.child = warmupSpawn(state.command);
-        if (state.child > 0) warmupReap(state.child, until);
+        if (state.child <= 0) break;
     }
-    state.child = -1;
 }
 
 void warmupRun(const RuntimeOptions& o) {

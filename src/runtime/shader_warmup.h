@@ -26,7 +26,7 @@ struct WarmupSettings {
 
 struct WarmupState {
     pid_t child = -1;                  // the warming run under way
-    std::vector<std::string> command;  // its command line, for the second run
+    std::vector<std::string> command;  // its command line, for the runs after it
     std::chrono::steady_clock::time_point started;
     std::pair<uintmax_t, uintmax_t> cacheBefore;  // Mesa's cache files and bytes before the first run
 };
@@ -42,8 +42,9 @@ std::vector<std::string> warmupCommand(const std::string& program, const WarmupS
 // Starts the warming run beside the loading player; false when it could not start (the show then
 // plays as it would without it).
 bool warmupStart(const WarmupSettings& settings, double from, double to);
-// Waits for the warming run to end and, where it stored anything, runs it a second time; up to a
-// limit after which it is stopped: the show then plays with whatever was stored.
+// Waits for the warming run to end and, while a run stored anything, runs it again (three runs
+// at most); up to a time limit after which a run is stopped: the show then plays with whatever
+// was stored.
 void warmupWait();
 
 // The warming run itself (--warm-shaders): loads the show, draws a frame at every sample time
