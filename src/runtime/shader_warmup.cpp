@@ -110,7 +110,7 @@ std::filesystem::path warmupCacheFolder() {
     return {};
 }
 
-// The files of the cache and their size, to tell whether a run stored anything.
+// The files of the cache and their size, to tell what a run stored.
 std::pair<uintmax_t, uintmax_t> warmupCacheContents(const std::filesystem::path& folder) {
     std::pair<uintmax_t, uintmax_t> contents{0, 0};
     std::error_code error;
@@ -159,13 +159,14 @@ void warmupWait() {
     // still builds and stores a few pieces of its own (measured on the sample show: 7 more
     // entries in the second run, 2 in the third, then one a run that no later run uses; a
     // missing piece is 20-30 ms at a scene start at 1920x1080 on two cores). Where a run stored
-    // nothing, the cache held the show already and the next would store nothing either.
+    // no more than that one entry, the cache held the show already and the next run would add
+    // nothing of use.
     const std::filesystem::path folder = warmupCacheFolder();
     for (int run = 1;; run++) {
         const bool ended = warmupReap(state.child, until);
         state.child = -1;
         const auto contents = warmupCacheContents(folder);
-        const bool stored = folder.empty() || contents != state.cacheBefore;
+        const bool stored = folder.empty() || contents.first > state.cacheBefore.first + 1;
         if (!ended || !stored || run == WARMUP_RUNS) break;
         state.cacheBefore = contents;
         state.child = warmupSpawn(state.command);
