@@ -14,6 +14,7 @@
 #include "platform/audio.h"
 #include "platform/cpu_sampler.h"
 #include "runtime/clock.h"
+#include "runtime/offline_start.h"
 #include "runtime/runtime.h"
 #include "sequence/sequence.h"
 
@@ -21,8 +22,6 @@ namespace {
 
 // The main thread is sampled every 0.5 ms of its processor time.
 constexpr int32_t SAMPLE_INTERVAL_US = 500;
-
-void benchmarkIgnoreRedraw() {}
 
 double benchmarkSecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -52,31 +51,16 @@ BenchmarkFrame benchmarkFrame(int32_t showMs, const FrameMark& a, const FrameMar
 }  // namespace
 
 void benchmarkRun(const RuntimeOptions& o) {
-    RuntimeState& rt = runtimeState();
     BenchmarkRun run;
     run.width = o.width;
     run.height = o.height;
     double load[1];
     if (getloadavg(load, 1) == 1) run.loadAverage = load[0];
-    glutDisplayFunc(benchmarkIgnoreRedraw);
-    glutIdleFunc(nullptr);
-    for (int i = 0; i < 10; i++) glutMainLoopEvent();  // let the window appear
-    reshapeView(o.width, o.height);
+    const OfflineRange range = offlineLoadShow(o);
+    run.loadingSeconds = range.loadingSeconds;
     cpuSamplerStart(SAMPLE_INTERVAL_US);
-
-    // The first call loads the show; the stream must stand past tick 0 for its synchronisation.
-    if (o.from >= 0) rt.positional = {std::to_string(o.from)};
-    const int32_t firstMs = std::max(clockTicksToMs(1), int32_t(std::lround(std::max(0.0, o.from) * 1000.0)));
-    audioVirtualSetTimeMs(firstMs);
-    const auto loadStart = std::chrono::steady_clock::now();
-    glutMainLoopEvent();
-    displayFrame();
-    run.loadingSeconds = benchmarkSecondsSince(loadStart);
-
     const Sequence& root = rootSequence();
-    const int32_t startMs = std::max(firstMs, clockTicksToMs(root.start));
-    int32_t endMs = std::min(clockTicksToMs(root.end), audioStreamLengthMs() - 1);
-    if (o.to >= 0) endMs = std::min(endMs, int32_t(std::lround(o.to * 1000.0)));
+    const int32_t startMs = range.startMs, endMs = range.endMs;
     if (endMs < startMs) {
         std::fprintf(stderr, "tovexa: the benchmark range %.2f-%.2f s holds no frame\n", startMs / 1000.0,
                      endMs / 1000.0);

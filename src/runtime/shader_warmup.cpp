@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +23,7 @@
 #include "platform/audio.h"
 #include "render/gl_state_cache.h"
 #include "runtime/clock.h"
+#include "runtime/offline_start.h"
 #include "runtime/runtime.h"
 #include "sequence/sequence.h"
 
@@ -39,8 +39,6 @@ constexpr int32_t WARMUP_STEP_MS = 500;
 constexpr int WARMUP_RUNS = 3;
 // How long the player waits for the warming run before it stops it and plays on.
 constexpr auto WARMUP_WAIT_LIMIT = std::chrono::seconds(30);
-
-void warmupIgnoreRedraw() {}
 
 std::string warmupProgram() {
     std::error_code error;
@@ -175,21 +173,10 @@ void warmupWait() {
 }
 
 void warmupRun(const RuntimeOptions& o) {
-    glutDisplayFunc(warmupIgnoreRedraw);
-    glutIdleFunc(nullptr);
     glutHideWindow();
-    for (int i = 0; i < 10; i++) glutMainLoopEvent();
-    reshapeView(o.width, o.height);
-
-    // The first frame loads the show; the stream must stand past tick 0 for its synchronisation.
-    const int32_t firstMs = std::max(clockTicksToMs(1), int32_t(std::lround(std::max(0.0, o.from) * 1000.0)));
-    audioVirtualSetTimeMs(firstMs);
-    glutMainLoopEvent();
-    displayFrame();
+    const OfflineRange range = offlineLoadShow(o);
+    const int32_t startMs = range.startMs, endMs = range.endMs;
     const Sequence& root = rootSequence();
-    const int32_t startMs = std::max(firstMs, clockTicksToMs(root.start));
-    int32_t endMs = std::min(clockTicksToMs(root.end), audioStreamLengthMs() - 1);
-    if (o.to >= 0) endMs = std::min(endMs, int32_t(std::lround(o.to * 1000.0)));
     // The first frames of every event too: a scene's first frame may draw what its later ones
     // do not (a grab, a clear of what came before).
     std::vector<int32_t> times;
