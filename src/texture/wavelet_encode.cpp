@@ -9,8 +9,9 @@
 // that the decoder would smooth are kept where the deflated size and the decoded error say so.
 // The finest level's values are then moved a step where the decoded pixels come out far off.
 // Last, the coarsest band (whose byte-sized values leave flat colours up to half a level off) is
-// rounded, and its step nudged, for the bytes the player decodes. From the steady quality up,
-// where steps meet the byte limit, each quality keeps the best picture of the qualities below it.
+// rounded, and its step nudged, for the bytes the player decodes. Qualities go in rungs of five:
+// from the steady quality up, where steps meet the byte limit, each keeps the best picture of
+// the rungs from there to it; below it, the better of its own and the rung below's.
 #include "texture/wavelet_encode.h"
 
 #include <algorithm>
